@@ -1,0 +1,1 @@
+#include "PX_STD.h"

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# One entry point for every job of the tree. Each command installs what it needs
+# (Debian packages), configures and builds before it runs.
+#   ./build.sh test     build the test tree (ASan + UBSan, warnings as errors), check
+#                       formatting, run every test through ctest
+#   ./build.sh render   run audio through Marlo with the offline renderer
+#   ./build.sh format   reformat every source file of the tree in place
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+JOBS=${PX_JOBS:-$(nproc)}
+
+PACKAGES=(cmake ninja-build g++ ccache clang-format
+          libboost-test-dev libboost-thread-dev libboost-system-dev
+          libboost-filesystem-dev libboost-date-time-dev)
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "build.sh: installing ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+source_files() {
+  git -C "$ROOT" ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' 2>/dev/null \
+    | while read -r f; do [ -f "$f" ] && echo "$f"; done
+}
+
+check_format() {
+  local files
+  files=$(source_files)
+  [ -z "$files" ] && return 0
+  if ! echo "$files" | xargs clang-format --dry-run --Werror >/tmp/px-format.$$ 2>&1; then
+    grep -E '^[^ ].*: (error|warning):' /tmp/px-format.$$ | cut -d: -f1 | sort -u | sed 's/^/not formatted: /'
+    rm -f /tmp/px-format.$$
+    echo "build.sh: run ./build.sh format" >&2
+    return 1
+  fi
+  rm -f /tmp/px-format.$$
+}
+
+configure() { # configure DIR [cmake options...]
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+}
+
+cmd=${1:-}
+case "$cmd" in
+  test)
+    install_packages
+    check_format
+    dir=${PX_BUILD_DIR:-$ROOT/build/test}
+    configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_SANITIZE=ON -DPX_WERROR=ON
+    cmake --build "$dir" -j "$JOBS"
+    cd "$dir"
+    exec ctest --output-on-failure -j "$JOBS"
+    ;;
+  render)
+    install_packages
+    echo "build.sh: the offline renderer is not part of the tree yet" >&2
+    exit 2
+    ;;
+  format)
+    install_packages
+    source_files | xargs -r clang-format -i
+    ;;
+  *)
+    echo "usage: ./build.sh test | render | format" >&2
+    exit 2
+    ;;
+esac

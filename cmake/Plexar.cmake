@@ -1,0 +1,38 @@
+# Build conventions shared by every library and program of the tree.
+
+# Compile options every target of ours gets (not the dependencies).
+add_library(px_options INTERFACE)
+target_compile_options(px_options INTERFACE
+  -Wall -Wextra -ffp-contract=off -fno-fast-math -msse2)
+if(PX_WERROR)
+  target_compile_options(px_options INTERFACE -Werror)
+endif()
+if(PX_SANITIZE)
+  target_compile_options(px_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(px_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_include_directories(px_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+# px_add_library(NAME [DEPS ...]): one static library made of every .cpp below the
+# calling folder. Sources are globbed so that adding a class means adding its two files.
+function(px_add_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC px_options ${ARG_DEPS})
+endfunction()
+
+# px_add_test_program(NAME FOLDER LIBS ...): one Boost.Test program per subsystem,
+# made of every *_test.cpp in FOLDER plus the shared runner, registered with ctest.
+function(px_add_test_program name folder)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARGN} px_test_support)
+  add_test(NAME ${name} COMMAND ${name} --log_level=message --report_level=short)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()

@@ -1,0 +1,42 @@
+// The platform layer: what the framework takes from the operating system, in one place.
+// Debug output, debugger detection, the notifier that stands in for modal message boxes,
+// clocks and the special folders. Every call is safe from any thread and never throws.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace PX_Platform {
+
+//--- debug output (OutputDebugStringA) -------------------------------------------------
+// The debug sink writes each piece to stderr. Tests install a hook to capture pieces;
+// the hook replaces stderr while it is set. any thread, realtime-safe when no hook is set.
+using DebugOutputHook = void (*)(const char* piece, void* context);
+void debugOutput(const char* piece) noexcept;
+void setDebugOutputHook(DebugOutputHook hook, void* context) noexcept;
+
+//--- debugger (DebugBreak) -------------------------------------------------------------
+// True when a tracer is attached (TracerPid in /proc/self/status is not 0).
+bool debuggerAttached() noexcept;
+// Breaks into an attached debugger; does nothing when none is attached.
+void debugBreak() noexcept;
+
+//--- notifier (MessageBoxA of the audio side) ------------------------------------------
+// By default logs the title and the text to stderr. Never called on the audio thread.
+using NotifierHook = void (*)(const char* title, const char* text, void* context);
+void notify(const char* title, const char* text) noexcept;
+void setNotifierHook(NotifierHook hook, void* context) noexcept;
+
+//--- clocks (GetTickCount, QueryPerformanceCounter) -----------------------------------
+uint32_t tickCountMs() noexcept;         // milliseconds of CLOCK_MONOTONIC, wraps at 2^32
+int64_t performanceCounter() noexcept;   // nanoseconds of CLOCK_MONOTONIC
+int64_t performanceFrequency() noexcept; // counts per second of performanceCounter
+
+//--- special folders (SHGetFolderPath), as UTF-8 paths without a trailing slash -------
+std::string homeFolder();         // $HOME, else the password database entry
+std::string desktopFolder();      // $XDG_DESKTOP_DIR, else ~/Desktop
+std::string documentsFolder();    // $XDG_DOCUMENTS_DIR, else ~/Documents
+std::string programFilesFolder(); // $XDG_DATA_HOME, else ~/.local/share
+std::string systemFontFolder();   // /usr/share/fonts
+
+} // namespace PX_Platform
