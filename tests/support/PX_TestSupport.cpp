@@ -85,4 +85,9 @@ std::string TempHome::readFile(const std::string& relative) const {
     return ss.str();
 }
 
+ProcessHome::ProcessHome() : home(new TempHome) {}
+ProcessHome::~ProcessHome() {
+    delete home;
+}
+
 } // namespace PX_Test

@@ -62,4 +62,13 @@ private:
     std::vector<std::pair<std::string, std::string>> saved_; // variable, old value ("\x01" unset)
 };
 
+// Global fixture of every test program: before the first test runs, the user's folders (HOME,
+// XDG_*) point at a temporary folder for the whole process, so nothing a test triggers (the
+// debug log's desktop file, preferences, presets) can reach the real ones.
+struct ProcessHome {
+    ProcessHome();
+    ~ProcessHome();
+    TempHome* home;
+};
+
 } // namespace PX_Test
