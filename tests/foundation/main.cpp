@@ -3,4 +3,5 @@
 
 #include <boost/test/unit_test.hpp>
 
-BOOST_TEST_GLOBAL_FIXTURE(PX_Test::ProcessHome);
+using ProcessHome = PX_Test::ProcessHome;
+BOOST_TEST_GLOBAL_FIXTURE(ProcessHome);

@@ -1,0 +1,12 @@
+#include "PX_Serializable.h"
+
+#include "PX_Serialization.h"
+
+#include <sstream>
+
+std::string PX_Serializable::toString() const {
+    std::ostringstream stream;
+    PX_Serialization::OArchive archive(stream);
+    write(archive);
+    return stream.str();
+}
