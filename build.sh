@@ -4,6 +4,7 @@
 #   ./build.sh test     build the test tree (ASan + UBSan, warnings as errors), check
 #                       formatting, run every test through ctest
 #   ./build.sh render   run audio through Marlo with the offline renderer
+#   ./build.sh bench    build the benchmarks optimised and run them all
 #   ./build.sh format   reformat every source file of the tree in place
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -12,7 +13,7 @@ JOBS=${PX_JOBS:-$(nproc)}
 
 PACKAGES=(cmake ninja-build g++ ccache clang-format
           libboost-test-dev libboost-thread-dev libboost-system-dev
-          libboost-filesystem-dev libboost-date-time-dev)
+          libboost-filesystem-dev libboost-date-time-dev libbenchmark-dev)
 
 install_packages() {
   local missing=()
@@ -66,12 +67,19 @@ case "$cmd" in
     echo "build.sh: the offline renderer is not part of the tree yet" >&2
     exit 2
     ;;
+  bench)
+    install_packages
+    dir=${PX_BUILD_DIR:-$ROOT/build/bench}
+    configure "$dir" -DCMAKE_BUILD_TYPE=Release -DPX_BUILD_TESTS=OFF
+    cmake --build "$dir" -j "$JOBS"
+    for b in "$dir"/bench/*_bench; do [ -x "$b" ] && "$b"; done
+    ;;
   format)
     install_packages
     source_files | xargs -r clang-format -i
     ;;
   *)
-    echo "usage: ./build.sh test | render | format" >&2
+    echo "usage: ./build.sh test | render | bench | format" >&2
     exit 2
     ;;
 esac
