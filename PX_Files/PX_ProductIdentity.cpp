@@ -1,0 +1,41 @@
+#include "PX_ProductIdentity.h"
+
+namespace {
+std::string& makerName() {
+    static std::string name = "navo";
+    return name;
+}
+std::string& productName() {
+    static std::string name = "Marlo";
+    return name;
+}
+std::string& faq() {
+    static std::string location = "our web site";
+    return location;
+}
+} // namespace
+
+void PX_ProductIdentity::set(const char* maker, const char* product) {
+    if (maker && *maker) makerName() = maker;
+    if (product && *product) productName() = product;
+}
+
+void PX_ProductIdentity::setFaqLocation(const char* location) {
+    if (location) faq() = location;
+}
+
+const std::string& PX_ProductIdentity::maker() {
+    return makerName();
+}
+
+const std::string& PX_ProductIdentity::product() {
+    return productName();
+}
+
+std::string PX_ProductIdentity::alternateFolderName() {
+    return productName() + ".data";
+}
+
+const std::string& PX_ProductIdentity::faqLocation() {
+    return faq();
+}
