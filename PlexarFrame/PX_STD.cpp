@@ -1,125 +1,155 @@
-// Interim runtime layer: just enough for the rest of the tree to link and log while the full
-// engine is written. Replaced as a whole.
+// The argument list of the printf engine, its collector, and the C-string routines.
 #include "PX_STD.h"
 
-#include "platform/PX_Platform.h"
-
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+
+//--- PX_ArgumentList ------------------------------------------------------------------------
 
 int32_t PX_ArgumentList::getNextInt() {
-    if (readPosition >= count) throw "Error in getNextInt";
-    return slots[readPosition++].value.i;
-}
-double PX_ArgumentList::getNextDouble() {
-    if (readPosition >= count) throw "Error in getNextDouble";
+    if (readPosition < 0 || readPosition >= count) throw "Error in getNextInt";
     const PX_ArgSlot& s = slots[readPosition++];
-    return s.kind == PX_ArgSlot::kDouble ? s.value.d : s.value.i;
+    switch (s.kind) {
+    case PX_ArgSlot::kInt:
+        return s.value.i;
+    case PX_ArgSlot::kDouble: {
+        // Truncation toward zero like a C cast, but defined for every value.
+        const double d = s.value.d;
+        if (std::isnan(d)) return 0;
+        if (d >= 2147483647.0) return INT32_MAX;
+        if (d <= -2147483648.0) return INT32_MIN;
+        return static_cast<int32_t>(d);
+    }
+    default:
+        return static_cast<int32_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(s.value.p)));
+    }
 }
+
+double PX_ArgumentList::getNextDouble() {
+    if (readPosition < 0 || readPosition >= count) throw "Error in getNextDouble";
+    const PX_ArgSlot& s = slots[readPosition++];
+    if (s.kind == PX_ArgSlot::kDouble) return s.value.d;
+    if (s.kind == PX_ArgSlot::kInt) return s.value.i;
+    return 0.0;
+}
+
 const void* PX_ArgumentList::getNextPtr() {
-    if (readPosition >= count) throw "Error in getNextPtr";
-    return slots[readPosition++].value.p;
+    if (readPosition < 0 || readPosition >= count) throw "Error in getNextPtr";
+    const PX_ArgSlot& s = slots[readPosition++];
+    return s.isPointer() ? s.value.p : nullptr;
 }
+
 int32_t PX_ArgumentList::peekCapacity() const {
-    return readPosition < count ? slots[readPosition].capacity : -1;
+    return readPosition >= 0 && readPosition < count ? slots[readPosition].capacity : -1;
+}
+
+int32_t PX_ArgumentList::peekKind() const {
+    return readPosition >= 0 && readPosition < count ? slots[readPosition].kind : -1;
 }
 
 namespace PX_STD {
 
-void collectArguments(PX_ArgumentList& list, const char*, const PX_Arg* args, int numArgs, bool) {
-    list.readPosition = 0;
-    list.count = numArgs;
-    for (int i = 0; i < numArgs; ++i) list.slots[i] = args[i].slot;
-}
+//--- argument collection --------------------------------------------------------------------
 
-int sprintf_va(char* dst, int dstSize, const char* format, PX_ArgumentList& list) {
-    if (!dst || !format || dstSize < 1) return 0;
-    std::string out;
-    for (const char* f = format; *f; ++f) {
+void collectArguments(PX_ArgumentList& list, const char* format, const PX_Arg* args, int numArgs,
+                      bool pointerMode) {
+    (void)pointerMode; // every argument keeps the kind its type gave it; the readers convert
+    list.readPosition = 0;
+    list.count = 0;
+    if (!format) return;
+    int next = 0;
+    auto take = [&]() {
+        if (next < numArgs && list.count < PX_ArgumentList::kSlots)
+            list.slots[list.count++] = args[next++].slot;
+    };
+    const char* f = format;
+    while (*f) {
         if (*f != '%') {
-            out += *f;
+            ++f;
             continue;
         }
-        char c = *++f;
-        char num[64];
-        if (c == 0) break;
+        const char c = f[1];
         switch (c) {
-        case 'd':
-            std::snprintf(num, sizeof num, "%d", list.getNextInt());
-            out += num;
-            break;
-        case 'u':
-            std::snprintf(num, sizeof num, "%u", (unsigned)list.getNextInt());
-            out += num;
-            break;
-        case 'x':
-            std::snprintf(num, sizeof num, "%x", (unsigned)list.getNextInt());
-            out += num;
-            break;
-        case 'X':
-            std::snprintf(num, sizeof num, "%X", (unsigned)list.getNextInt());
-            out += num;
-            break;
-        case 'c':
-            out += static_cast<char>(list.getNextInt());
-            break;
         case 'f':
-            std::snprintf(num, sizeof num, "%.2f", list.getNextDouble());
-            out += num;
+        case 'M':
+        case 'S':
+        case 'X':
+        case 'c':
+        case 'd':
+        case 'm':
+        case 's':
+        case 'u':
+        case 'v':
+        case 'x':
+            take();
+            f += 2;
             break;
-        case 's': {
-            const char* s = static_cast<const char*>(list.getNextPtr());
-            out += s ? s : "NULL";
+        case '.': {
+            int decimals = -1;
+            const char* after = f + 2 + parseSignedInt(f + 2, &decimals);
+            if (*after != 'f' || decimals < 0) {
+                std::fputs("format mismatch error\n", stdout);
+                f = after;
+            } else {
+                take();
+                f = after + 1;
+            }
             break;
         }
+        case '%':
+            f += 2;
+            break;
         default:
-            out += c;
+            ++f; // the walk goes on with the character after the '%'
             break;
         }
     }
-    int n = static_cast<int>(out.size()) < dstSize - 1 ? static_cast<int>(out.size()) : dstSize - 1;
-    std::memcpy(dst, out.data(), static_cast<size_t>(n));
-    dst[n] = 0;
+}
+
+//--- C strings ----------------------------------------------------------------------------
+
+char* Strcpy(char* dst, const char* src) {
+    if (!dst) return dst;
+    if (src)
+        while (*src) *dst++ = *src++;
+    *dst = 0;
+    return dst;
+}
+
+int Strcmp(const char* a, const char* b) {
+    if (!a) a = "";
+    if (!b) b = "";
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b ? 0 : 1;
+}
+
+int Strncpy(char* dst, const char* src, int n) {
+    if (!dst || n < 1) return 0;
+    int i = 0;
+    if (src)
+        for (; i < n - 1 && src[i]; ++i) dst[i] = src[i];
+    dst[i] = 0;
+    return i;
+}
+
+int Strlen(const char* s) {
+    if (!s) return 0;
+    int n = 0;
+    while (s[n]) ++n;
     return n;
 }
 
-void printv(const char* format, PX_ArgumentList& list) noexcept {
-    try {
-        char line[2048];
-        sprintf_va(line, sizeof line, format, list);
-        PX_Platform::debugOutput(line);
-        PX_Platform::debugOutput("\n");
-    } catch (...) {}
-}
-
-namespace {
-bool g_breakOnAssert = true;
-}
-void setBreakOnAssert(bool flag) {
-    g_breakOnAssert = flag;
-}
-bool getBreakOnAssert() {
-    return g_breakOnAssert;
-}
-
-void assertFailed(const char* message) {
-    print("%s", message);
-    if (g_breakOnAssert) PX_Platform::debugBreak();
-    throw message;
-}
-
-void* Malloc(std::size_t size, std::size_t alignment, const char* file, int line) {
-    if (size == 0) {
-        print("Allocating 0 bytes in %s - %d", file, line);
-        return nullptr;
-    }
-    if (alignment < 16) alignment = 16;
-    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-}
-
-void Free(void* pointer, const char*, int) {
-    std::free(pointer);
+int Strncat(char* dst, const char* src, int n) {
+    if (!dst || n < 1) return 0;
+    int len = 0;
+    while (len < n - 1 && dst[len]) ++len;
+    if (src)
+        while (len < n - 1 && *src) dst[len++] = *src++;
+    dst[len] = 0;
+    return len;
 }
 
 } // namespace PX_STD

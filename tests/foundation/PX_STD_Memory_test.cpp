@@ -1,0 +1,155 @@
+#include "PX_TestSupport.h"
+#include "PlexarFrame/PX_MemoryRecord.h"
+#include "PlexarFrame/PX_STD.h"
+
+#include <boost/test/unit_test.hpp>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string hexOf(const void* p) {
+    char text[32];
+    PX_STD::Sprintf(text, "%X", p);
+    return text;
+}
+
+bool alignedTo(const void* p, uintptr_t alignment) {
+    return reinterpret_cast<uintptr_t>(p) % alignment == 0;
+}
+
+} // namespace
+
+BOOST_AUTO_TEST_SUITE(PX_STD_Memory)
+
+BOOST_AUTO_TEST_CASE(blocks_carry_tag_size_and_alignment) {
+    const int live = PX_STD::getLiveBlocks();
+    struct Case {
+        const char* file;
+        int line;
+        std::size_t alignment;
+        const char* tag;
+    };
+    const Case cases[] = {
+        {"/work/src/F.cpp", 212, 16, "F.cpp-212"},
+        {"C:\\src\\Win.cpp", 3, 64, "Win.cpp-3"},
+        {"plain.cpp", -1, 4096, "plain.cpp--1"},
+        {"/lead", 5, 32, "/lead-5"}, // a separator at position 0 is not searched
+    };
+    for (const Case& c : cases) {
+        char* p = static_cast<char*>(PX_STD::Malloc(100, c.alignment, c.file, c.line));
+        BOOST_REQUIRE(p);
+        BOOST_TEST(alignedTo(p, c.alignment));
+        for (int i = 0; i < 100; ++i) p[i] = 'x'; // the whole size is usable
+        BOOST_TEST(std::string(PX_MemoryRecord::tagOf(p)) == c.tag);
+        BOOST_TEST(PX_MemoryRecord::headerOf(p)->size == 100u);
+        BOOST_TEST(PX_MemoryRecord::headerOf(p)->untracked == (c.line == -1 ? 1u : 0u));
+        BOOST_TEST(PX_STD::getLiveBlocks() == live + 1);
+        PX_STD::Free(p, c.file, c.line);
+        BOOST_TEST(PX_STD::getLiveBlocks() == live);
+    }
+    void* macro = PX_MALLOC(10);
+    BOOST_TEST(std::string(PX_MemoryRecord::tagOf(macro)).rfind("PX_STD_Memory_test.cpp-", 0) == 0u);
+    PX_FREE(macro);
+}
+
+BOOST_AUTO_TEST_CASE(zero_size_null_pointer_and_bad_alignment_are_logged) {
+    PX_Test::LogCapture log;
+    BOOST_TEST(PX_STD::Malloc(0, 16, "dir/zero.cpp", 42) == nullptr);
+    BOOST_TEST(log.text() == "Allocating 0 bytes in dir/zero.cpp - 42\n");
+    log.clear();
+    PX_STD::Free(nullptr, "free.cpp", 9);
+    BOOST_TEST(log.text() == "freeing NULL in free.cpp 9\n");
+    log.clear();
+    void* p = PX_STD::Malloc(8, 24, "odd.cpp", 1);
+    BOOST_TEST(alignedTo(p, 16));
+    BOOST_TEST(log.contains("PX_STD::Malloc alignment 24 is not a power of two; 16 used"));
+    PX_STD::Free(p, "odd.cpp", 2);
+}
+
+BOOST_AUTO_TEST_CASE(out_of_memory_is_a_failed_assertion) {
+    PX_Test::LogCapture log;
+    const int live = PX_STD::getLiveBlocks();
+    std::string message;
+    try {
+        PX_STD::Malloc(SIZE_MAX - 8, 16, "huge.cpp", 1);
+    } catch (const char* thrown) {
+        message = thrown;
+    }
+    BOOST_TEST(message.find("Assert failed at ") == 0u);
+    BOOST_TEST(message.find(": \"Out of Memory?\"") != std::string::npos);
+    BOOST_TEST(log.contains(message));
+    BOOST_TEST(PX_STD::getLiveBlocks() == live);
+}
+
+BOOST_AUTO_TEST_CASE(a_block_the_record_does_not_hold_is_logged_and_freed) {
+    void* p = PX_STD::Malloc(16, 16, "x/unrecorded.cpp", 3);
+    PX_MemoryRecord::global().remove(p, "test"); // as if the record had been full
+    PX_Test::LogCapture log;
+    PX_STD::Free(p, "x/unrecorded.cpp", 4);
+    BOOST_TEST(log.text() == "free on non-existant memory block x/unrecorded.cpp\n");
+}
+
+BOOST_AUTO_TEST_CASE(after_the_report_frees_are_logged_as_late) {
+    PX_MemoryRecord& record = PX_MemoryRecord::global();
+    void* tracked = PX_STD::Malloc(40, 16, "/src/late.cpp", 11);
+    void* untracked = PX_STD::Malloc(8, 16, "/src/quiet.cpp", -1);
+    {
+        PX_Test::LogCapture log;
+        record.report();
+        BOOST_TEST(log.contains("awaiting 40 bytes to be freed " + hexOf(tracked) + " late.cpp-11\n"));
+        BOOST_TEST(!log.contains("quiet.cpp"));
+    }
+    BOOST_TEST(!record.isActive());
+    PX_Test::LogCapture log;
+    const int live = PX_STD::getLiveBlocks();
+    PX_STD::Free(tracked, "f", 1);
+    char expected[128];
+    PX_STD::Sprintf(expected, "%d late free %X - late.cpp-11\n", live - 1, tracked);
+    BOOST_TEST(log.text() == expected);
+    log.clear();
+    PX_STD::Free(untracked, "f", 2);
+    if (live - 2 < 100 || (live - 2) % 100 == 0) {
+        PX_STD::Sprintf(expected, "%d alloCounter\n", live - 2);
+        BOOST_TEST(log.text() == expected);
+    } else {
+        BOOST_TEST(log.text().empty());
+    }
+
+    // The next allocation clears the record and makes it active again.
+    void* fresh = PX_STD::Malloc(8, 16, "again.cpp", 1);
+    BOOST_TEST(record.isActive());
+    BOOST_TEST(record.allocCount() == 1);
+    PX_STD::Free(fresh, "again.cpp", 2);
+    BOOST_TEST(record.liveCount() == 0);
+}
+
+BOOST_AUTO_TEST_CASE(the_report_runs_at_unload) {
+    // A child process allocates a block it never frees and exits; its unload report names it.
+    std::FILE* output = std::tmpfile();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    BOOST_REQUIRE(child >= 0);
+    if (child == 0) {
+        dup2(fileno(output), 2);
+        PX_STD::Malloc(24, 16, "/src/unload.cpp", 5);
+        std::exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::string text;
+    std::rewind(output);
+    for (int c; (c = std::fgetc(output)) != EOF;) text += static_cast<char>(c);
+    std::fclose(output);
+    BOOST_TEST(text.find("PX_MemoryRecord closing down with ") != std::string::npos);
+    BOOST_TEST(text.find("awaiting 24 bytes to be freed ") != std::string::npos);
+    BOOST_TEST(text.find(" unload.cpp-5\n") != std::string::npos);
+}
+
+BOOST_AUTO_TEST_SUITE_END()
