@@ -37,6 +37,11 @@ endfunction()
 function(px_add_test_program name folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  file(GLOB_RECURSE cases CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
+  if(NOT cases)
+    return() # the program exists once its first test file does
+  endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} px_test_support)
   add_test(NAME ${name} COMMAND ${name} --log_level=message --report_level=short)
