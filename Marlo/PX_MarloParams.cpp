@@ -1,0 +1,15 @@
+#include "PX_MarloParams.h"
+
+#include "PX_MarloDsp.h"
+
+void PX_MarloParams::resetWorkingWords() {
+    flangeDepth = 0.0f;
+    flangeHeldDepth = 0.0f;
+    flangeCentre = 0.5f;
+    flangePosition = 0.0f;
+    lastManual = 0.0f;
+    triggerPending = 0;
+    ftrig = 0;
+    flangeState = kFlangeIdle;
+    for (float& m : meters) m = PX_MarloDsp::kRest;
+}

@@ -1,0 +1,232 @@
+#include "PX_MarloTape.h"
+
+using PX_MarloDsp::clampRange;
+using PX_MarloDsp::dBToGain;
+
+namespace {
+void linkPair(OnePole (&pair)[2]) {
+    pair[0].link();
+    pair[1].link();
+}
+
+void setPair(OnePole (&pair)[2], float frequency, float rate) {
+    pair[0].setFrequency(frequency, rate);
+    pair[1].setFrequency(frequency, rate);
+}
+
+// Fills a table oscillator that has no table yet; the phase starts over either way.
+void restartLfo(TableLfo& lfo) {
+    if (!lfo.ready) lfo.fill();
+    lfo.phase = 0.0f;
+}
+
+// The distance every head rests at after a reset (a hair above 1/100 of a unit).
+constexpr float kRestingHeadDistance = 0.010000229f;
+} // namespace
+
+void PX_MarloTape::reset() {
+    // 1. filters and default rates
+    resetFilters();
+    setRates(44100.0f, 352800.0f, 88200.0f);
+
+    // 2. neutral gains
+    hissLevel = 1e-6f;
+    biasOffsetDb = 1e-6f;
+    biasLevel = 1e-6f;
+    drive = 1.0f;
+    makeupGain = dBToGain(12.0f);
+    outTapeGain = 1.0f;
+    hysteresisDrive = 1.0f;
+    hysteresisOutGain = 1.0f;
+    driveDb = 0.0f;
+    speedHissOffsetDb = -90.0f;
+    for (float& g : recEqGain) g = 0.1f;
+    for (float& g : reproShelfGain) g = 0.1f;
+    crosstalkAmount = dBToGain(-90.0f);
+    crosstalkKeep = 1.0f - crosstalkAmount;
+    preEmphasisAmount = 0.0f;
+    compClipGain = dBToGain(-18.0f);
+    compClipGainInverse = dBToGain(18.0f);
+    outClipGain = dBToGain(-18.0f);
+    outClipGainInverse = dBToGain(18.0f);
+    azimuthOffset[0] = 0.0f;
+    azimuthOffset[1] = 0.0f;
+    rateRatio = 1.0f;
+    compDry = 0.0f;
+    compWet = 1.0f;
+    tempoSync = 0;
+    compOn = 0;
+    hissAutoMute = 0;
+    speed = kMinSpeed;
+    fillBiasWaveform();
+
+    // 3. tape, lengths and echo gains
+    tapeType = 0;
+    recEqActive = 0;
+    delayLineLength = reference ? kShortDelayLength : kMainDelayLength;
+    wowDepth = 0.0f;
+    hissLevel = dBToGain(-90.0f - 41.0f);
+    asperityLevel = dBToGain(-30.0f);
+    bumpDelayLength = 1.0f;
+    gapDelayLength = 1.0f;
+    gapGain = 0.05f;
+    bumpGain = 0.1f;
+    gapDependentGain = 1.0f;
+
+    // 4. delay rings (allocated the first time, reused afterwards) and wow oscillators
+    for (int ch = 0; ch < 2; ++ch) {
+        tapeDelay[ch].init(delayLineLength);
+        bumpDelay[ch].init(kEchoDelayLength);
+        gapDelay[ch].init(kEchoDelayLength);
+        wowLfo[ch].fill();
+        wowLfo[ch].phase = 0.0f;
+        wowLfo[ch].increment = kLfoIncrement;
+    }
+
+    // 5. heads
+    for (int h = 0; h < kHeads; ++h) {
+        headDistance[h] = kRestingHeadDistance;
+        headDelay[h] = 1.0f;
+        headLevel[h][0] = 0.05f;
+        headLevel[h][1] = 0.05f;
+        headLfo[h].fill();
+        headLfo[h].phase = 0.0f;
+        headLfo[h].increment = kLfoIncrement;
+    }
+    tempoSync = 0;
+
+    // 6. bias and modulation
+    biasLevel = dBToGain(biasOffsetDb);
+    resetModulation();
+    compander.encThreshold = -30.0f;
+    compander.decThreshold = -30.0f;
+}
+
+void PX_MarloTape::releaseDelayLines() {
+    for (int ch = 0; ch < 2; ++ch) {
+        tapeDelay[ch].release();
+        bumpDelay[ch].release();
+        gapDelay[ch].release();
+    }
+}
+
+void PX_MarloTape::setRates(float host, float os, float r2) {
+    midRate = r2;
+    rateRatio = r2 / host;
+    hostRate = host;
+    osRate = os;
+    compander.setRate(host);
+    headModDepth = r2 * 0.01f;
+
+    setPair(playbackHighpass, 28000.0f, os);
+    setPair(hissLowpass, 10.0f, os);
+    const float preEmphasisHz = 18000.0f * (0.67f + 0.33f * host / 44100.0f);
+    setPair(preEmphasis1, preEmphasisHz, host);
+    setPair(preEmphasis2, preEmphasisHz, host);
+    for (auto& pair : headSmoother) setPair(pair, 2.5f, r2);
+    setPair(biasHighpass, 120000.0f, os);
+    setPair(biasFadeIn, 100.0f, os);
+    setPair(hissDetector, 3.3333333f, os);
+}
+
+void PX_MarloTape::setTapeType(int32_t type) {
+    const int32_t t = type == 0 ? 0 : 1;
+    if (t != tapeType) clearFilters();
+    setPair(hysteresisHighpass, t == 0 ? 1500.0f : 10000.0f, osRate);
+    setPair(saturationLowpass, t == 0 ? 1000.0f : 5000.0f, osRate);
+    if (speed == 0.0f) speed = kMinSpeed;
+    // k = 10^((30 / speed − 1) / 20): 1 at 30 ips, about 1.122 at 15 ips.
+    const float exponent = 1.0f / (speed * 0.033333335f) - 1.0f;
+    const float k = static_cast<float>(std::exp(exponent * PX_MarloDsp::kDecibelToLn));
+    biasOffsetDb = t == 0 ? 0.9f : 0.5f;
+    hysteresisDrive = k;
+    hysteresisOutGain = 0.5f / k;
+    tapeType = t;
+}
+
+void PX_MarloTape::updateHeadDelays() {
+    // The truncated rate decides the family (multiples of 44100 or not); rates far outside any
+    // real rate count as neither above limit.
+    const int32_t n = hostRate > 0.0f && hostRate < 2.0e9f ? static_cast<int32_t>(hostRate) : 0;
+    float q = 1.0f;
+    if (n % 44100 == 0) {
+        if (n > 88200) q = 88200.0f / hostRate;
+    } else if (n > 96000) {
+        q = 96000.0f / hostRate;
+    }
+    const float g = 4.0f / rateRatio * midRate * q;
+    const float k = tempoSync ? 1.0f : 1.0f / speed;
+    const float longest = static_cast<float>(delayLineLength - 1);
+    for (int j = 0; j < kHeads; ++j) headDelay[j] = clampRange(headDistance[j] * k * g, 1.0f, longest);
+}
+
+void PX_MarloTape::allocateDelay(int32_t length) {
+    tapeDelay[0].resize(length);
+    tapeDelay[1].resize(length);
+}
+
+void PX_MarloTape::clearDelayLines() {
+    for (int ch = 0; ch < 2; ++ch) {
+        tapeDelay[ch].clear();
+        bumpDelay[ch].clear();
+        gapDelay[ch].clear();
+    }
+}
+
+void PX_MarloTape::fillBiasWaveform() {
+    // sin 0°, sin 120°, sin 240°: a bias tone of a third of the oversampled rate.
+    constexpr float kCycle[3] = {0.0f, 0.8660254f, -0.8660254f};
+    for (int i = 0; i < kBiasLength; ++i) biasWave[i] = kCycle[i % 3];
+}
+
+void PX_MarloTape::resetModulation() {
+    compander.reset();
+    clearFilters();
+    biasIndex = 0;
+    compClipAmount = 0.0f;
+    outClipAmount = 0.0f;
+    drive = 1.0f;
+    makeupGain = 3.9810717f; // 12 dB
+    outTapeGain = 1.0f;
+    driveDb = 0.0f;
+    for (int ch = 0; ch < 2; ++ch) {
+        restartLfo(wowLfo[ch]);
+        wowTarget[ch] = 0.0f;
+    }
+    for (TableLfo& lfo : headLfo) restartLfo(lfo);
+    clearDelayLines();
+}
+
+void PX_MarloTape::clearFilters() {
+    resetFilters();
+    core = PX_MarloTapeCore{};
+}
+
+void PX_MarloTape::resetFilters() {
+    linkPair(hissLowpass);
+    linkPair(inputHighpass);
+    linkPair(outputHighpass);
+    linkPair(driveLowpass);
+    linkPair(outputLowpass);
+    linkPair(recEq1);
+    linkPair(recEq2);
+    linkPair(reproShelf);
+    linkPair(reproHighpass);
+    linkPair(preEmphasis1);
+    linkPair(preEmphasis2);
+    linkPair(hysteresisHighpass);
+    linkPair(saturationLowpass);
+    linkPair(bumpLowpass1);
+    linkPair(bumpLowpass2);
+    linkPair(gapLowpass);
+    linkPair(playbackHighpass);
+    linkPair(playbackIntegrator);
+    linkPair(asperityHighpass);
+    linkPair(asperityLowpass);
+    linkPair(biasHighpass);
+    linkPair(biasFadeIn);
+    linkPair(hissDetector);
+    linkPair(wowSmoother);
+    for (auto& pair : headSmoother) linkPair(pair);
+    compander.resetFilters();
+}

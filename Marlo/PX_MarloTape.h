@@ -1,0 +1,173 @@
+// PX_MarloTape: the tape engine record of the tape module: rates, gains, head positions, the
+// bias waveform, the tape core's running state, its one-pole filters, the wow and head
+// oscillators, the six delay lines and the compander. It lives inside the module's state block
+// (plain data); the delay rings it points to are allocated once by `reset` at their largest
+// length and freed only by `releaseDelayLines` (the module's destructor). Rates in Hz, delays in
+// samples of the stage that uses them, levels linear unless the name says dB.
+// Threads: `reset` and `releaseDelayLines` on the set-up thread (they allocate / free); every
+// other operation audio thread (or set-up and reset under the render lock), realtime-safe.
+#pragma once
+
+#include "PX_MarloCompander.h"
+#include "PX_MarloDelayLine.h"
+#include "PX_MarloDsp.h"
+
+// The per-sample state of the record/playback model: pairs (left, right) except the bias signal
+// and its fade-in gain. Cleared as a whole when the tape type changes.
+struct PX_MarloTapeCore {
+    float headSum[2];        // Hd
+    float hysteresisRet[2];  // X
+    float saturationRet[2];  // S
+    float hissNoise[2];      // N
+    float hissSum[2];        // Hs
+    float previousSum[2];    // Cp
+    float hissTail[2];       // T
+    float combinedSum[2];    // C
+    float saturationLp[2];   // SL
+    float hysteresis[2];     // Hy
+    float biasSignal;        // Bs
+    float biasFade;          // Fd
+    float hissDetector[2];   // D
+    float asperity[2];       // A
+    float asperityShaped[2]; // As
+    float playback[2];       // Pb
+    float bump1[2];          // B1
+    float bump2[2];          // B2
+};
+
+struct PX_MarloTape {
+    static constexpr int kHeads = 4;
+    static constexpr int kBiasLength = 192;
+    static constexpr int32_t kMainDelayLength = 2097152; // largest tape ring (Delay mode)
+    static constexpr int32_t kShortDelayLength = 8192;   // Studio and Flange, and the reference
+    static constexpr int32_t kEchoDelayLength = 16384;   // bump and gap rings
+    static constexpr float kMinSpeed = 1.8749f;
+    static constexpr float kMaxSpeed = 30.0f;
+    static constexpr float kLfoIncrement = 20.43356f;
+
+    // Rates
+    float osRate; // oversampled rate, F × host
+    float hostRate;
+    float speed;   // ips, [1.8749, 30]
+    float midRate; // R2 = host × F / 2
+    // Gains and amounts
+    float biasLevel;
+    float biasOffsetDb;
+    float hissLevel;
+    float drive;
+    float hysteresisDrive;
+    float hysteresisOutGain;
+    float makeupGain;
+    float outTapeGain;
+    float speedHissOffsetDb;
+    float recEqGain[3];      // g0, g1, g2
+    float reproShelfGain[2]; // s0, s1
+    float crosstalkKeep;     // 1 − c
+    float crosstalkAmount;   // c
+    float preEmphasisAmount;
+    float compClipGain, compClipGainInverse;
+    float outClipGain, outClipGainInverse;
+    float driveDb;
+    float compClipAmount;
+    float outClipAmount;
+    // Heads
+    float headDistance[kHeads];
+    float headDelay[kHeads]; // delay-stage samples
+    float headLevel[kHeads][2];
+    float azimuthOffset[2];
+    float headModDepth; // delay-stage samples per unit of modulation, R2 × 0.01
+    float rateRatio;    // R2 / host
+    float compDry;
+    float compWet;
+    float wowTarget[2];
+    // Bias waveform
+    float biasWave[kBiasLength];
+    int32_t biasIndex;
+    // Flags
+    uint8_t tempoSync;
+    uint8_t compOn;
+    uint8_t hissAutoMute;
+    uint8_t reference; // the reference instance of the inspector
+    // Tape core state
+    PX_MarloTapeCore core;
+    // Tape, lengths and echo gains
+    int32_t tapeType;
+    int32_t recEqActive;
+    int32_t delayLineLength;
+    float wowDepth; // delay-stage samples
+    float asperityLevel;
+    float bumpDelayLength; // samples at the oversampled rate
+    float gapDelayLength;  // samples at the oversampled rate
+    float gapGain;
+    float bumpGain;
+    float gapDependentGain;
+    // One-pole pairs (left, right)
+    OnePole hissLowpass[2];
+    OnePole inputHighpass[2];
+    OnePole outputHighpass[2];
+    OnePole driveLowpass[2];
+    OnePole outputLowpass[2];
+    OnePole recEq1[2];
+    OnePole recEq2[2];
+    OnePole reproShelf[2];
+    OnePole reproHighpass[2];
+    OnePole preEmphasis1[2];
+    OnePole preEmphasis2[2];
+    OnePole hysteresisHighpass[2];
+    OnePole saturationLowpass[2];
+    OnePole bumpLowpass1[2];
+    OnePole bumpLowpass2[2];
+    OnePole gapLowpass[2];
+    OnePole playbackHighpass[2];
+    OnePole playbackIntegrator[2];
+    OnePole asperityHighpass[2];
+    OnePole asperityLowpass[2];
+    OnePole biasHighpass[2]; // the core uses the first record only
+    OnePole biasFadeIn[2];   // the core uses the first record only
+    OnePole hissDetector[2];
+    OnePole wowSmoother[2];
+    OnePole headSmoother[kHeads][2];
+    // Oscillators
+    TableLfo wowLfo[2];
+    TableLfo headLfo[kHeads];
+    // Delay lines (left, right)
+    PX_MarloDelayLine tapeDelay[2];
+    PX_MarloDelayLine bumpDelay[2];
+    PX_MarloDelayLine gapDelay[2];
+    // Compander
+    PX_MarloCompander compander;
+
+    //--- set-up thread ---------------------------------------------------------------------
+    // The tape engine reset: filters linked, default rates (44100 / 352800 / 88200), neutral
+    // gains, the bias waveform, the delay lines (tape rings of 2097152 samples, 8192 for the
+    // reference instance; bump and gap rings of 16384), oscillators, and a modulation reset.
+    // Allocates the rings the first time only; later calls reuse them.
+    void reset();
+    // Frees the six rings (each only when its record owns it) and clears the references.
+    void releaseDelayLines();
+
+    //--- audio thread, realtime-safe -------------------------------------------------------
+    // Stores the rates and sets the rate-dependent filters of the engine (host, oversampled and
+    // mid rate R2).
+    void setRates(float host, float os, float r2);
+    // The tape-type set-up (0 Vintage, 1 Modern; other values count as 1): hysteresis and
+    // saturation filters, hysteresis drive and output gain from the speed, the bias offset.
+    // A change of type clears the tape core first.
+    void setTapeType(int32_t type);
+    // The four head delays in delay-stage samples from the head distances, the speed (or the
+    // beat when tempo sync is on) and the host rate; clamped to [1, delay line length − 1].
+    void updateHeadDelays();
+    // Re-masks both tape rings to `length` within their allocation and clears them.
+    void allocateDelay(int32_t length);
+    // Clears all six rings (their lengths kept).
+    void clearDelayLines();
+    // The 192-word bias waveform: 0, sin 120°, sin 240°, repeated.
+    void fillBiasWaveform();
+    // Full modulation reset: compander, tape core filters, gains of the drive stage, the sine
+    // tables and phases of the six oscillators, the delay rings.
+    void resetModulation();
+    // resetFilters, and the tape core's state cleared.
+    void clearFilters();
+    // Links the 24 one-pole pairs and the four head smoother pairs, then the compander's.
+    void resetFilters();
+};
