@@ -1,15 +1,14 @@
-// PX_MachineCompiler: the script machine object of one preset or state text.
-// It holds the variable files and the variable lists, the scopes, the code area and the
-// temporaries. The symbol side (PX_PScript.cpp) declares variables and scopes, the compiler
-// (PX_MachineCompiler.cpp) writes instructions, the run loop (PX_PScript_Machine.cpp) carries them
-// out. The text reader creates one on the heap per text and gives it its KeyWordMan (not owned).
-// Every method: any thread, one thread at a time (the reader's); the machine takes no lock.
-// Scripts come from files anyone can write, so every limit below is refused with a log line,
-// never overrun.
+// PX_MachineCompiler: the script machine of one preset or state text: variables, scopes, code
+// area and temporaries, the compiler that turns script text into instructions, and the run loop.
+// Parts: PX_PScript.cpp (symbols), PX_MachineCompiler*.cpp (compiler; _Expr is the code generator),
+// PX_PScript_Machine.cpp (run loop). The text reader creates one per text on the heap and gives it
+// its KeyWordMan (not owned). Any thread, one at a time; no locks. Script text comes from files
+// anyone can write: every limit is refused with a log line, never overrun.
 #pragma once
 
 #include "PX_ExprItem.h"
 #include "PX_MachineInstruction.h"
+#include "PX_ResultSpec.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +16,7 @@
 class ExpScope;
 class KeyWordMan;
 class PXM_ObjectAccessor;
+class PX_Symbol;
 struct PX_ScriptVariable;
 
 class PX_MachineCompiler {
@@ -34,6 +34,10 @@ public:
     static constexpr int kMaxChains = 100000;         // chains of one run
     static constexpr int kMaxCallDepth = 128;         // nested script function calls
     static constexpr int kMaxItems = 128;             // expression items of one statement
+    static constexpr int kMaxPathLength = 127;        // characters of a dotted object path
+    static constexpr int kMaxPathParts = 8;           // parts of a dotted object path
+    static constexpr int kMaxForStep = 64;            // characters of a "for" step
+    static constexpr int kMaxNesting = 64;            // nested compile invocations
     // The temporary files reach past kNumTemporaries so that no byte-sized operand, nor a call's
     // arguments behind it, can leave them; code using temporaries from kNumTemporaries up is
     // refused before it runs.
@@ -43,6 +47,34 @@ public:
     ~PX_MachineCompiler();
     PX_MachineCompiler(const PX_MachineCompiler&) = delete;
     PX_MachineCompiler& operator=(const PX_MachineCompiler&) = delete;
+
+    // What one compile invocation reads and where it stops. Modes 8 and 9 serve the statements
+    // that take a single statement or value ("for" parts, "return").
+    enum Mode : int32_t {
+        kTopLevel = 0,            // a whole script block, up to "?>" or the end of the text
+        Compile_Scope = 1,        // one statement or one brace block (a body)
+        Compile_FunctionArgs = 2, // the parameter list of a function definition, up to ')'
+        Compile_Index = 3,        // an index after '[', up to ']'
+        Compile_Parenthesis = 4,  // an expression after '(', up to ')'
+        Compile_Initialiser = 6,  // the values of an array initialiser after '{', up to '}'
+        Compile_Arguments = 7,    // the arguments of a call after '(', up to ')'
+        Compile_Statement = 8,    // one declaration or expression statement, up to ';'
+        Compile_Value = 9,        // one expression up to ';', into the request; no block, no keyword
+    };
+
+    //--- compiler (PX_MachineCompiler.cpp and its _Statements, _Operands, _Expr parts) ---------
+    // Compiles the script block that starts at text (the characters right after "<?") and runs
+    // it. firstLine is the line of the "<?" in the caller's text; endOffset 0 reads to "?>" or the
+    // end of the text, otherwise the text ends at that offset. Returns the offset just behind
+    // "?>", or of the end, or of the character at which an error was found; lastError tells
+    // which (0 when the block compiled). Nothing of a block that fails to compile is run.
+    int32_t compileAndRun(const char* text, int32_t firstLine, int32_t endOffset);
+    // The recursive compile routine: text is always the whole script text, scriptPosition the
+    // shared cursor. Returns the characters consumed or a PX_CompileError code.
+    int32_t compile(const char* text, int32_t mode, PX_ResultSpec* request);
+    // Writes the items from first to the current item as instructions, fills the request's
+    // registers (when given) and sets the item count back to first. 0 or a PX_CompileError code.
+    int32_t writeLine(int32_t first, PX_ResultSpec* request);
 
     //--- symbols and scopes (PX_PScript.cpp) --------------------------------------------------
     // Empties the machine (releasing what an earlier use left), stores the keyword table and opens
@@ -139,8 +171,106 @@ public:
     uint8_t inFunction = 0;
     uint8_t inLoop = 0;
     int32_t argumentCount = 0;
+    // The function whose definition has begun and not yet ended. Kept per machine, not per
+    // process: machines of several instances compile on different threads.
+    PX_Symbol* definingFunction = nullptr;
+    int32_t lastError = 0; // code of the last block's compile error, 0 when it compiled
 
 private:
+    // The state of one compile invocation (PX_MachineCompiler.cpp).
+    struct Invocation {
+        int32_t mode = kTopLevel;
+        PX_ResultSpec* request = nullptr;
+        int32_t start = 0;         // scriptPosition at entry
+        int32_t first = 0;         // the invocation's first expression item
+        int32_t startDepth = 0;    // scopeDepth at entry
+        int32_t statementPc = 0;   // pc where the statement being read began
+        int32_t ifRegister = -1;   // condition register of an "if" whose body just ended
+        int32_t arguments = 0;     // values of an argument or initialiser list so far
+        int32_t argumentStart = 0; // item where the current argument began
+    };
+    // Results of the statement and token readers besides the error codes.
+    static constexpr int32_t kContinue = 0;
+    static constexpr int32_t kReturn = 1; // the invocation has read what it was called for
+
+    //--- reading (PX_MachineCompiler.cpp) -----------------------------------------------------
+    int32_t compileNested(int32_t mode, PX_ResultSpec* request);
+    int32_t readLoop(Invocation& in);
+    char charAt(int32_t position) const;
+    bool blankAt(int32_t position) const;
+    int32_t skipBlanks(int32_t position) const;
+    void skipBlanksAndLines();
+    bool nextWordIsElse(int32_t position) const;
+    void newLine();
+    void comment();
+    int32_t punctuation(Invocation& in, char c);
+    int32_t endOfBlock(Invocation& in, bool closingMark);
+    int32_t endStatement(Invocation& in);
+    int32_t statementBoundary(Invocation& in);
+    int32_t closeValue(Invocation& in);
+    int32_t closeList(Invocation& in, bool final);
+    int32_t openBrace(Invocation& in);
+    int32_t closeBrace(Invocation& in);
+    void operatorText(char (&text)[3], int32_t length) const;
+    int32_t binaryOperator(int32_t op, int32_t length, int32_t withoutOperand);
+    bool assignable(const Invocation& in) const;
+    int32_t assignmentOperator(Invocation& in, int32_t op, int32_t length);
+    int32_t incrementOperator(bool increment);
+    int32_t prefixOperator(int32_t op, int32_t length, const char* trace);
+    int32_t attachOperator(int32_t op);
+    bool currentEmpty() const { return items[itemCount].kind == PX_ExprItem::kEmpty; }
+    bool statementBegun(const Invocation& in) const { return itemCount > in.first || !currentEmpty(); }
+    bool onlyIncrementPrefixes(const Invocation& in) const;
+    void clearItem(int32_t index);
+    void abandonCompile(int32_t startDepth);
+
+    //--- statements (PX_MachineCompiler_Statements.cpp) --------------------------------------
+    int32_t readName(char* name);
+    int32_t identifier(Invocation& in, int32_t elseRegister);
+    int32_t keyword(Invocation& in, int32_t word, int32_t elseRegister);
+    int32_t declaration(Invocation& in, int32_t word);
+    int32_t arraySize(int32_t* length);
+    int32_t functionDefinition(Invocation& in, const char* name, int32_t type, int32_t afterParenthesis);
+    int32_t functionArguments(PX_Symbol* symbol);
+    int32_t openingParenthesis() const;
+    int32_t ifStatement(Invocation& in);
+    int32_t elseStatement(Invocation& in, int32_t condition);
+    int32_t forStatement(Invocation& in);
+    int32_t breakStatement(Invocation& in);
+    int32_t returnStatement(Invocation& in);
+
+    //--- operands (PX_MachineCompiler_Operands.cpp) ------------------------------------------
+    int32_t operand(Invocation& in, const char* name, int32_t length);
+    int32_t variableOperand(Invocation& in, PX_ScriptVariable* variable);
+    int32_t number(Invocation& in);
+    int32_t parenthesis(Invocation& in);
+    int32_t functionCall(const char* name);
+    int32_t objectPath(const char* firstPart);
+    int32_t emitCall(const char* letters, int32_t numArguments, char resultLetter, int32_t floatOp,
+                     int32_t floatKind, PX_MachineImmediate immediate, PX_MachineHandler handler,
+                     bool savesPending);
+    int32_t initialiser(Invocation& in, PX_ScriptVariable* array);
+
+    //--- code generation (PX_MachineCompiler_Expr.cpp) ---------------------------------------
+    int32_t put(int32_t op, int32_t kind, int32_t regB, int32_t regA, PX_MachineImmediate immediate);
+    int32_t takeRegister(bool isInt);
+    int32_t loadItem(PX_ExprItem& item, int32_t* loadIndex);
+    int32_t applyPrefixes(int32_t first, int32_t k, int32_t loadIndex);
+    int32_t combine(PX_ExprItem& left, const PX_ExprItem& right);
+    int32_t storeBack(const PX_ExprItem& item);
+    int32_t writeResults(int32_t first, int32_t last, PX_ResultSpec* request);
+
+    // The script text being compiled, its length, and one character read as another (the ')'
+    // that closes a "for" step reads as ';' while the step is compiled).
+    const char* scriptText = nullptr;
+    int32_t scriptLength = 0;
+    int32_t overridePosition = -1;
+    char overrideCharacter = 0;
+    int32_t nesting = 0;            // compile invocations running
+    int32_t functionResultType = 0; // result type of the function being defined (0 float, 1 int)
+    PX_ScriptVariable* initialiserTarget = nullptr; // the array whose initialiser is read
+    bool definingAdopted = false; // whether the keyword table holds definingFunction already
+
     void releaseVariables();
     void releaseScopes();
     void runChain();
