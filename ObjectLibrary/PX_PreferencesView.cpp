@@ -1,5 +1,6 @@
 #include "PX_PreferencesView.h"
 
+#include "PX_MIDIAssign.h"
 #include "PX_View_IPreferenceListener.h"
 #include "PlexarFrame/PX_ObjectHost.h"
 #include "PlexarFrame/PX_STD.h"
@@ -82,6 +83,8 @@ PX_PreferencesView::~PX_PreferencesView() {
     --g_liveStores;
     PX_STD::print("PX_PreferencesView::~PX_PreferencesView(), instanceCount after destruction: %d",
                   g_liveStores);
+    delete midiAssignMap;
+    midiAssignMap = nullptr;
     deleteList(preferenceList);
     deleteList(defaultList);
     preferenceList = defaultList = nullptr;
@@ -275,4 +278,16 @@ void PX_PreferencesView::writeDefaultProperties(std::string& skin) {
         ++written;
     }
     PX_STD::print("%d preferences written", written);
+}
+
+//--- the MIDI assignment map -------------------------------------------------------------------
+
+MidiAssignMap* PX_PreferencesView::getMidiAssignMap() {
+    if (!midiAssignMap) midiAssignMap = new MidiAssignMap();
+    return midiAssignMap;
+}
+
+bool PX_PreferencesView::loadMidiAssignFile(PX_Filesystem* filesystem, const char* path,
+                                            PX_IParameterProvider* provider) {
+    return readMidiAssignFile(filesystem, path, getMidiAssignMap(), provider);
 }

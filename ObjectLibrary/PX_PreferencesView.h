@@ -15,6 +15,9 @@
 #include <cstdint>
 #include <string>
 
+class MidiAssignMap;
+class PX_Filesystem;
+class PX_IParameterProvider;
 class PX_View_IPreferenceListener;
 
 class PX_PreferencesView : public PX_Object {
@@ -72,12 +75,20 @@ public:
     // Appends the default list to a skin text being written (nothing when the list is empty).
     void writeDefaultProperties(std::string& skin);
 
+    //--- the editor's copy of the MIDI assignment map -----------------------------------------
+    // Created on first use; owned, deleted first by the destructor.
+    MidiAssignMap* getMidiAssignMap();
+    // Reads the assignment file at the virtual path into the map (created when needed); true
+    // when the file existed and was read.
+    bool loadMidiAssignFile(PX_Filesystem* filesystem, const char* path, PX_IParameterProvider* provider);
+
     static bool isPreferenceListType(int32_t type) {
         return type == PX_PreferenceDefinition::kTypeFromFile ||
                type == PX_PreferenceDefinition::kTypeEditor || type == PX_PreferenceDefinition::kTypeAudio;
     }
 
     char name[PX_PreferenceDefinition::kTextSize] = {};
+    MidiAssignMap* midiAssignMap = nullptr;
     PX_PreferenceRecord* preferenceList = nullptr; // newest first
     PX_PreferenceRecord* defaultList = nullptr;    // newest first
 };
