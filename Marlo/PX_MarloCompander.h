@@ -1,10 +1,12 @@
 // PX_MarloCompander: the record of the tape module's noise-reduction encoder and decoder, the
 // last part of the tape engine record inside the module's state block (plain data, owns
 // nothing). Filters run at the host rate clamped to [11025, 384000] Hz; every corner is scaled
-// by f = sqrt(44100 / rate). This unit holds the record with its rate set-up, band-filter
-// design and resets; the per-type coefficient set-up and the per-frame encoder and decoder build
-// on it. All operations: audio thread (or the set-up and reset calls under the render lock),
-// realtime-safe.
+// by f = sqrt(44100 / rate). The record holds its rate set-up, band-filter design and resets,
+// the per-type coefficient set-up (once per block) and the per-frame encoder (before the tape)
+// and decoder (after it) of the five types: A-Type and A-Type Mod (four-band companding),
+// B-Type (sliding high-frequency emphasis), nvx Type I and II (2:1 compressor and 1:2 expander
+// around a -30 dB threshold with pre- and de-emphasis). All operations: audio thread (or the
+// set-up and reset calls under the render lock), realtime-safe.
 #pragma once
 
 #include "PX_MarloDsp.h"
@@ -79,4 +81,18 @@ struct PX_MarloCompander {
     // resetFilters, then detectors, level followers and previous outputs rest at 1e-10 and the
     // biquads' state words are cleared.
     void reset();
+
+    // The coefficients of the stored encoder and decoder types (A-Type: the band filters;
+    // B-Type: the detectors, 20 ms attack and 100 ms release; nvx: the side-chain, shelf,
+    // emphasis and gain-smoother one-poles). None and unknown types set nothing. Once per block.
+    void updateCoefficients();
+    // One frame of the encoder of the stored encoder type, in place on the pair (left, right).
+    // None and unknown types pass the pair unchanged.
+    void encode(float& left, float& right);
+    // One frame of the decoder of the stored decoder type, in place on the pair.
+    void decode(float& left, float& right);
+
+    // The lowest level (power) the nvx side chains take the logarithm of: a silent side chain
+    // reads -100 dB instead of -inf.
+    static constexpr float kLevelFloor = 1e-10f;
 };

@@ -1,5 +1,7 @@
 #include "PX_MarloTape.h"
 
+#include <bit>
+
 using PX_MarloDsp::clampRange;
 using PX_MarloDsp::dBToGain;
 
@@ -110,25 +112,6 @@ void PX_MarloTape::releaseDelayLines() {
     }
 }
 
-void PX_MarloTape::setRates(float host, float os, float r2) {
-    midRate = r2;
-    rateRatio = r2 / host;
-    hostRate = host;
-    osRate = os;
-    compander.setRate(host);
-    headModDepth = r2 * 0.01f;
-
-    setPair(playbackHighpass, 28000.0f, os);
-    setPair(hissLowpass, 10.0f, os);
-    const float preEmphasisHz = 18000.0f * (0.67f + 0.33f * host / 44100.0f);
-    setPair(preEmphasis1, preEmphasisHz, host);
-    setPair(preEmphasis2, preEmphasisHz, host);
-    for (auto& pair : headSmoother) setPair(pair, 2.5f, r2);
-    setPair(biasHighpass, 120000.0f, os);
-    setPair(biasFadeIn, 100.0f, os);
-    setPair(hissDetector, 3.3333333f, os);
-}
-
 void PX_MarloTape::setTapeType(int32_t type) {
     const int32_t t = type == 0 ? 0 : 1;
     if (t != tapeType) clearFilters();
@@ -145,15 +128,7 @@ void PX_MarloTape::setTapeType(int32_t type) {
 }
 
 void PX_MarloTape::updateHeadDelays() {
-    // The truncated rate decides the family (multiples of 44100 or not); rates far outside any
-    // real rate count as neither above limit.
-    const int32_t n = hostRate > 0.0f && hostRate < 2.0e9f ? static_cast<int32_t>(hostRate) : 0;
-    float q = 1.0f;
-    if (n % 44100 == 0) {
-        if (n > 88200) q = 88200.0f / hostRate;
-    } else if (n > 96000) {
-        q = 96000.0f / hostRate;
-    }
+    const float q = headRateFactor(hostRate);
     const float g = 4.0f / rateRatio * midRate * q;
     const float k = tempoSync ? 1.0f : 1.0f / speed;
     const float longest = static_cast<float>(delayLineLength - 1);
@@ -161,8 +136,15 @@ void PX_MarloTape::updateHeadDelays() {
 }
 
 void PX_MarloTape::allocateDelay(int32_t length) {
-    tapeDelay[0].resize(length);
-    tapeDelay[1].resize(length);
+    for (PX_SampleDelay& line : tapeDelay) {
+        if (!line.data) continue;
+        // A length the ring cannot hold, or that is no power of two, takes the largest power of
+        // two within the ring, so the mask stays valid.
+        const int32_t n = length < 1 || length > line.max ? line.max : length;
+        const int32_t ring = static_cast<int32_t>(std::bit_floor(static_cast<uint32_t>(n)));
+        line.set(ring - 1, ring - 1);
+        line.clear();
+    }
 }
 
 void PX_MarloTape::clearDelayLines() {

@@ -8,8 +8,8 @@
 // other operation audio thread (or set-up and reset under the render lock), realtime-safe.
 #pragma once
 
+#include "ObjectLibrary/PX_SampleDelay.h"
 #include "PX_MarloCompander.h"
-#include "PX_MarloDelayLine.h"
 #include "PX_MarloDsp.h"
 
 // The per-sample state of the record/playback model: pairs (left, right) except the bias signal
@@ -44,12 +44,19 @@ struct PX_MarloTape {
     static constexpr float kMinSpeed = 1.8749f;
     static constexpr float kMaxSpeed = 30.0f;
     static constexpr float kLfoIncrement = 20.43356f;
+    static constexpr int kEqStandards = 5; // Flat, IEC 7.5 ips, IEC 15 ips, NAB, AES 30 ips
+    // The longest bump or gap delay whose two interpolation neighbours both lie in the ring.
+    static constexpr float kLongestEchoDelay = static_cast<float>(kEchoDelayLength - 2);
 
     // Rates
     float osRate; // oversampled rate, F × host
     float hostRate;
     float speed;   // ips, [1.8749, 30]
     float midRate; // R2 = host × F / 2
+    // The rate the delay stage runs at: 4 × host for F of 8 or 4, 2 × host for F of 2. The wow
+    // and head-modulation set-ups use it, so that wow and flutter sound the same at every host
+    // rate (R2 equals it only for F = 8).
+    float delayRate;
     // Gains and amounts
     float biasLevel;
     float biasOffsetDb;
@@ -131,9 +138,9 @@ struct PX_MarloTape {
     TableLfo wowLfo[2];
     TableLfo headLfo[kHeads];
     // Delay lines (left, right)
-    PX_MarloDelayLine tapeDelay[2];
-    PX_MarloDelayLine bumpDelay[2];
-    PX_MarloDelayLine gapDelay[2];
+    PX_SampleDelay tapeDelay[2];
+    PX_SampleDelay bumpDelay[2];
+    PX_SampleDelay gapDelay[2];
     // Compander
     PX_MarloCompander compander;
 
@@ -147,9 +154,36 @@ struct PX_MarloTape {
     void releaseDelayLines();
 
     //--- audio thread, realtime-safe -------------------------------------------------------
-    // Stores the rates and sets the rate-dependent filters of the engine (host, oversampled and
-    // mid rate R2).
+    // Stores the rates (host, oversampled, mid rate R2, and the delay stage's rate derived from
+    // host and os), the compander's rate, the head modulation depth (10 ms of delay-stage
+    // samples per unit), and the rate-dependent filters: playback high-pass 28 kHz, hiss lowpass
+    // 10 Hz, bias high-pass 120 kHz, bias fade-in 100 Hz and hiss detector 3.33 Hz at os;
+    // pre-emphasis 18 kHz × (0.67 + 0.33 × host / 44100) at the host rate; head delay smoothers
+    // 2.5 Hz at the delay stage's rate.
     void setRates(float host, float os, float r2);
+    // Index 0: input high-pass at `low`, drive lowpass at `high` × host / 44100. Index 1: output
+    // high-pass and output lowpass likewise. Other indexes set nothing.
+    void setBandLimits(int32_t index, float low, float high);
+    // Speed clamped to [1.8749, 30] ips and stored; the speed's hiss offset (−12 dB at 30 ips);
+    // the two wow oscillators (a × 6.67 Hz and a × 6.71 + 21 Hz, a = speed / 7.5) and the wow
+    // smoothers (1000 or 500 Hz / speed by the stored tape type) at the delay stage's rate; the
+    // asperity filters at 333.5 / (a / 4 + 1) Hz at os.
+    void setSpeed(float inSpeed);
+    // The playback integrator one-poles at `frequency` at the host rate.
+    void setIntegratorFilters(float frequency);
+    // The record EQ (rec) and repro EQ (repro) standards: 0 Flat, 1 IEC 7.5 ips, 2 IEC 15 ips,
+    // 3 NAB, 4 AES 30 ips. A negative repro takes the record standard; any other index outside
+    // 0..4 counts as Flat. Stores rec as the record EQ active word.
+    void setEqStandards(int32_t rec, int32_t repro);
+    // Gap loss, head bump and azimuth from the gap width (clamped to [0.1, 10]), the gains of the
+    // two echoes and the azimuth (radians; positive delays the left read, negative the right).
+    // Gap frequency E = speed / (w × 3.94e-4) / 2 Hz; gap delay os / E and bump delay
+    // os / (E × 0.04) samples, both held within the 16384-sample echo rings.
+    void setGapBumpAzimuth(float gap, float gapGainIn, float bumpGainIn, float azimuth);
+    // The factor q that the head delays and head oscillators apply to the host rate: 1, except
+    // 88200 / host above 88.2 kHz for multiples of 44100 and 96000 / host above 96 kHz for
+    // other rates (the truncated rate decides the family).
+    static float headRateFactor(float host);
     // The tape-type set-up (0 Vintage, 1 Modern; other values count as 1): hysteresis and
     // saturation filters, hysteresis drive and output gain from the speed, the bias offset.
     // A change of type clears the tape core first.

@@ -161,7 +161,7 @@ BOOST_AUTO_TEST_CASE(prepare_resets_the_tape_when_not_done) {
     StateBlock s;
     BOOST_TEST(s->tape.tapeDelay[0].data == nullptr);
     s->prepare();
-    BOOST_TEST(s->tape.tapeDelay[0].size == 2097152);
+    BOOST_TEST(s->tape.tapeDelay[0].max == 2097152);
     BOOST_TEST(s->tapeResetDone == 1);
 }
 

@@ -9,13 +9,13 @@ using TapeTest::StateBlock;
 
 namespace {
 
-bool allZero(const PX_MarloDelayLine& line) {
+bool allZero(const PX_SampleDelay& line) {
     for (int i = 0; i <= line.mask; ++i)
         if (line.data[i] != 0.0f) return false;
     return true;
 }
 
-void scribble(PX_MarloDelayLine& line) {
+void scribble(PX_SampleDelay& line) {
     for (int i = 0; i < 100; ++i) line.write(0.5f);
 }
 
@@ -32,9 +32,9 @@ BOOST_AUTO_TEST_CASE(reset_allocates_the_rings_once_at_their_largest_length) {
         BOOST_TEST(PX_STD::getLiveBlocks() == before + 7);
         BOOST_TEST(t.delayLineLength == 2097152);
         for (int ch = 0; ch < 2; ++ch) {
-            BOOST_TEST(t.tapeDelay[ch].size == 2097152);
+            BOOST_TEST(t.tapeDelay[ch].max == 2097152);
             BOOST_TEST(t.tapeDelay[ch].mask == 2097151);
-            BOOST_TEST(t.bumpDelay[ch].size == 16384);
+            BOOST_TEST(t.bumpDelay[ch].max == 16384);
             BOOST_TEST(t.bumpDelay[ch].mask == 16383);
             BOOST_TEST(t.gapDelay[ch].mask == 16383);
             BOOST_TEST(t.tapeDelay[ch].data[-1] == 1337.0f);
@@ -60,7 +60,7 @@ BOOST_AUTO_TEST_CASE(reference_instance_keeps_short_rings) {
     t.reference = 1;
     t.reset();
     BOOST_TEST(t.delayLineLength == 8192);
-    BOOST_TEST(t.tapeDelay[1].size == 8192);
+    BOOST_TEST(t.tapeDelay[1].max == 8192);
     // Asking for the Delay mode's length stays within the allocation.
     t.allocateDelay(2097152);
     BOOST_TEST(t.tapeDelay[0].mask == 8191);
@@ -200,8 +200,8 @@ BOOST_AUTO_TEST_CASE(delay_rings_resize_and_clear) {
     t.allocateDelay(8192);
     for (int ch = 0; ch < 2; ++ch) {
         BOOST_TEST(t.tapeDelay[ch].mask == 8191);
-        BOOST_TEST(t.tapeDelay[ch].delay == 8191);
-        BOOST_TEST(t.tapeDelay[ch].writeIndex == 8191);
+        BOOST_TEST(t.tapeDelay[ch].len == 8191);
+        BOOST_TEST(t.tapeDelay[ch].pos == 8191);
         BOOST_TEST(allZero(t.tapeDelay[ch]));
         BOOST_TEST(!allZero(t.bumpDelay[ch])); // only the tape rings
     }
@@ -262,13 +262,17 @@ BOOST_AUTO_TEST_CASE(rate_setup) {
     for (float rate : TapeTest::kRates) {
         const PX_MarloRates r = PX_MarloState::computeRates(rate, 64);
         t.setRates(r.hostRate, r.osRate, r.midRate);
+        // The delay stage's set-ups run at its own rate (4 or 2 samples per host frame), which
+        // the mid rate R2 equals only at 8x oversampling.
+        const float delayRate = static_cast<float>(r.delayFrames / r.frames) * rate;
+        BOOST_TEST(t.delayRate == delayRate);
         BOOST_TEST(t.rateRatio == r.midRate / rate);
-        BOOST_TEST(t.headModDepth == r.midRate * 0.01f);
+        BOOST_TEST(t.headModDepth == delayRate * 0.01f);
         BOOST_TEST(t.compander.rate == rate);
         OnePole ref{};
         ref.setFrequency(18000.0f * (0.67f + 0.33f * rate / 44100.0f), rate);
         BOOST_TEST(t.preEmphasis2[1].a == ref.a);
-        ref.setFrequency(2.5f, r.midRate);
+        ref.setFrequency(2.5f, delayRate);
         BOOST_TEST(t.headSmoother[3][0].a == ref.a);
         ref.setFrequency(120000.0f, r.osRate);
         BOOST_TEST(t.biasHighpass[0].a == ref.a);

@@ -1,0 +1,39 @@
+// PX_MarloFrontEnd: the tape module's first per-sample stage, at the host rate over the block's
+// frames, after the per-block values are computed: input gain and input meters, the Delay
+// mode's feedback return with its limiter and routing, a noise floor of ±0.5e-6, the record
+// chain (input high-pass, drive lowpass, compander-input soft clip, pre-emphasis), the compander
+// encoder and the record EQ. The result replaces the input in the module's input channel
+// buffers, from which the oversampler reads. Bypassed, it only copies the input into the work
+// buffer and meters it. Holds no state of its own: everything lives in PX_MarloState.
+// Every operation: audio thread, realtime-safe.
+#pragma once
+
+#include "PX_MarloBlock.h"
+
+namespace PX_MarloFrontEnd {
+
+// Soft clip 3: (v − v³/3) × 1.5 within ±1, ±1 beyond.
+inline float softClip3(float v) {
+    if (v > 1.0f) return 1.0f;
+    if (v < -1.0f) return -1.0f;
+    return (v - v * v * v * 0.33333334f) * 1.5f;
+}
+
+// The not-bypassed front end over `frames` frames (at most 64) of the input channels, in place.
+void process(PX_MarloState& state, const PX_MarloParams& params, const PX_MarloBlock& block, float* left,
+             float* right, int32_t frames);
+
+// The bypassed front end: the input goes interleaved into the work buffer and is metered
+// whatever the meter source says; the clip, feedback-limit and head-modulation meters decay.
+void processBypassed(PX_MarloState& state, const PX_MarloParams& params, const float* left,
+                     const float* right, int32_t frames);
+
+// One frame of the Delay mode's feedback return: reads the return rings at the read index (and
+// advances it), scales by 4 × fb, limits when the Feedback Limit is on (and drives the
+// feedback-limit meter), and answers the pair × 0.25 in fL, fR.
+void readFeedback(PX_MarloState& state, const PX_MarloBlock& block, float& fL, float& fR);
+
+// The Delay Routing of the input pair x and the returned feedback f into the pair out.
+void route(int32_t routing, float xL, float xR, float fL, float fR, float& outL, float& outR);
+
+} // namespace PX_MarloFrontEnd
