@@ -1,99 +1,492 @@
 #include "PX_AudioMan.h"
 
+#include "PX_AudioMan_Memory.h"
+#include "PX_CircuitObject.h"
+#include "PX_CpuInfo.h"
+#include "PX_Files/PX_Filesystem.h"
+#include "PX_Files/PX_FilesystemFactory.h"
+#include "PX_InstanceRecs.h"
+#include "PX_InterComObject.h"
 #include "PX_ObjectHost.h"
 #include "PX_ParameterInterface.h"
+#include "PX_PluginDefinition.h"
 #include "PX_ProcessDescription.h"
+#include "PX_RealFFT.h"
 #include "PX_STD.h"
-#include "PX_Types.h"
+#include "PX_StopWatch.h"
+#include "platform/PX_Timer.h"
 
-#include <bit>
 #include <cstring>
+#include <exception>
+
+namespace {
+
+void copyName(char* target, int32_t size, const char* text) {
+    std::strncpy(target, text ? text : "", static_cast<std::size_t>(size) - 1);
+    target[size - 1] = 0;
+}
+
+// Logs what an operation a host calls caught, so that nothing crosses the host boundary.
+void logCaught(const char* operation) {
+    try {
+        throw;
+    } catch (const char* message) {
+        PX_STD::print("ALERT: %s failed: %s", operation, message);
+    } catch (const std::exception& e) {
+        PX_STD::print("ALERT: %s failed: %s", operation, e.what());
+    } catch (...) {
+        PX_STD::print("ALERT: %s failed", operation);
+    }
+}
+
+} // namespace
+
+//--- construction ------------------------------------------------------------------------------------
 
 PX_AudioMan::PX_AudioMan(PX_ObjectHost* givenHost, int32_t circuitChannels, int32_t modulationRecords)
     : numCircuitChannels(circuitChannels), numModulationRecords(modulationRecords) {
+    preferenceTexts[0] = ".Midi.DB";
+    preferenceTexts[1] = ".Change";
+    preferenceTexts[2] = ".log";
+    preferenceTexts[3] = "u";
+    preferenceTexts[4] = "v";
     // The mask is set before registering: the host records it at registration, and broadcasts to
     // the core select it by this mask.
     typeMask = kTypeAudioMan;
-    std::strcpy(hostName, "unknown");
+    PX_STD::print("Win32");
+    lastTickTime = PX_StopWatch::getTime();
     if (!givenHost) {
         objectHost = new PX_ObjectHost(100, "AudioHost");
         givenHost = objectHost;
     }
     setHost(givenHost);
+
+    analysisIn = static_cast<float*>(PX_CORE_MALLOC(sizeof(float) * kAnalysisSize));
+    analysisOut = static_cast<float*>(PX_CORE_MALLOC(sizeof(float) * kAnalysisSize));
+    for (int32_t i = 0; i < kNumTransforms; ++i) transforms[i] = new PX_RealFFT(256 << i);
+    analysisTransform = new PX_RealFFT(kAnalysisSize);
+
+    copyName(pluginInfo.pluginName, PX_PluginInfo::kNameSize, "PX_Plugin");
+    copyName(pluginInfo.makerName, PX_PluginInfo::kNameSize, "navo");
+    copyName(pluginInfo.componentName, PX_PluginInfo::kNameSize, "PX_PluginComponent");
+    copyName(pluginInfo.productName, PX_PluginInfo::kNameSize, "PX_Plugin");
+    pluginInfo.numInputs = 1;
+    pluginInfo.rendererKind = 1;
+    pluginInfo.numChannels = 2;
+    pluginInfo.reportedLatency = 16;
+    pluginInfo.furtherValues[0] = 137;
+    pluginInfo.furtherValues[1] = 32;
+    pluginInfo.furtherValues[2] = 64;
+    pluginInfo.furtherValues[3] = 0;
+    copyName(hostName, kHostNameSize, "unknown");
+    copyName(pluginAPI, kHostNameSize, "unknown");
+
+    std::memset(analysisIn, 0, sizeof(float) * kAnalysisSize);
+    std::memset(analysisOut, 0, sizeof(float) * kAnalysisSize);
+    analysisIn[0] = 1.0f;
 }
 
 PX_AudioMan::~PX_AudioMan() {
-    if (objectHost) {
-        setHost(nullptr);
-        delete objectHost;
-        objectHost = nullptr;
+    try {
+        if (timerID) {
+            PX_Platform::stopTimer(timerID);
+            unregisterTimer(timerID);
+            timerID = 0;
+        }
+        delete stopwatch;
+        stopwatch = nullptr;
+        // The tree takes the parameter manager and the InterCom module with it.
+        delete mainCircuit;
+        mainCircuit = nullptr;
+        paraMan = nullptr;
+        parameterTarget = nullptr;
+        interCom = nullptr;
+        freeBlocks();
+        destroyAnalysis();
+
+        if (PX_InstanceRecord* record = getInstanceRecord()) {
+            const int32_t index = PX_InstanceRecs::indexOf(pluginInfo.pluginID);
+            if (PX_InstanceRecs::removeInstance(pluginInfo.pluginID) == 0)
+                PX_STD::print("PX_InstanceRecs[ %d ].preferences == NULL: %d", index,
+                              record->preferences == nullptr ? 1 : 0);
+        }
+        for (PX_Object*& object : attachedObjects) {
+            delete object;
+            object = nullptr;
+        }
+        if (objectHost) {
+            setHost(nullptr);
+            delete objectHost;
+            objectHost = nullptr;
+        }
+    } catch (...) {
+        logCaught("PX_AudioMan::~PX_AudioMan");
     }
 }
 
+void PX_AudioMan::freeBlocks() {
+    if (parameterGroups) PX_CORE_FREE(parameterGroups);
+    parameterGroups = nullptr;
+    numParameterGroups = 0;
+    if (processDescription && processDescription->moduleTable) PX_CORE_FREE(processDescription->moduleTable);
+    processDescription = nullptr;
+    if (processBlock) PX_CORE_FREE(processBlock);
+    processBlock = nullptr;
+    latencyCarryBuffers = nullptr;
+    if (stateCache) PX_CORE_FREE(stateCache);
+    stateCache = nullptr;
+    stateCacheSize = 0;
+}
+
+void PX_AudioMan::destroyAnalysis() {
+    if (analysisIn) PX_CORE_FREE(analysisIn);
+    if (analysisOut) PX_CORE_FREE(analysisOut);
+    analysisIn = analysisOut = nullptr;
+    for (PX_RealFFT*& t : transforms) {
+        delete t;
+        t = nullptr;
+    }
+    delete analysisTransform;
+    analysisTransform = nullptr;
+}
+
+int32_t PX_AudioMan::selectPluginDefinition(uint32_t pluginID) {
+    pluginInfo.pluginID = pluginID;
+    PX_InstanceRecs::addInstance(pluginID);
+    if (const PX_PluginDefinition* row = findPluginDefinitionByID(pluginID)) {
+        pluginInfo.numInputs = row->numInputs;
+        pluginInfo.numChannels = static_cast<uint32_t>(row->numChannels);
+        pluginInfo.rendererKind = static_cast<uint32_t>(row->rendererKind);
+    } else {
+        PX_STD::print("ALERT! No plug-in definition for Plug-In ID %X", pluginID);
+    }
+    return 0;
+}
+
+void PX_AudioMan::createFilesystem() {
+    try {
+        PX_FilesystemFactory factory;
+        filesystem =
+            factory.buildFilesystem(PX_String(pluginInfo.componentName), PX_String(pluginInfo.productName));
+    } catch (...) {
+        logCaught("PX_AudioMan::createFilesystem");
+    }
+}
+
+void PX_AudioMan::setHostName(const char* name) {
+    PX_STD::print("HOST '%s'", name ? name : "");
+    copyName(hostName, kHostNameSize, name);
+    if (std::strncmp(hostName, "Cuba", 4) == 0 || std::strncmp(hostName, "Nuen", 4) == 0) {
+        PX_STD::print("Cubase/Nuendo safe reporting activated");
+        reportingMode.store(kReportAfterReset);
+    }
+}
+
+void PX_AudioMan::setPluginAPI(const char* name) {
+    PX_STD::print("API '%s'", name ? name : "");
+    copyName(pluginAPI, kHostNameSize, name);
+}
+
+void PX_AudioMan::setParaManSizes(int32_t axes, int32_t targetsPerAxis) {
+    xyCount = axes;
+    xyTargets = targetsPerAxis;
+}
+
+PX_ParameterInterface* PX_AudioMan::createParameterManager(int32_t, int32_t, int32_t) {
+    PX_STD::print("PX_AudioMan: no parameter manager in this build");
+    return nullptr;
+}
+
+void PX_AudioMan::createModules() {
+    PX_STD::print("void PX_AudioMan::createModules()");
+}
+
+void PX_AudioMan::addModule(PX_AudioObject* module) {
+    if (!module) return;
+    if (!mainCircuit) {
+        mainCircuit = new PX_CircuitObject(this, "main: Main Loop Circuit", numCircuitChannels);
+        mainCircuit->setHost(host);
+    }
+    if (!mainCircuit->adoptChild(module)) {
+        PX_STD::print("PX_AudioMan::addModule: the main circuit refused %s", module->getName());
+        return;
+    }
+    module->setHost(host);
+}
+
+//--- initialisation ----------------------------------------------------------------------------------
+
+void PX_AudioMan::initialize() {
+    try {
+        // A second initialisation would build a second module tree over the first.
+        if (initState.load() != 0) {
+            PX_STD::print("ALERT: PX_AudioMan::initialize called again, ignored");
+            return;
+        }
+        initState = 1;
+
+        paraMan = createParameterManager(xyCount, xyTargets, numModulationRecords);
+        if (paraMan) {
+            addModule(paraMan);
+            parameterTarget = paraMan;
+        }
+        interCom = new PX_InterComObject(this, "iCom", kInterComMessages, kInterComMessageLength);
+        if (paraMan)
+            paraMan->addChild(interCom);
+        else
+            addModule(interCom);
+
+        createModules();
+
+        numModulationBuffers = 1;
+        numModulationSources = 1;
+        numModulationCircuits = 0;
+        broadcast(0, PX_AudioObject::kMessageCountBuffers, 0, &numModulationBuffers);
+        broadcast(0, PX_AudioObject::kMessageCountSources, 0, &numModulationSources);
+        broadcast(0, PX_AudioObject::kMessageCountCircuits, 0, &numModulationCircuits);
+
+        buildProcessBlock();
+        buildModuleTables();
+
+        if (PX_InstanceRecord* record = getInstanceRecord()) attachSharedPreferences(record);
+        setupParameterManager(processDescription);
+        if (mainCircuit) {
+            mainCircuit->initialiseTree();
+            mainCircuit->resetTree();
+        }
+        postInitialize();
+        loadPreferences();
+
+        const PX_PluginDefinition* row = findPluginDefinitionByName(pluginInfo.productName);
+        pluginInfo.noThirdAudioPreference = row && row->kind == 0 ? 1 : 0;
+        finishParameterManager();
+
+        for (int32_t c = 0; c < PX_ProcessDescription::kMaxChannels; ++c) {
+            processDescription->outputs[c] = nullptr;
+            processDescription->inputs[c] = nullptr;
+            processDescription->sideChain[c] = nullptr;
+        }
+        stopwatch = new PX_StopWatch(this, "watch: watch", PX_StopWatch::kModeStart, nullptr);
+        // The tick reads lastTickTime, so it is set before the timer can fire.
+        lastTickTime = PX_StopWatch::getTime();
+        startTimer();
+        initState = 2;
+    } catch (...) {
+        logCaught("PX_AudioMan::initialize");
+    }
+}
+
+void PX_AudioMan::buildProcessBlock() {
+    PX_ProcessDescription::Layout layout;
+    layout.numChannels = static_cast<int32_t>(pluginInfo.numChannels);
+    layout.numCircuitChannels = numCircuitChannels;
+    layout.numModulationBuffers = numModulationBuffers;
+    layout.numModulationSources = numModulationSources;
+    layout.numModulationRecords = numModulationRecords;
+    layout.numModulationCircuits = numModulationCircuits;
+    int32_t parameterBytes = 0;
+    if (mainCircuit) {
+        layout.moduleDataSize = static_cast<std::size_t>(mainCircuit->getStateSizeTotal());
+        parameterBytes = mainCircuit->getParameterBlockSizeTotal();
+        layout.parameterBlockSize = static_cast<std::size_t>(parameterBytes);
+    }
+    const std::size_t size = PX_ProcessDescription::getBlockSize(layout);
+    processBlock = PX_CORE_MALLOC(size);
+    std::memset(processBlock, 0, size);
+    processBlockSize = static_cast<int32_t>(size);
+
+    PX_ProcessDescription::Regions regions;
+    processDescription = PX_ProcessDescription::createInBlock(processBlock, size, layout, &regions);
+    processDescription->version = static_cast<int32_t>(pluginInfo.version);
+    processDescription->simdLevel = osSupports(kCpuSSE2) && (getCpuInfo(nullptr) & kCpuSSE2) ? 3 : 1;
+    latencyCarryBuffers = regions.latencyCarryBuffers;
+
+    // The module area holds every parameter block, then every state block.
+    if (mainCircuit) {
+        char* parameterCursor = reinterpret_cast<char*>(regions.moduleArea);
+        char* stateCursor = parameterCursor + parameterBytes;
+        mainCircuit->assignBuffers(&stateCursor, &parameterCursor, processDescription);
+    }
+}
+
+void PX_AudioMan::buildModuleTables() {
+    PX_ProcessDescription* pd = processDescription;
+    int32_t modules = 0;
+    broadcast(0, PX_AudioObject::kMessageCountModules, 0, &modules);
+    pd->numModules = modules;
+    if (modules > 0) {
+        pd->moduleTable = static_cast<PX_AudioObject**>(PX_CORE_MALLOC(sizeof(PX_AudioObject*) * modules));
+        std::memset(pd->moduleTable, 0, sizeof(PX_AudioObject*) * modules);
+        broadcast(0, PX_AudioObject::kMessageModuleTable, 0, pd->moduleTable);
+    }
+
+    if (mainCircuit) {
+        mainCircuit->collectMidiChain(&this->PX_MidiEventChain::next);
+        mainCircuit->collectEventChain(&pd->eventChainHead);
+    }
+    pd->midiChainHead = PX_MidiEventChain::next;
+    eventChainHead = pd->eventChainHead;
+
+    numParameterGroups = 0;
+    broadcast(kTypeAudioObject, kMessageCallBack, kMessageAnnounce, nullptr);
+    if (numParameterGroups > 0) {
+        const std::size_t bytes = sizeof(PX_ModuleNameRow) * static_cast<std::size_t>(numParameterGroups);
+        parameterGroups = static_cast<PX_ModuleNameRow*>(PX_CORE_MALLOC(bytes));
+        std::memset(parameterGroups, 0, bytes);
+        broadcast(kTypeAudioObject, PX_AudioObject::kMessageNameRows, 0, parameterGroups);
+    }
+
+    pd->setTransportDefaults();
+    if (numModulationCircuits > 0)
+        broadcast(kTypeAudioObject, PX_AudioObject::kMessageCircuitTable, 0, pd->circuitModuleIndex);
+}
+
+//--- host operations ----------------------------------------------------------------------------------
+
 void PX_AudioMan::setHostCallback(PX_HostCallback callback, void* data) {
-    hostCallback = callback;
-    hostCallbackData = data;
+    hostCallbackData.store(data);
+    hostCallback.store(callback);
 }
 
 void PX_AudioMan::callHost(int32_t code, int32_t value) {
-    if (hostCallback && initState == 2) hostCallback(code, value, hostCallbackData);
+    if (initState.load() != 2) return;
+    if (PX_HostCallback callback = hostCallback.load()) callback(code, value, hostCallbackData.load());
 }
 
-int32_t PX_AudioMan::findParameterInModule(int32_t moduleIndex, int32_t indexInModule) {
-    const int32_t count = getNumInternalParameters();
-    for (int32_t number = 0; number < count; ++number) {
-        const ParameterInfo* info = getParameterInfo(number, false);
-        if (info && info->moduleID == moduleIndex && info->indexInModule == indexInModule) return number;
-    }
-    return -1;
+PX_InstanceRecord* PX_AudioMan::getInstanceRecord() {
+    return PX_InstanceRecs::find(pluginInfo.pluginID);
 }
 
-void PX_AudioMan::circuitRoutingChanged(PX_CircuitObject*, int32_t) {}
-
-float PX_AudioMan::nextRandom(float a, float b) {
-    // Two 16-bit multiply-with-carry generators on signed words with arithmetic shifts; the sums
-    // are formed unsigned so that the wrap-around is defined.
-    const int32_t s1 = randomState[0];
-    const int32_t s2 = randomState[1];
-    randomState[0] =
-        static_cast<int32_t>(static_cast<uint32_t>(s1 & 0xffff) * 36969u + static_cast<uint32_t>(s1 >> 16));
-    randomState[1] =
-        static_cast<int32_t>(static_cast<uint32_t>(s2 & 0xffff) * 18000u + static_cast<uint32_t>(s2 >> 16));
-    const uint32_t bits =
-        (static_cast<uint32_t>(randomState[0]) << 16) + static_cast<uint32_t>(randomState[1]);
-    const float x = std::bit_cast<float>(0x3f800000u | (bits & 0x007fffffu));
-    return a + (b - a) * (x - 1.0f);
+int32_t PX_AudioMan::getInstanceCount() {
+    const PX_InstanceRecord* record = getInstanceRecord();
+    return record ? record->instanceCount : 0;
 }
 
-void PX_AudioMan::receiveEvent(int32_t type, int32_t id, float value1, float value2, uint32_t timeStamp) {
-    if (std::strcmp(hostName, "AULab") == 0) timeStamp = 0;
-    if (type < 0 || type > 8 || type == 5) return;
-    if (type == 7) {
-        if (!parameterTarget) {
-            PX_STD::print("PX_AudioMan: parameter event for %d dropped, no parameter target", id);
+void PX_AudioMan::setLatencySamples(int32_t frames) {
+    latencySamples = frames;
+    pluginInfo.reportedLatency = frames + (audioPreferenceValues[1] ? 16 : 0);
+    latencyChanged.store(1);
+}
+
+void PX_AudioMan::reportLatency() {
+    if (reportingMode.load() == kReportNever) return;
+    if (!latencyChanged.exchange(0)) return;
+    callHost(3, pluginInfo.reportedLatency);
+}
+
+void PX_AudioMan::reset() {
+    try {
+        resetPending.store(1);
+        PX_STD::print("PX_AudioMan::reset()");
+        // Inside a block only the first reset works; later ones in the same block only count.
+        // Outside a block every reset runs, so that a rate change after a state restore still
+        // reaches the modules before the next block.
+        const bool inBlock = rendering.load() != 0;
+        if (inBlock && resetNesting != 0) {
+            ++resetNesting;
             return;
         }
-        // Without a process record there is no rate yet; the manager's own default stands in.
-        const float rate = processDescription ? processDescription->sampleRate : 44100.0f;
-        parameterTarget->setParameter(id, value1, rate, false);
+        resetNesting = inBlock ? 1 : 0;
+        if (latencyCarryBuffers)
+            std::memset(latencyCarryBuffers, 0,
+                        sizeof(float) * PX_ProcessDescription::kCarryFrames * 3 * pluginInfo.numChannels);
+        carriedOutputFrames = 0;
+        carriedInputFrames = 16;
+        if (mainCircuit) {
+            mainCircuit->resetTree();
+            if (const PX_CircuitParameters* p = mainCircuit->parameters()) outputGain = p->output * 0.01f;
+        }
+        if (reportingMode.load() == kReportAtReset) reportLatency();
+    } catch (...) {
+        logCaught("PX_AudioMan::reset");
+    }
+}
+
+void PX_AudioMan::process() {
+    std::lock_guard<std::recursive_mutex> guard(renderLock);
+    rendering.store(1);
+    try {
+        swapMidiBuffers();
+        resetNesting = 0;
+        if (stopwatch && processDescription) {
+            const uint64_t frames = processDescription->numSamples > 0
+                                        ? static_cast<uint64_t>(processDescription->numSamples)
+                                        : 0;
+            stopwatch->startStop(PX_StopWatch::kModeStart, frames, processDescription->sampleRateD);
+            stopwatch->startStop(PX_StopWatch::kModeStop, frames, processDescription->sampleRateD);
+        }
+    } catch (...) {}
+    rendering.store(0);
+}
+
+void PX_AudioMan::setRenderMode(int32_t mode) {
+    if (mode == renderMode) return;
+    renderMode = mode;
+    PX_STD::print("PX_Message_RenderModeChanged! %d", mode);
+    broadcast(0, kMessageRenderMode, mode, nullptr);
+}
+
+//--- preferences --------------------------------------------------------------------------------------
+
+void PX_AudioMan::setAudioPreferenceValue(int32_t type, int32_t value) {
+    if (type < 0 || type >= kNumAudioPreferences) {
+        PX_STD::print("PX_AudioMan::setAudioPreferenceValue: type %d ignored", type);
         return;
     }
-    if (next) pushMidiEvent(type, id, value1, value2, timeStamp);
-    midiActivity.store(1.0f, std::memory_order_relaxed);
+    audioPreferenceValues[type] = value;
+    switch (type) {
+    case 1:
+        setLatencySamples(latencySamples);
+        break;
+    case 2:
+        listPublishedParameters();
+        break;
+    case 4:
+        if (processDescription) processDescription->controllerSmoothing = value;
+        break;
+    default:
+        break;
+    }
 }
 
-bool PX_AudioMan::pushMidiEvent(int32_t type, int32_t id, float field1, float field2, uint32_t timestamp) {
-    return midiBuffer.push(type, id, field1, field2, timestamp);
+int32_t PX_AudioMan::getAudioPreferenceValue(int32_t type) {
+    return type >= 0 && type < kNumAudioPreferences ? audioPreferenceValues[type] : 0;
 }
 
-void PX_AudioMan::dispatchMidiEvents(uint32_t from, uint32_t to) {
-    midiBuffer.dispatch(next, from, to);
+void PX_AudioMan::setPreference(const char* key, const char*) {
+    // Without the product's shared audio preferences no option has a key.
+    PX_STD::print("PX_AudioMan setPreference called but didn't find matching preference for \"%s\"",
+                  key ? key : "");
 }
 
-void PX_AudioMan::carryMidiEvents(uint32_t from) {
-    midiBuffer.carry(from);
+const SmartEnum* PX_AudioMan::getPreference(const char*) {
+    return nullptr;
 }
 
-void PX_AudioMan::swapMidiBuffers() {
-    midiBuffer.swap();
+bool PX_AudioMan::getAudioPreferenceState(const char*, char*, int32_t) {
+    return false;
+}
+
+void PX_AudioMan::loadPreferences() {
+    if (std::strcmp(pluginInfo.productName, "PX_Plugin") == 0) return;
+    PX_STD::print("loadPreferences() - %s", pluginInfo.productName);
+    if (!filesystem) PX_STD::assertFailed("Plugin must call createFilesystem() in it's constructor!");
+    PX_InstanceRecord* record = getInstanceRecord();
+    loadSharedPreferences(getInstanceCount() == 1);
+    if (record && record->publishedParameters)
+        applyPublishedTable(record->publishedParameters);
+    else
+        PX_STD::print("NO CParamTable in INSTANCE REC");
+    reloadState();
+    const PX_FilePath defaultPreset("/patches/default.pxt");
+    if (filesystem->exists(defaultPreset)) {
+        setLoadingDefault(true);
+        loadPreset("/patches/default.pxt");
+        setLoadingDefault(false);
+    }
+}
+
+bool PX_AudioMan::loadPreset(const char* path) {
+    PX_STD::print("PX_AudioMan::loadPreset: no preset reader in this build for %s", path ? path : "");
+    return false;
 }

@@ -1,23 +1,43 @@
 // PX_AudioMan: the per-instance plug-in core that every host adapter drives.
-// It owns the module tree, the process record with every module's blocks, the parameter target
-// and the MIDI double buffer; modules reach it through their `audioMan` pointer. This header holds
-// what the modules and the MIDI path use of the core: the parameter provider, the host callback,
-// parameter lookup by module, the core's random numbers, and the MIDI queue operations.
-// Threads: MIDI events are received and pushed on any host thread and dispatched on the audio
-// thread; the queue's spin lock is the only lock on that path.
+// A host adapter creates one core per plug-in instance, drives it only through its virtual
+// operations and deletes it when the instance ends. The core owns everything the instance runs:
+// the parameter manager and the root circuit "main: Main Loop Circuit" with every module under it,
+// the InterCom module "iCom", the CPU stopwatch, the process block (the process record and every
+// module's blocks), the MIDI double buffer, the analysis transforms and, when the constructor got
+// no host, its own PX_ObjectHost. It counts itself in the shared record of its plug-in identifier.
+// Threads: the host's creating thread constructs, initialises and deletes the core; the 50 ms timer
+// runs on the timer service's thread (see PX_Timer.h); MIDI arrives on any host thread; blocks run
+// on the audio thread under the recursive render lock. Nothing is thrown out of an operation that a
+// host or the timer calls: failures are logged and answered with a neutral value.
 #pragma once
 
+#include "PX_Files/PX_String.h"
 #include "PX_IParameterProvider.h"
 #include "PX_MidiEventChain.h"
 #include "PX_MidiEventQueue.h"
 #include "PX_Object.h"
+#include "PX_PluginInfo.h"
 
 #include <atomic>
+#include <boost/shared_ptr.hpp>
 #include <cstdint>
+#include <mutex>
 
+class CustomParamTable;
+class PX_AudioObject;
 class PX_CircuitObject;
+class PX_Filesystem;
+class PX_InterComObject;
 class PX_ObjectHost;
 class PX_ParameterInterface;
+class PX_RealFFT;
+class PX_SampleDelay;
+class PX_StopWatch;
+class SmartEnum;
+struct ParameterInfo;
+struct MidiAssignPage;
+struct PX_InstanceRecord;
+struct PX_ModuleNameRow;
 struct PX_ProcessDescription;
 
 // The host's callback: (code, value, data). Codes: 0 page changed, 1 parameter changed, 2 program
@@ -27,34 +47,126 @@ using PX_HostCallback = void (*)(int32_t code, int32_t value, void* data);
 class PX_AudioMan : public PX_Object, public PX_MidiEventChain, public PX_IParameterProvider {
 public:
     static constexpr int kHostNameSize = 128;
+    static constexpr int32_t kMaxAttachedObjects = 16;
+    static constexpr int32_t kMaxMidiLearnTargets = 8;
+    static constexpr int32_t kNumTransforms = 7; // 256 to 16384 points
+    static constexpr int32_t kAnalysisSize = 2048;
+    static constexpr int32_t kNumAudioPreferences = 6;
+    static constexpr uint32_t kTimerPeriodMs = 50;
+    static constexpr int32_t kTicksPerReport = 20;         // reporting mode 1: once a second
+    static constexpr uint64_t kWatchdogNs = 2000000000ull; // a block running longer alerts
+    static constexpr int32_t kInterComMessages = 64;
+    static constexpr int32_t kInterComMessageLength = 512;
+
+    // When a latency change reaches the host (reportingMode).
+    enum ReportingMode : int32_t {
+        kReportEveryTick = 0,
+        kReportEverySecond = 1,
+        kReportAtReset = 2,
+        kReportAfterReset = 3, // Cubase and Nuendo
+        kReportNever = 4,
+    };
+
+    // Messages the core answers in receive.
+    static constexpr int32_t kMessageInterCom = 3;
+    static constexpr int32_t kMessageAnnounce = 19;
+    static constexpr int32_t kMessageDiagnostics = 25;
+    static constexpr int32_t kMessageDiagnosticsEnd = 56;
+    static constexpr int32_t kMessageSwingTrigger = 70;
+    static constexpr int32_t kMessageRenderMode = 97;
+    static constexpr int32_t kMessagePreferencesChanged = 163;
 
     // A null host makes the core create its own PX_ObjectHost ("AudioHost", room for 100
     // objects). circuitChannels: channels of the root circuit; modulationRecords: size of the
     // modulation tables of the process record.
     PX_AudioMan(PX_ObjectHost* givenHost, int32_t circuitChannels, int32_t modulationRecords);
+    // Stops the timer, deletes the stopwatch and the module tree, frees the blocks, takes the
+    // instance out of its identifier's record, deletes the attached objects and its own host.
     ~PX_AudioMan() override;
 
+    //--- PX_Object -------------------------------------------------------------------------------
+    // Messages 3 (InterCom for the core), 19 (count of name rows), 25 and 56 (diagnostics hook),
+    // 70 (swing trigger) and 163 (shared preferences changed), then PX_Object::receive.
+    void receive(PX_Object* sender, int32_t message, intptr_t argument, void* pointer) override;
     const char* getName() const override { return "AudioMan"; }
 
-    //--- host callback -------------------------------------------------------------------------
+    //--- construction and set-up, host's creating thread ------------------------------------------
+    // Counts the core in its identifier's record and takes numInputs, numChannels and
+    // rendererKind from the identifier's definition row; an unknown identifier logs "ALERT! No
+    // plug-in definition for Plug-In ID %X" and keeps the defaults. Answers 0.
+    virtual int32_t selectPluginDefinition(uint32_t pluginID);
+    // The virtual file system over the product's folders (componentName, productName); a file
+    // system made by an earlier call is released.
+    virtual void createFilesystem();
+    // Logs "HOST '%s'", keeps at most 127 characters; a name beginning "Cuba" or "Nuen" logs
+    // "Cubase/Nuendo safe reporting activated" and selects reporting mode 3.
+    virtual void setHostName(const char* name);
+    virtual const char* getHostName() { return hostName; }
+    // Logs "API '%s'" and keeps at most 127 characters.
+    virtual void setPluginAPI(const char* name);
+    virtual const char* getPluginAPI() { return pluginAPI; }
+    // The two sizes handed to the parameter manager; effective only before initialize.
+    virtual void setParaManSizes(int32_t axes, int32_t targetsPerAxis);
+    // Builds the instance: parameter manager, "iCom", the product's modules, the process block,
+    // the module tables and chains, preferences, the stopwatch and the 50 ms timer, in that order.
+    virtual void initialize();
+    // On the first call creates the root circuit with numCircuitChannels channels; adds the module
+    // as the circuit's last child on the core's host.
+    virtual void addModule(PX_AudioObject* module);
+
+    //--- the host ------------------------------------------------------------------------------
     virtual void setHostCallback(PX_HostCallback callback, void* data);
     // Calls the host callback with (code, value, data) only when one is set and the core is
     // initialised (initState 2).
     virtual void callHost(int32_t code, int32_t value);
-
-    //--- what modules use ------------------------------------------------------------------------
     virtual PX_ProcessDescription* getProcessDescription() { return processDescription; }
-    // The internal number of the first parameter whose moduleID and indexInModule equal the two
-    // arguments; -1 when none.
-    virtual int32_t findParameterInModule(int32_t moduleIndex, int32_t indexInModule);
-    // Told when a circuit's routing parameter changes (the circuit, the new routing); the core
-    // itself does nothing with it.
-    virtual void circuitRoutingChanged(PX_CircuitObject* circuit, int32_t routing);
-    // A uniform float in [a, b) from the core's own two multiply-with-carry generators (not the
-    // process-wide randomFloat). Same thread as the parameter writes that use it.
-    float nextRandom(float a, float b);
+    virtual PX_PluginInfo* getPluginInfo() { return &pluginInfo; }
+    virtual uint32_t getPluginID() { return pluginInfo.pluginID; }
+    // The instance count of the identifier's record; 0 without a record.
+    virtual int32_t getInstanceCount();
+    virtual PX_InstanceRecord* getInstanceRecord();
+    // latencySamples := frames; the reported latency adds 16 when the base-latency preference
+    // (audio preference 1) is on; marks the latency as changed.
+    virtual void setLatencySamples(int32_t frames);
+    // Reports a changed latency with callHost (3, reportedLatency), except in reporting mode 4.
+    virtual void reportLatency();
+    // Resets the modules and the base-latency carries. Inside a block a second reset only counts
+    // itself; outside a block every reset runs in full. any thread.
+    virtual void reset();
+    // Minimal until the block renderer: takes the render lock, swaps the MIDI buffers and times the
+    // block with the stopwatch. audio thread.
+    virtual void process();
+    virtual void setRenderMode(int32_t mode);
+    virtual int32_t getRenderMode() { return renderMode; }
+    virtual bool isResettingFromBlock() { return resettingFromBlock.load() != 0; }
+    virtual void markModulationDirty() { modulationDirty.store(1); }
 
-    //--- MIDI: the core is the first member of the chain ---------------------------------------
+    //--- editor pages and MIDI learn -------------------------------------------------------------
+    virtual int32_t getPage() { return currentPage; }
+    // A new page is written to "PCore"/"PAGE" and told to the host directly: (1, the parameter's
+    // number), then (0, page). The current page does nothing.
+    virtual void setPage(int32_t page);
+    // The learn list becomes this one parameter; a negative number empties it.
+    virtual void setMidiLearnTarget(int32_t parameter);
+    // Appends when the number is not negative and fewer than 8 are listed.
+    virtual void addMidiLearnTarget(int32_t parameter);
+    // Removes the assignment with this key from the shared MIDI map, then writeMidiBankCache.
+    virtual void removeMidiAssign(int32_t key);
+    // Empties the shared MIDI map under its lock, then writeMidiBankCache.
+    virtual void clearMidiAssigns();
+    // The page entry of the shared MIDI map with that page byte; null and "can't find page %d".
+    virtual MidiAssignPage* getPageInfo(int32_t page);
+
+    //--- MIDI ----------------------------------------------------------------------------------------
+    // One raw MIDI message (three bytes readable); answers the bytes used: 3 for notes, key
+    // pressure, controllers and pitch bend, 2 for program and channel pressure, 0 for system and
+    // data bytes. any host thread.
+    virtual int32_t receiveMidiBytes(const uint8_t* bytes, uint32_t timeStamp);
+    // A controller message (MIDI learn, assignments, pages, banks). any host thread.
+    virtual void handleMidiEvent(int32_t channel, int32_t controller, int32_t value, uint32_t timeStamp);
+    // Applies the stored program of the current bank; true when one was applied.
+    virtual bool setMidiProgram(int32_t program, char* nameOut);
+    virtual void writeMidiBankCache();
     // Events from the byte parser, the controller handling and the adapters. Under the host name
     // "AULab" the time stamp becomes 0. Types above 8, below 0 and type 5 are ignored; type 7 is
     // written at once to the parameter target (id as number, field1 as value); every other type
@@ -71,16 +183,187 @@ public:
     // audio thread, at the start of every block: exchanges the queue's halves.
     void swapMidiBuffers();
 
+    //--- preferences -------------------------------------------------------------------------------
+    // Hands the option's code and index to the core: 1 base latency (recomputes the reported
+    // latency), 2 a diagnostic listing of the published parameters, 4 MIDI controller smoothing;
+    // every type 0 to 5 is stored. Other types are logged and ignored.
+    virtual void setAudioPreferenceValue(int32_t type, int32_t value);
+    virtual int32_t getAudioPreferenceValue(int32_t type);
+    // Sets an option of the shared audio preferences by key and value name.
+    virtual void setPreference(const char* key, const char* value);
+    // The current value of the key in the shared audio preferences; null when none.
+    virtual const SmartEnum* getPreference(const char* key);
+    // The preferences, MIDI assignments and programs, and "/patches/default.pxt" at
+    // initialisation. A core that is still "PX_Plugin" loads nothing.
+    virtual void loadPreferences();
+    // The instance's own state written and read back (the state text round trip).
+    virtual void reloadState() {}
+    // Loads a preset file into the instance (the preset reader); false when nothing was loaded.
+    virtual bool loadPreset(const char* path);
+
+    //--- modules and objects -------------------------------------------------------------------
+    virtual void createModules(); // the product builds its modules here
+    virtual void setupAnalyser() {}
+    virtual void postInitialize() {}
+    virtual int32_t reservedQuery() { return 0; }
+    // Queues a message for the editor through the InterCom module; nothing without one. Not on the
+    // audio thread (the ring's lock).
+    virtual void sendInterComMessage(const char* addressees, const char* subject, const char* body);
+    // Stores the object in the first free of 16 slots and answers the slot; 16 when all are taken.
+    // The core deletes attached objects with itself.
+    virtual int32_t attachObject(PX_Object* object);
+    // The first attached object whose name (at most 32 characters compared) equals the text.
+    virtual PX_Object* findAttachedObject(const char* name);
+    virtual void setGroupController(PX_ParameterInterface* target) { parameterTarget = target; }
+    virtual PX_ParameterInterface* getParaMan() { return paraMan; }
+    virtual int32_t getNumModulationSources() { return numModulationSources; }
+    // The getName of the main circuit's module with this index; null when none.
+    virtual const char* getModuleName(int32_t index);
+    // The module of the first name row whose long name, or else short name, equals the text.
+    virtual PX_AudioObject* findModule(const char* name);
+    virtual PX_AudioObject* findModuleOfParameterGroup(int32_t group);
+    // The record of the parameter `parameter` (short name) of module `module` (short name); null
+    // when either is missing.
+    virtual ParameterInfo* findParameterObject(const char* module, const char* parameter);
+    // The internal number of the first parameter whose moduleID and indexInModule equal the two
+    // arguments; -1 when none.
+    virtual int32_t findParameterInModule(int32_t moduleIndex, int32_t indexInModule);
+    // Told when a circuit's routing parameter changes (the circuit, the new routing); the core
+    // itself does nothing with it.
+    virtual void circuitRoutingChanged(PX_CircuitObject* circuit, int32_t routing);
+    // The one-argument hook that messages 25 and 56 reach.
+    virtual void diagnosticsHook(void*) {}
+    // The product's idle step, every timer tick, with the milliseconds since the previous tick.
+    virtual void onIdle(float) {}
+
+    //--- analysis --------------------------------------------------------------------------------
+    // analysisIn, analysisOut and analysisOut + 1024 (2048 floats each).
+    virtual void getAnalysisBuffers(float** input, float** spectrum, float** middle);
+    // inverse: analysisOut into analysisIn, else analysisIn into analysisOut (with the sign flip
+    // of pluginInfo.analysisSignFlip). Same thread as the inspector that fills the buffers.
+    virtual void runAnalysisFFT(bool inverse);
+    // The analysis transform of 256 << index points (index 0 to 6); null outside.
+    PX_RealFFT* getTransform(int32_t index) const;
+
+    // A uniform float in [a, b) from the core's own two multiply-with-carry generators (not the
+    // process-wide randomFloat). Same thread as the parameter writes that use it.
+    float nextRandom(float a, float b);
+
+    //--- timer ------------------------------------------------------------------------------------
+    // One 50 ms tick: latency reports by reporting mode, the render watchdog, onIdle. Called by the
+    // timer procedure; tests may call it directly.
+    void tick();
+    // The timer procedure: finds the core of the timer in the registry and ticks it.
+    static void timerProcedure(uintptr_t timerID);
+    // The core the registry holds for a timer; null when none.
+    static PX_AudioMan* findTimerCore(uintptr_t timerID);
+    // Tests only: arms the process-wide watchdog alert again.
+    static void rearmWatchdogForTesting();
+
+protected:
+    //--- where later parts of the core plug in ---------------------------------------------------
+    // The parameter manager (created first, the root circuit's first module); null leaves the
+    // instance without one (logged).
+    virtual PX_ParameterInterface* createParameterManager(int32_t axes, int32_t targetsPerAxis,
+                                                          int32_t modulationRecords);
+    // The parameter manager builds its table over the process record, after the blocks are placed.
+    virtual void setupParameterManager(PX_ProcessDescription*) {}
+    // The parameter manager's step after the preferences are loaded.
+    virtual void finishParameterManager() {}
+    // Puts the product's shared audio preferences into the record (initialisation step).
+    virtual void attachSharedPreferences(PX_InstanceRecord*) {}
+    // "key:VALUE" of the shared audio preferences' current value of the key into `state` (size
+    // bytes); false when the key is unknown.
+    virtual bool getAudioPreferenceState(const char* key, char* state, int32_t size);
+    // Reads the preferences file into the shared audio preferences and hands every current value
+    // to setPreference; the first instance of the identifier also creates the MIDI programs and the
+    // published table and loads the MIDI assignment file.
+    virtual void loadSharedPreferences(bool) {}
+    // The parameter manager takes the shared published-parameter table.
+    virtual void applyPublishedTable(CustomParamTable*) {}
+    // The parameter manager is told that the default preset is being loaded (true), then that
+    // loading is over (false).
+    virtual void setLoadingDefault(bool) {}
+
+public:
+    //--- state ---------------------------------------------------------------------------------------
+    PX_CircuitObject* mainCircuit = nullptr;
+    PX_ModuleNameRow* parameterGroups = nullptr;
+    PX_ParameterInterface* paraMan = nullptr;
     PX_ParameterInterface* parameterTarget = nullptr; // where parameter writes go
+    PX_AudioObject* eventChainHead = nullptr;
     PX_ProcessDescription* processDescription = nullptr;
-    int32_t initState = 0; // 0 constructed, 1 initialising, 2 running
-    PX_HostCallback hostCallback = nullptr;
-    void* hostCallbackData = nullptr;
+    void* processBlock = nullptr;
+    uintptr_t timerID = 0;
+    std::atomic<int32_t> initState{0}; // 0 constructed, 1 initialising, 2 running
+    int32_t tickCountdown = 0;
+    std::atomic<int32_t> resetPending{0};
+    uint64_t lastTickTime = 0; // nanoseconds of the stopwatch clock
+    // Set on the creating thread, read by the timer thread: the data is stored before the function.
+    std::atomic<PX_HostCallback> hostCallback{nullptr};
+    std::atomic<void*> hostCallbackData{nullptr};
+    std::atomic<uint8_t> latencyChanged{0};
+    int32_t latencySamples = 0;
+    std::atomic<int32_t> reportingMode{kReportEveryTick};
+    int32_t currentPage = -1;
+    int32_t lastParameterSet = -1;
+    int32_t midiLearnTargets[kMaxMidiLearnTargets] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t numMidiLearnTargets = 0;
+    int32_t numParameterGroups = 0;
     int32_t numCircuitChannels = 0;
     int32_t numModulationRecords = 0;
+    int32_t numModulationCircuits = 0;
+    int32_t xyCount = 0;
+    int32_t xyTargets = 0;
+    int32_t numModulationBuffers = 1;
+    int32_t numModulationSources = 1;
+    int32_t processBlockSize = 0;
+    float* latencyCarryBuffers = nullptr;
+    int32_t carriedOutputFrames = 0;
+    int32_t carriedInputFrames = 0;
+    std::atomic<uint8_t> modulationDirty{0};
+    int32_t renderMode = -1;
     PX_ObjectHost* objectHost = nullptr; // the core's own host when the constructor got none
-    std::atomic<float> midiActivity{0.0f};
+    PX_Object* attachedObjects[kMaxAttachedObjects] = {};
+    PX_RealFFT* transforms[kNumTransforms] = {};
+    PX_RealFFT* analysisTransform = nullptr;
+    int32_t resetNesting = 0;
+    float outputGain = 0.0f;
+    float* analysisIn = nullptr;
+    float* analysisOut = nullptr;
+    PX_PluginInfo pluginInfo = {};
     char hostName[kHostNameSize] = {};
-    int32_t randomState[2] = {0x56ca39, 0x3e174be};
+    char pluginAPI[kHostNameSize] = {};
+    float inputLevelDB = 0.0f, inputPeakDB = 0.0f, outputLevelDB = 0.0f, outputPeakDB = 0.0f;
+    std::atomic<float> midiActivity{0.0f};
+    int32_t audioPreferenceValues[kNumAudioPreferences] = {};
     PX_MidiEventQueue midiBuffer;
+    boost::shared_ptr<PX_Filesystem> filesystem;
+    PX_InterComObject* interCom = nullptr;
+    PX_StopWatch* stopwatch = nullptr;
+    PX_String preferenceTexts[5];
+    int32_t randomState[2] = {0x56ca39, 0x3e174be};
+    float meters[4][16] = {}; // input level, input peak, output level, output peak
+    uint8_t bypassState = 0;
+    ParameterInfo* bypassParameter = nullptr;
+    uint8_t bypassRequested = 0;
+    char* stateCache = nullptr;
+    int32_t stateCacheSize = 0;
+    int32_t stateCachePhase = 0;
+    std::atomic<uint8_t> rendering{0};
+    std::atomic<uint8_t> restoringState{0};
+    std::atomic<uint32_t> stateRestoreCount{0};
+    std::atomic<uint8_t> resettingFromBlock{0};
+    std::recursive_mutex renderLock;
+    PX_SampleDelay* sampleDelays[16] = {};
+
+private:
+    void buildProcessBlock();
+    void buildModuleTables();
+    void startTimer();
+    static void unregisterTimer(uintptr_t id);
+    void receiveInterComForCore(const char* subject, const char* body);
+    void listPublishedParameters();
+    void freeBlocks();
+    void destroyAnalysis();
 };
