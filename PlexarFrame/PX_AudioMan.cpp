@@ -119,6 +119,7 @@ PX_AudioMan::~PX_AudioMan() {
             delete objectHost;
             objectHost = nullptr;
         }
+        releaseSampleDelays();
     } catch (...) {
         logCaught("PX_AudioMan::~PX_AudioMan");
     }
@@ -190,11 +191,6 @@ void PX_AudioMan::setPluginAPI(const char* name) {
 void PX_AudioMan::setParaManSizes(int32_t axes, int32_t targetsPerAxis) {
     xyCount = axes;
     xyTargets = targetsPerAxis;
-}
-
-PX_ParameterInterface* PX_AudioMan::createParameterManager(int32_t, int32_t, int32_t) {
-    PX_STD::print("PX_AudioMan: no parameter manager in this build");
-    return nullptr;
 }
 
 void PX_AudioMan::createModules() {
@@ -392,6 +388,7 @@ void PX_AudioMan::reset() {
                         sizeof(float) * PX_ProcessDescription::kCarryFrames * 3 * pluginInfo.numChannels);
         carriedOutputFrames = 0;
         carriedInputFrames = 16;
+        resetRenderer();
         if (mainCircuit) {
             mainCircuit->resetTree();
             if (const PX_CircuitParameters* p = mainCircuit->parameters()) outputGain = p->output * 0.01f;
@@ -400,23 +397,6 @@ void PX_AudioMan::reset() {
     } catch (...) {
         logCaught("PX_AudioMan::reset");
     }
-}
-
-void PX_AudioMan::process() {
-    std::lock_guard<std::recursive_mutex> guard(renderLock);
-    rendering.store(1);
-    try {
-        swapMidiBuffers();
-        resetNesting = 0;
-        if (stopwatch && processDescription) {
-            const uint64_t frames = processDescription->numSamples > 0
-                                        ? static_cast<uint64_t>(processDescription->numSamples)
-                                        : 0;
-            stopwatch->startStop(PX_StopWatch::kModeStart, frames, processDescription->sampleRateD);
-            stopwatch->startStop(PX_StopWatch::kModeStop, frames, processDescription->sampleRateD);
-        }
-    } catch (...) {}
-    rendering.store(0);
 }
 
 void PX_AudioMan::setRenderMode(int32_t mode) {
@@ -451,20 +431,6 @@ void PX_AudioMan::setAudioPreferenceValue(int32_t type, int32_t value) {
 
 int32_t PX_AudioMan::getAudioPreferenceValue(int32_t type) {
     return type >= 0 && type < kNumAudioPreferences ? audioPreferenceValues[type] : 0;
-}
-
-void PX_AudioMan::setPreference(const char* key, const char*) {
-    // Without the product's shared audio preferences no option has a key.
-    PX_STD::print("PX_AudioMan setPreference called but didn't find matching preference for \"%s\"",
-                  key ? key : "");
-}
-
-const SmartEnum* PX_AudioMan::getPreference(const char*) {
-    return nullptr;
-}
-
-bool PX_AudioMan::getAudioPreferenceState(const char*, char*, int32_t) {
-    return false;
 }
 
 void PX_AudioMan::loadPreferences() {

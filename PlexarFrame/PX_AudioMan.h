@@ -11,10 +11,15 @@
 // host or the timer calls: failures are logged and answered with a neutral value.
 #pragma once
 
+#include "PX_ChannelLayout.h"
 #include "PX_Files/PX_String.h"
+#include "PX_IAudioPreferenceCore.h"
 #include "PX_IParameterProvider.h"
+#include "PX_InterComObject.h"
 #include "PX_MidiEventChain.h"
 #include "PX_MidiEventQueue.h"
+#include "PX_ModuleRecord.h"
+#include "PX_MultiChannelRenderer.h"
 #include "PX_Object.h"
 #include "PX_PluginInfo.h"
 
@@ -29,7 +34,9 @@ class PX_CircuitObject;
 class PX_Filesystem;
 class PX_InterComObject;
 class PX_ObjectHost;
+class PX_ParaMan;
 class PX_ParameterInterface;
+class PX_PreferencesAudio;
 class PX_RealFFT;
 class PX_SampleDelay;
 class PX_StopWatch;
@@ -44,7 +51,11 @@ struct PX_ProcessDescription;
 // changed, 3 latency changed, 8 shared preferences changed.
 using PX_HostCallback = void (*)(int32_t code, int32_t value, void* data);
 
-class PX_AudioMan : public PX_Object, public PX_MidiEventChain, public PX_IParameterProvider {
+class PX_AudioMan : public PX_Object,
+                    public PX_MidiEventChain,
+                    public PX_IParameterProvider,
+                    public PX_IInterComCore,
+                    public PX_IAudioPreferenceCore {
 public:
     static constexpr int kHostNameSize = 128;
     static constexpr int32_t kMaxAttachedObjects = 16;
@@ -133,8 +144,11 @@ public:
     // Resets the modules and the base-latency carries. Inside a block a second reset only counts
     // itself; outside a block every reset runs in full. any thread.
     virtual void reset();
-    // Minimal until the block renderer: takes the render lock, swaps the MIDI buffers and times the
-    // block with the stopwatch. audio thread.
+    // One host block: the adapter has filled numSamples, the channel pointers and the transport of
+    // the process record. Holds the render lock for the whole block, swaps the MIDI buffers and runs
+    // the render path the definition and the base-latency preference select; a host bypass without
+    // a bypass parameter plays the input back delayed by reportedLatency. audio thread,
+    // realtime-safe; takes the render lock and the MIDI queue's spin lock.
     virtual void process();
     virtual void setRenderMode(int32_t mode);
     virtual int32_t getRenderMode() { return renderMode; }
@@ -187,7 +201,7 @@ public:
     // Hands the option's code and index to the core: 1 base latency (recomputes the reported
     // latency), 2 a diagnostic listing of the published parameters, 4 MIDI controller smoothing;
     // every type 0 to 5 is stored. Other types are logged and ignored.
-    virtual void setAudioPreferenceValue(int32_t type, int32_t value);
+    void setAudioPreferenceValue(int32_t type, int32_t value) override;
     virtual int32_t getAudioPreferenceValue(int32_t type);
     // Sets an option of the shared audio preferences by key and value name.
     virtual void setPreference(const char* key, const char* value);
@@ -196,8 +210,11 @@ public:
     // The preferences, MIDI assignments and programs, and "/patches/default.pxt" at
     // initialisation. A core that is still "PX_Plugin" loads nothing.
     virtual void loadPreferences();
-    // The instance's own state written and read back (the state text round trip).
-    virtual void reloadState() {}
+    // The product's audio preferences shared by every instance of the plug-in ID (kept in the
+    // instance record); null without a record or before initialisation.
+    PX_PreferencesAudio* getSharedPreferences();
+    // The instance's own state written and read back as a host state (the state text round trip).
+    virtual void reloadState();
     // Loads a preset file into the instance (the preset reader); false when nothing was loaded.
     virtual bool loadPreset(const char* path);
 
@@ -206,9 +223,13 @@ public:
     virtual void setupAnalyser() {}
     virtual void postInitialize() {}
     virtual int32_t reservedQuery() { return 0; }
-    // Queues a message for the editor through the InterCom module; nothing without one. Not on the
-    // audio thread (the ring's lock).
-    virtual void sendInterComMessage(const char* addressees, const char* subject, const char* body);
+    // Queues a message for the editor through the InterCom module; nothing without one. On the
+    // audio thread (inside a block) it only tries the ring's lock and drops the message when busy.
+    // any thread, may lock.
+    void sendInterComMessage(const char* addressees, const char* subject, const char* body) override;
+    // A message for "Preferences" that no module took goes to the shared audio preferences, with
+    // the core as parameter provider and its file system. Same thread as the InterCom delivery.
+    void receivePreferencesMessage(const char* subject, const char* body, PX_InterComObject* from) override;
     // Stores the object in the first free of 16 slots and answers the slot; 16 when all are taken.
     // The core deletes attached objects with itself.
     virtual int32_t attachObject(PX_Object* object);
@@ -220,7 +241,7 @@ public:
     // The getName of the main circuit's module with this index; null when none.
     virtual const char* getModuleName(int32_t index);
     // The module of the first name row whose long name, or else short name, equals the text.
-    virtual PX_AudioObject* findModule(const char* name);
+    PX_AudioObject* findModule(const char* name) override;
     virtual PX_AudioObject* findModuleOfParameterGroup(int32_t group);
     // The record of the parameter `parameter` (short name) of module `module` (short name); null
     // when either is missing.
@@ -235,6 +256,78 @@ public:
     virtual void diagnosticsHook(void*) {}
     // The product's idle step, every timer tick, with the milliseconds since the previous tick.
     virtual void onIdle(float) {}
+
+    //--- parameter and state access (PX_AudioMan_Params.cpp) -------------------------------------
+    // The parameter provider answers from the parameter manager. Numbers are internal unless
+    // `published` is set; numbers out of range are logged and answered with null or 0. The
+    // parameter operations take no lock of the core: any thread.
+    ParameterInfo* getParameterInfo(int32_t number, bool published) override;
+    int32_t getNumParameters(bool published) override;
+    int32_t getNumInternalParameters() override;
+    int32_t getNumParameterGroups() override;
+    PX_ModuleNameRow* findParameterGroup(const char* name) override;
+    PX_ModuleNameRow* getParameterGroup(int32_t index) override;
+    bool hasBypassParameter() override;
+    float getParameterValue(int32_t number, bool published) override;
+    // The host's and the editor's write: integers and references rounded to floor(v + 0.5), meters
+    // refused ("type = k_meter!"), an unchanged value dropped; otherwise the parameter target's
+    // write with the sample rate as rate, not immediate.
+    void setParameterValue(int32_t number, float value, bool published) override;
+    // The framework's parameter manager; null when the instance runs another one.
+    PX_ParaMan* getParameterManager();
+    // Definition edits for the product's set-up, before a host reads the parameter list; they
+    // change the manager's records in place. A missing module or parameter is logged.
+    virtual void hideParameter(const char* module, const char* parameter);
+    virtual void hideModuleParameters(const char* module);
+    virtual void setParameterRange(const char* module, const char* parameter, float minimum, float maximum,
+                                   float defaultValue);
+    virtual void publishParameter(const char* module, const char* parameter, int32_t order);
+    virtual void setParameterDefaultSource(const char* module, const char* parameter, const char* source);
+    virtual void extendParameterMaximum(const char* module, const char* parameter, int32_t n);
+    virtual void setParameterDefault(const char* module, const char* parameter, float value);
+    // x from 0 to 1 over the parameter's range, then setParameterValue.
+    virtual void setParameterValueNormalized(int32_t number, float normalized, bool published);
+    // The value's text of the parameter's list; "n/a" without one.
+    virtual const char* getParameterValueText(int32_t number, bool published);
+    // A complex parameter's data (its value cell, else the module's data); null for other kinds.
+    virtual void* getComplexParameterData(int32_t number);
+    // The parameter target's complex write (through the group controller when grouped).
+    virtual void setComplexParameterValue(int32_t number, const void* data, int32_t length);
+    // The number of value texts and the list; 0 and null without one.
+    virtual int32_t getValueStrings(int32_t number, const char* const** list, bool published);
+    // The value whose text equals `text`; 0 (logged) when the parameter has no such text.
+    virtual int32_t getValueForValueString(int32_t number, const char* text, bool published);
+    virtual int32_t getPublishedIndex(int32_t number);
+    virtual int32_t getInternalIndex(int32_t published);
+    // "PCore"/"PFile" without its extension, cut to size - 1 characters, into `text`; "initialize"
+    // for an empty or dot name. Null without the parameter or room.
+    virtual char* getPresetName(char* text, int32_t size);
+    // Writes the name without its extension into "PCore"/"PFile".
+    virtual void setPresetByName(const char* name);
+    // The state text (led by the header line when one is given) and its length; valid until the
+    // next state write. Takes no lock.
+    virtual char* getStateInfo(int32_t* length, int32_t forHost, const char* header);
+    // The two-phase state cache for hosts that ask for the size first: prepare keeps a copy and
+    // answers its length; fetch answers the copy, which the core keeps owning. One caller at a time.
+    virtual int32_t prepareStateInfo(const char* header);
+    virtual char* fetchStateInfo(int32_t* length);
+    // Reads a state text (mode 0 preset, 1 host state, 2 module preset in the low byte) under the
+    // render lock, clears the work buffers and resets the core. any thread, takes the render lock.
+    virtual void setStateInfo(const char* text, int32_t length, int32_t mode);
+    // Deprecated: logs and does nothing.
+    virtual void importStateInfo(const void* data, int32_t length, int32_t mode);
+    // The first record with that short name, in internal order; null when none.
+    virtual ParameterInfo* findParameterInfo(const char* shortName);
+    // The ParamID of the module's parameter; -1 and "ALERT: can't find param %s %s" when missing.
+    virtual int32_t findParameterByName(const char* module, const char* parameter);
+    // The index of the name row with that short name; -1 when none.
+    virtual int32_t findModuleIndex(const char* shortName);
+    // The number of a modulation source by name, with the known renames; 0 when none.
+    virtual int32_t getModSourceIndex(const char* name);
+    virtual void setBypassParameter(const char* shortName);
+    // The host's bypass switch: the bypass parameter (an "active" switch) when there is one, else
+    // the core's own bypass of the next blocks.
+    virtual void setBypass(bool on);
 
     //--- analysis --------------------------------------------------------------------------------
     // analysisIn, analysisOut and analysisOut + 1024 (2048 floats each).
@@ -267,18 +360,18 @@ protected:
     virtual PX_ParameterInterface* createParameterManager(int32_t axes, int32_t targetsPerAxis,
                                                           int32_t modulationRecords);
     // The parameter manager builds its table over the process record, after the blocks are placed.
-    virtual void setupParameterManager(PX_ProcessDescription*) {}
+    virtual void setupParameterManager(PX_ProcessDescription* processDescription);
     // The parameter manager's step after the preferences are loaded.
     virtual void finishParameterManager() {}
     // Puts the product's shared audio preferences into the record (initialisation step).
-    virtual void attachSharedPreferences(PX_InstanceRecord*) {}
+    virtual void attachSharedPreferences(PX_InstanceRecord* record);
     // "key:VALUE" of the shared audio preferences' current value of the key into `state` (size
     // bytes); false when the key is unknown.
     virtual bool getAudioPreferenceState(const char* key, char* state, int32_t size);
     // Reads the preferences file into the shared audio preferences and hands every current value
-    // to setPreference; the first instance of the identifier also creates the MIDI programs and the
-    // published table and loads the MIDI assignment file.
-    virtual void loadSharedPreferences(bool) {}
+    // to setPreference; the first instance of the identifier first loads the MIDI assignment file
+    // into the shared map.
+    virtual void loadSharedPreferences(bool firstInstance);
     // The parameter manager takes the shared published-parameter table.
     virtual void applyPublishedTable(CustomParamTable*) {}
     // The parameter manager is told that the default preset is being loaded (true), then that
@@ -337,6 +430,9 @@ public:
     float inputLevelDB = 0.0f, inputPeakDB = 0.0f, outputLevelDB = 0.0f, outputPeakDB = 0.0f;
     std::atomic<float> midiActivity{0.0f};
     int32_t audioPreferenceValues[kNumAudioPreferences] = {};
+    // The record's shared audio preferences, kept here so that the audio thread need not search the
+    // instance records; set at initialisation.
+    PX_PreferencesAudio* sharedPreferences = nullptr;
     PX_MidiEventQueue midiBuffer;
     boost::shared_ptr<PX_Filesystem> filesystem;
     PX_InterComObject* interCom = nullptr;
@@ -357,7 +453,81 @@ public:
     std::recursive_mutex renderLock;
     PX_SampleDelay* sampleDelays[16] = {};
 
+    //--- block rendering (PX_AudioMan_Render.cpp, PX_AudioMan_MultiChannel.cpp) ------------------
+    // The render paths that `process` chooses; nothing outside the core calls them. audio thread,
+    // realtime-safe, under the render lock. processAligned16 takes blocks whose length is a multiple
+    // of 16 without latency; processMultiChannel runs more than two channels with the base latency;
+    // renderChunk runs the chunk renderer (renderer kind 2 and above) and answers the frames produced.
+    virtual void processAligned16();
+    virtual void processMultiChannel();
+    virtual int32_t renderChunk();
+    // Transport and swing of one chunk of `frames` frames into nextPosition, swingAdvance,
+    // barCrossed and the swing fields; the caller commits position and swungPosition afterwards.
+    // audio thread, realtime-safe.
+    virtual void updateTransport(int32_t frames);
+    // Level and peak of the first `channels` inputs (or outputs) over `frames` frames into the meter
+    // arrays and the block meters in decibels; higher channels read absent (level -1, peak 0).
+    // audio thread, realtime-safe.
+    void updateMeters(bool outputSide, int32_t channels, int32_t frames);
+    // A channel's entry of the input or output level array; -1 (absent) outside 0 to 15. any thread.
+    float getInputLevel(int32_t channel) const;
+    float getOutputLevel(int32_t channel) const;
+    // Every float whose exponent field is 0 or 255 (zero, denormal, infinity, NaN) becomes +0.0.
+    // audio thread, realtime-safe.
+    static void flushDenormals(float* samples, int32_t count);
+    // The latency compensation lines of the AAX adapter: addSampleDelays creates the 16 lines of 4096
+    // frames (set-up thread; lines that exist are kept); writeSampleDelays stores the block's input
+    // frames; readSampleDelays replaces the outputs by the inputs delayed by exactly reportedLatency
+    // and sets the meters of the channels it handled to 0, the others to absent. Both audio thread,
+    // realtime-safe.
+    void addSampleDelays();
+    void writeSampleDelays();
+    void readSampleDelays();
+    // Fills the per-circuit apply and restore lists and the targets of the modulation records.
+    // audio thread, at the start of a block after markModulationDirty.
+    virtual void buildModulationLists();
+    PX_MultiChannelRenderer* getMultiChannelRenderer() { return &multiChannelRenderer; }
+    // The timer's share of the render path: a block whose length was not a multiple of 16 with the
+    // base latency off is followed here by the preference "BaseLatencyBuffer16", its log line and
+    // "COM_LATENCY_EMERGENCY" to the editor, so that the audio thread itself never logs, locks or
+    // writes a file. Called by every timer tick. timer thread, may lock.
+    void runRenderTimerWork();
+
+    PX_ChannelLayout channelLayout;
+    PX_MultiChannelRenderer multiChannelRenderer;
+    // Per channel the input history that a host bypass plays back delayed by reportedLatency; made
+    // by reset outside a block, written by every block that is not bypassed.
+    PX_SampleDelay* bypassDelays[16] = {};
+    // The length of the first block that needed the base latency while it was off; 0 when none is
+    // waiting for the timer.
+    std::atomic<int32_t> latencyEmergency{0};
+    // Set with latencyEmergency: the base-latency path runs until the preference is on.
+    std::atomic<uint8_t> baseLatencyForced{0};
+    // The root circuit's record as the core runs it: both channel bytes 0, render pass 2, flags 3.
+    PX_ModuleRecord rootRecord;
+    // The parameter manager's meter poll and CPU load go here when the manager is the framework's
+    // own; looked up again whenever paraMan changes.
+    PX_ParaMan* meterTarget = nullptr;
+    PX_ParameterInterface* meterTargetSource = nullptr;
+
 private:
+    //--- block rendering helpers -------------------------------------------------------------------
+    void resetRenderer();       // reset's step for the renderer, the bypass lines and the meter target
+    void releaseSampleDelays(); // destruction's step for the delay lines
+    void processBaseLatency();
+    void bypassBlock();
+    void writeBypassHistory(); // every block that is not bypassed, before it runs
+    // The aligned path leaves the last 16 input frames of each channel in the input carries.
+    void keepInputTail(const float* const* inputs, const float* const* sideChains, int32_t channels,
+                       int32_t frames);
+    bool prepareRootRecord();
+    double firstBarLine() const;
+    // Transport of one chunk; mode 0 inline (nextBar advanced), 1 multi-channel, 2 updateTransport.
+    double chunkTransport(int32_t frames, double* nextBar, int mode);
+    void commitChunkTransport(double swungAdvance);
+    // The common end of the aligned, stereo and multi-channel paths.
+    void finishBlock(uint32_t snapshot, int32_t frames, int32_t produced);
+    PX_ParaMan* getMeterTarget();
     void buildProcessBlock();
     void buildModuleTables();
     void startTimer();

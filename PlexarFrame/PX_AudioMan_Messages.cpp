@@ -16,23 +16,6 @@
 
 namespace {
 
-// "key:value" split at the first ':' into a name of at most 63 and a value of at most 127
-// characters; false without ':'.
-bool splitPreferenceText(const char* text, char (&name)[64], char (&value)[128]) {
-    const char* colon = text ? std::strchr(text, ':') : nullptr;
-    if (!colon) {
-        PX_STD::print("error: PX_PreferencesAudio::decodeIntercomMessage no delimiter ':' found");
-        return false;
-    }
-    const std::size_t keyLength = static_cast<std::size_t>(colon - text);
-    const std::size_t kept = keyLength < sizeof(name) - 1 ? keyLength : sizeof(name) - 1;
-    std::memcpy(name, text, kept);
-    name[kept] = 0;
-    std::strncpy(value, colon + 1, sizeof(value) - 1);
-    value[sizeof(value) - 1] = 0;
-    return true;
-}
-
 bool rowShortNameIs(const PX_ModuleNameRow& row, const char* name) {
     const std::size_t length = std::strlen(name);
     return length <= sizeof(row.shortName) && std::strncmp(row.shortName, name, sizeof(row.shortName)) == 0;
@@ -79,26 +62,6 @@ void PX_AudioMan::receive(PX_Object* sender, int32_t message, intptr_t argument,
     PX_Object::receive(sender, message, argument, pointer);
 }
 
-void PX_AudioMan::receiveInterComForCore(const char* subject, const char* body) {
-    if (!subject) return;
-    if (std::strcmp(subject, "COM_SET_AUDIO_PREF") == 0) {
-        char name[64] = {};
-        char value[128] = {};
-        if (splitPreferenceText(body, name, value)) setPreference(name, value);
-    } else if (std::strcmp(subject, "COM_REQUEST_AUDIO_PREF") == 0) {
-        char state[128] = {};
-        if (getAudioPreferenceState(body ? body : "", state, sizeof(state)))
-            sendInterComMessage("ViewMan", "COM_AUDIO_PREF_STATE_REPORT", state);
-        else
-            PX_STD::print("PX_AudioMan received INTERCOM_MESSAGE_REQUEST_AUDIO_PREF but didn't find matching "
-                          "preference");
-    }
-}
-
-void PX_AudioMan::sendInterComMessage(const char* addressees, const char* subject, const char* body) {
-    if (interCom) interCom->sendMessage(addressees, subject, body);
-}
-
 //--- pages and MIDI learn -------------------------------------------------------------------------------
 
 void PX_AudioMan::setPage(int32_t page) {
@@ -129,19 +92,6 @@ void PX_AudioMan::setMidiLearnTarget(int32_t parameter) {
 void PX_AudioMan::addMidiLearnTarget(int32_t parameter) {
     if (parameter < 0 || numMidiLearnTargets >= kMaxMidiLearnTargets) return;
     midiLearnTargets[numMidiLearnTargets++] = parameter;
-}
-
-void PX_AudioMan::removeMidiAssign(int32_t key) {
-    PX_STD::print("PX_AudioMan::removeMidiAssign %d: no shared MIDI assignment map in this build", key);
-}
-
-void PX_AudioMan::clearMidiAssigns() {
-    PX_STD::print("PX_AudioMan::clearMidiAssigns: no shared MIDI assignment map in this build");
-}
-
-MidiAssignPage* PX_AudioMan::getPageInfo(int32_t page) {
-    PX_STD::print("can't find page %d", page);
-    return nullptr;
 }
 
 //--- MIDI ------------------------------------------------------------------------------------------

@@ -60,6 +60,8 @@ void PX_AudioMan::rearmWatchdogForTesting() {
 }
 
 void PX_AudioMan::tick() {
+    // First, so that a latency the render path's preference switch changes is reported below.
+    runRenderTimerWork();
     const int32_t mode = reportingMode.load();
     if (mode == kReportEveryTick) reportLatency();
     if (--tickCountdown <= 0) {

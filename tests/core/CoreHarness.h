@@ -159,12 +159,34 @@ struct HostCall {
     }
 };
 
+// The shared audio preferences live in the instance record until the library unloads. In a test
+// program that would carry one test's options into the next, and leave the record pointing at an
+// object a preferences test destroys by product name; so when the last harness core of an
+// identifier is gone, its record lets go of them, as at unload. A base listed before PX_AudioMan,
+// so that it runs after the core's destructor has counted the instance out.
+class SharedPreferencesRelease {
+public:
+    SharedPreferencesRelease() = default;
+    SharedPreferencesRelease(const SharedPreferencesRelease&) = delete;
+    SharedPreferencesRelease& operator=(const SharedPreferencesRelease&) = delete;
+    ~SharedPreferencesRelease() {
+        PX_InstanceRecord* record = PX_InstanceRecs::find(releaseID);
+        if (!record || record->instanceCount > 0 || !record->preferences) return;
+        if (record->releasePreferences) record->releasePreferences(record->preferences);
+        record->preferences = nullptr;
+    }
+
+protected:
+    uint32_t releaseID = 0;
+};
+
 // The product's core as the harness builds it.
-class Core : public PX_AudioMan {
+class Core : private SharedPreferencesRelease, public PX_AudioMan {
 public:
     // The product's constructor: (no host, 16 circuit channels, 0 modulation records), the plug-in
     // definition, names and version, the file system.
     explicit Core(uint32_t pluginID = kMarloID, bool withFilesystem = true) : PX_AudioMan(nullptr, 16, 0) {
+        releaseID = pluginID;
         selectPluginDefinition(pluginID);
         std::strcpy(pluginInfo.componentName, "Marlo");
         std::strcpy(pluginInfo.makerName, "navo");

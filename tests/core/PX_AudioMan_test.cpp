@@ -678,7 +678,7 @@ BOOST_AUTO_TEST_CASE(a_block_swaps_the_midi_buffers_and_is_timed) {
     float left[64] = {}, right[64] = {};
     float* channels[2] = {left, right};
     adapter.runBlock(channels, channels, 2, 64);
-    core.dispatchMidiEvents(0, 64);
+    // The block itself delivered the event to the chain.
     BOOST_TEST(chain.events.size() == 1u);
     BOOST_TEST(!core.stopwatch->isRunning());
     BOOST_TEST(core.stopwatch->getSampleSum() == 64u);

@@ -96,10 +96,12 @@ public:
     std::vector<std::string> heard;
 };
 
-// A core as the InterCom and the audio preferences see it: modules found by long or short name,
-// "Preferences" messages handed to its audio preferences, its InterCom broadcasts (message 3)
-// answered as the core answers them, and the coded option values it is given.
-class Core : public ModuleTest::TestCore, public PX_IInterComCore, public PX_IAudioPreferenceCore {
+// A core as the InterCom and the audio preferences see it, with the core's answers to them
+// (PX_IInterComCore, PX_IAudioPreferenceCore) replaced by recording ones: modules found by long or
+// short name among its own listeners, "Preferences" messages handed to its audio preferences, its
+// InterCom broadcasts (message 3) answered as the core answers them, and the coded option values
+// it is given.
+class Core : public ModuleTest::TestCore {
 public:
     Core() : ModuleTest::TestCore(16, 0) {}
     ~Core() override {
