@@ -1,0 +1,199 @@
+#include "PX_MarloBackEnd.h"
+
+#include "PX_MarloFrontEnd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using PX_MarloDsp::kRest;
+using PX_MarloFrontEnd::softClip3;
+
+namespace PX_MarloBackEnd {
+
+namespace {
+constexpr int32_t kRingMask = PX_MarloState::kRingFrames - 1;
+
+int32_t validFrames(int32_t frames) {
+    return std::clamp(frames, 0, static_cast<int32_t>(PX_MarloState::kMaxHostFrames));
+}
+
+// The output meters on one written pair: VU followers on |x| (in RMS mode on the RMS detectors
+// of x²) and the instant-attack peak followers on |x × 0.71|.
+void meterOutput(PX_MarloState& state, bool rms, float left, float right) {
+    const float x[2] = {left, right};
+    for (int ch = 0; ch < 2; ++ch) {
+        EnvelopeFollower& vu = state.meters[kMeterVu1 + ch];
+        if (rms)
+            vu.step(std::fabs(state.rmsDetector[ch].step(x[ch] * x[ch])));
+        else
+            vu.step(std::fabs(x[ch]));
+        state.meters[kMeterPeak1 + ch].stepInstant(std::fabs(x[ch] * 0.71f));
+    }
+}
+
+// The compander clip meter, once per block: instant attack to the block's tracker.
+void meterCompanderClip(PX_MarloState& state, float tracker) {
+    state.meters[kMeterCompClip].stepInstant(std::fabs(tracker));
+}
+
+// The meter export and the latency delay, which the reference instance leaves out: its output
+// only feeds the inspector's measurement and its meters show nowhere.
+void finishBlock(PX_MarloState& state, PX_MarloParams& params, float* left, float* right, int32_t frames) {
+    if (state.tape.reference) return;
+    exportMeters(state, params);
+    delayLatency(state, left, right, frames);
+}
+} // namespace
+
+float outClip(int32_t mode, float& left, float& right) {
+    if (mode == 0) {
+        const float peak = std::max(std::fabs(left), std::fabs(right));
+        return peak >= 1.0f ? peak : 0.0f;
+    }
+    const float l = softClip3(left * 0.6942f);
+    const float r = softClip3(right * 0.6942f);
+    const float overs = std::max(left - l, right - r);
+    left = l;
+    right = r;
+    return overs;
+}
+
+void mixWeights(float mixFraction, float& dry, float& wet) {
+    const float f = std::clamp(mixFraction, 0.0f, 1.0f);
+    dry = std::sqrt(1.0f - f) * kDryBoost;
+    wet = std::sqrt(f);
+}
+
+void process(PX_MarloState& state, PX_MarloParams& params, const PX_MarloBlock& block, float* left,
+             float* right, int32_t frames, float compClipTracker) {
+    frames = validFrames(frames);
+    PX_MarloTape& tape = state.tape;
+    PX_MarloCompander& compander = tape.compander;
+    const bool integrate = !block.bypassTape;
+    const bool companderOn = tape.compOn != 0;
+    const bool delayMode = block.mode == kModeDelay;
+    const bool cross = block.delayRouting == kRoutingCross;
+    const bool meterOut = params.mtrsrc == 1;
+    const bool rms = params.mvurms != 0;
+    const bool reference = tape.reference != 0;
+    const float gout = block.outputGain;
+    float tracker = compClipTracker;
+
+    // 2. the Delay mode's dry and wet weights
+    float dry = 0.0f;
+    float wet = 1.0f;
+    mixWeights(block.mixFraction, dry, wet);
+
+    for (int32_t s = 0; s < frames; ++s) {
+        float v[2] = {left[s], right[s]};
+        for (int ch = 0; ch < 2; ++ch) {
+            // 1. the playback integrator undoes the playback head's differentiation
+            if (integrate) v[ch] = tape.playbackIntegrator[ch].step(v[ch]);
+            // a. - c. makeup, repro shelf, repro high-pass
+            float x = v[ch] * tape.makeupGain;
+            x = (x - tape.reproShelf[ch].step(x)) * tape.reproShelfGain[1] + x * tape.reproShelfGain[0];
+            v[ch] = tape.reproHighpass[ch].highpass(x);
+        }
+
+        // d. compander decoder, blended by the compander mix
+        if (companderOn) {
+            float d[2] = {v[0], v[1]};
+            compander.decode(d[0], d[1]);
+            for (int ch = 0; ch < 2; ++ch) v[ch] = tape.compWet * d[ch] + tape.compDry * v[ch];
+        }
+
+        float z[2];
+        float c[2];
+        for (int ch = 0; ch < 2; ++ch) {
+            // e. output soft clip
+            c[ch] = softClip3(v[ch] * tape.outClipGain * 0.6942f) * tape.outClipGainInverse;
+            // f. output filters
+            const float a = tape.outputLowpass[ch].step(c[ch] * tape.outTapeGain);
+            z[ch] = tape.outputHighpass[ch].highpass(a);
+        }
+        tape.outClipAmount = std::max(v[0] - c[0], v[1] - c[1]);
+        tracker = std::max(tracker, tape.outClipAmount);
+
+        // g. the Delay mode: the filtered wet signal is the feedback send and the echo output
+        float out[2] = {z[0], z[1]};
+        if (delayMode) {
+            float f[2];
+            for (int ch = 0; ch < 2; ++ch)
+                f[ch] = state.feedbackLowpass[ch].step(state.feedbackHighpass[ch].highpass(z[ch]));
+            const int32_t w = state.feedbackWrite & kRingMask;
+            // Cross sends each side's echo back into the other side, so echoes alternate.
+            state.feedbackRing[0][w] = cross ? f[1] : f[0];
+            state.feedbackRing[1][w] = cross ? f[0] : f[1];
+            state.feedbackWrite = (w + 1) & kRingMask;
+            out[0] = state.dryInput[0][s] * dry + f[0] * wet;
+            out[1] = state.dryInput[1][s] * dry + f[1] * wet;
+        }
+
+        // h., i. output gain and Out Clip
+        out[0] *= gout;
+        out[1] *= gout;
+        const float overs = outClip(block.outClip, out[0], out[1]);
+
+        // j. the reference instance measures a mono tape
+        if (reference) {
+            const float mono = (out[0] + out[1]) * 0.5f;
+            left[s] = mono;
+            right[s] = mono;
+        } else {
+            left[s] = out[0];
+            right[s] = out[1];
+        }
+
+        // k., l. output meters (before the reference's mono sum) and the output clip meter
+        if (meterOut) meterOutput(state, rms, out[0], out[1]);
+        state.meters[kMeterOutClip].stepInstant(std::fabs(overs));
+    }
+
+    // 4.
+    meterCompanderClip(state, tracker);
+    finishBlock(state, params, left, right, frames);
+}
+
+void processBypassed(PX_MarloState& state, PX_MarloParams& params, const float* inLeft, const float* inRight,
+                     float* left, float* right, int32_t frames) {
+    frames = validFrames(frames);
+    // Hosts and circuits that process out of place hand distinct buffers: the signal to pass
+    // is the input.
+    if (left != inLeft) std::memmove(left, inLeft, static_cast<size_t>(frames) * sizeof(float));
+    if (right != inRight) std::memmove(right, inRight, static_cast<size_t>(frames) * sizeof(float));
+    meterCompanderClip(state, 0.0f);
+    finishBlock(state, params, left, right, frames);
+}
+
+void exportMeters(const PX_MarloState& state, PX_MarloParams& params) {
+    const bool rms = params.mvurms != 0;
+    const float k = rms ? 0.0f : 1.3f;
+    const float scale = PX_MarloDsp::dBToGain(-params.vuref - k);
+    for (int ch = 0; ch < 2; ++ch) {
+        float vu = state.meters[kMeterVu1 + ch].value;
+        if (rms) vu = std::sqrt(std::max(vu, kRest));
+        params.meters[kMeterVu1 + ch] = vu * scale;
+    }
+    for (int i = kMeterPeak1; i < kNumProcessMeters; ++i) params.meters[i] = state.meters[i].value;
+}
+
+void delayLatency(PX_MarloState& state, float* left, float* right, int32_t frames) {
+    constexpr int32_t kMask = PX_MarloState::kLatencyRingMask;
+    frames = validFrames(frames);
+    const int32_t d = std::clamp(state.compensationDelay, 0, kMask);
+    int32_t write = state.latencyWrite & kMask;
+    float* const channels[2] = {left, right};
+    for (int32_t s = 0; s < frames; ++s) {
+        const int32_t read = (write - d) & kMask;
+        for (int ch = 0; ch < 2; ++ch) {
+            state.latencyRing[ch][write] = channels[ch][s];
+            channels[ch][s] = state.latencyRing[ch][read];
+        }
+        state.latencyRead = read;
+        write = (write + 1) & kMask;
+    }
+    state.latencyWrite = write;
+}
+
+} // namespace PX_MarloBackEnd

@@ -1,0 +1,140 @@
+// The tape module's block process: the block set-up (bypass, delay ring size, rates, oversampling
+// factor, re-initialisation, meter coefficients, the 25 smoothers), then the per-block values and
+// the signal path front end → oversampled core → back end.
+#include "PX_Marlo.h"
+
+#include "PX_MarloBackEnd.h"
+#include "PX_MarloCore.h"
+#include "PX_MarloFrontEnd.h"
+#include "PlexarFrame/PX_ProcessDescription.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using PX_MarloDsp::clampRange;
+
+namespace {
+constexpr int32_t kMaxChunks = PX_MarloState::kMaxHostFrames / 16;
+constexpr int32_t kChannelFloats = PX_ProcessDescription::kWorkFrames;
+} // namespace
+
+PX_ProcessFunction PX_Marlo::getProcessFunction(PX_ProcessDescription*) {
+    return &PX_Marlo::processEntry;
+}
+
+void PX_Marlo::processEntry(int32_t* startChunk, int32_t* numChunks, PX_ModuleRecord* record,
+                            PX_ProcessDescription* processDescription) {
+    if (record && record->module)
+        static_cast<PX_Marlo*>(record->module)->process(startChunk, numChunks, record, processDescription);
+}
+
+void PX_Marlo::process(int32_t* startChunk, int32_t* numChunks, PX_ModuleRecord* record,
+                       PX_ProcessDescription* pd) {
+    // 1. nothing to do: not even the processed flag changes
+    if (!startChunk || !numChunks || *numChunks < 1) return;
+    if (!record || !pd || !pd->workBuffers) return;
+    auto* state = static_cast<PX_MarloState*>(record->stateBlock);
+    auto* params = static_cast<PX_MarloParams*>(record->parameterBlock);
+    if (!state || !params) return;
+    // The channel buffers hold four chunks; a rate that is no rate leaves the buffers as they are.
+    const int32_t start = *startChunk;
+    if (start < 0 || start >= kMaxChunks) return;
+    const int32_t chunks = std::min(*numChunks, kMaxChunks - start);
+    const float hostRate = pd->sampleRate;
+    if (!(hostRate >= 1.0f) || !std::isfinite(hostRate)) return;
+    const int32_t frames = chunks * 16;
+
+    // 2. the idle tick watches this flag
+    PX_MarloState::storeFlag(state->processed, true);
+
+    // 3. bypass, and the reference instance's request while the main instance is stopped
+    const bool isRef = state->tape.reference != 0;
+    const bool bypass = params->bypass != 0 ||
+                        (isRef && referenceBypassRequest.load() != 0 && referenceBypassHeld.load() == 0);
+
+    // 4. switching bypass on, or another mode, re-sizes the tape rings within their allocation and
+    // clears them. The bypass state is kept at every block, so that every switch-on counts.
+    if ((bypass && !state->lastBypass) || params->mode != state->lastMode) {
+        const bool longRing = !isRef && params->mode == kModeDelay;
+        state->tape.allocateDelay(longRing ? PX_MarloTape::kMainDelayLength
+                                           : PX_MarloTape::kShortDelayLength);
+        std::memset(state->feedbackRing, 0, sizeof(state->feedbackRing));
+        state->lastMode = params->mode;
+    }
+    state->lastBypass = bypass ? 1 : 0;
+
+    // 5., 6. rates and the oversampling factor; a move of more than 1 Hz in the oversampled rate
+    // re-initialises. A new host rate also moves the Flange latency and its compensation, which the
+    // core's reset (made before the first block at the new rate) could not know.
+    const PX_MarloRates rates = PX_MarloState::computeRates(hostRate, frames);
+    const bool hostRateMoved = hostRate != state->hostRate;
+    // 7.
+    if (state->updateRates(rates)) reinitialise(*state, *params, rates);
+    if (hostRateMoved) applyLatency(*state, latencyOf(*params, hostRate));
+
+    // 8. the idle tick handed the followers back at its own pace
+    if (PX_MarloState::loadFlag(state->meterCoefPending)) {
+        state->setMeterFollowers(false, frames);
+        PX_MarloState::storeFlag(state->meterCoefPending, false);
+        PX_MarloState::storeFlag(state->meterCoefReady, true);
+    }
+
+    // 9.
+    stepSmoothers(*state, *params);
+
+    float* const base = pd->workBuffers + start * 16;
+    float* const in[2] = {base + record->inChannel * kChannelFloats,
+                          base + (record->inChannel + 1) * kChannelFloats};
+    float* const out[2] = {base + record->outChannel * kChannelFloats,
+                           base + (record->outChannel + 1) * kChannelFloats};
+    runSignalPath(*state, *params, rates, bypass, in, out, pd->tempo);
+}
+
+void PX_Marlo::runSignalPath(PX_MarloState& state, PX_MarloParams& params, const PX_MarloRates& rates,
+                             bool bypass, float* const in[2], float* const out[2], double tempo) {
+    PX_MarloBlock block;
+    block.compute(state, params, rates, tempo);
+    if (bypass) {
+        PX_MarloFrontEnd::processBypassed(state, params, in[0], in[1], rates.frames);
+        PX_MarloBackEnd::processBypassed(state, params, in[0], in[1], out[0], out[1], rates.frames);
+        return;
+    }
+    PX_MarloFrontEnd::process(state, params, block, in[0], in[1], rates.frames);
+    const float compClip = PX_MarloCore::process(state, block, rates, in[0], in[1], out[0], out[1]);
+    PX_MarloBackEnd::process(state, params, block, out[0], out[1], rates.frames, compClip);
+}
+
+void PX_Marlo::reinitialise(PX_MarloState& state, PX_MarloParams& params, const PX_MarloRates& rates) {
+    // a. - e.
+    state.prepare();
+    params.resetWorkingWords();
+    for (PX_PolyphaseState* stage : {&state.upStage1, &state.upStage2, &state.downStage1, &state.downStage2,
+                                     &state.upStage3, &state.downStage3})
+        *stage = PX_PolyphaseState{};
+    state.setMeterFollowers(false, rates.frames);
+    PX_MarloState::storeFlag(state.meterCoefPending, false);
+    // f.
+    state.tape.setRates(rates.hostRate, rates.osRate, rates.midRate);
+    // g. the smoothers start on the current values, so a reset or a new rate never glides
+    const float blockRate = clampRange(rates.blockRate, PX_MarloDsp::kMinRate, PX_MarloDsp::kMaxRate);
+    for (int32_t i = 0; i < kNumSmoothers; ++i) {
+        state.smoothers[i].state = smoothedValue(params, i);
+        state.smoothers[i].setFrequency(PX_MarloState::kSmootherHz[i], blockRate);
+    }
+    // h.
+    state.flangerFade.setFrequency(10.0f, blockRate);
+    state.flangerFade.state = PX_MarloDsp::kRest;
+    state.flangerDepth.setFrequency(10.0f, blockRate);
+    state.flangerDepth.state = PX_MarloDsp::kRest;
+    // i., j. limiter at 500 Hz, gain follower 0.5 ms / 150 ms to 1 %, RMS detectors at 0.4 Hz
+    for (int ch = 0; ch < 2; ++ch) {
+        state.limiterEnvelope[ch].setFrequency(499.9999f, rates.hostRate);
+        state.limiterGain[ch].setTimes(0.0005f, 0.150f, rates.hostRate);
+        state.rmsDetector[ch].setFrequency(0.3999f, rates.hostRate);
+    }
+}
+
+void PX_Marlo::stepSmoothers(PX_MarloState& state, const PX_MarloParams& params) {
+    for (int32_t i = 0; i < kNumSmoothers; ++i) state.smoothers[i].step(smoothedValue(params, i));
+}
