@@ -3,6 +3,7 @@
 #include "PX_AudioMan_Memory.h"
 #include "PX_CircuitObject.h"
 #include "PX_CpuInfo.h"
+#include "PX_Files/PX_FileService.h"
 #include "PX_Files/PX_Filesystem.h"
 #include "PX_Files/PX_FilesystemFactory.h"
 #include "PX_InstanceRecs.h"
@@ -16,6 +17,7 @@
 #include "PX_StopWatch.h"
 #include "platform/PX_Timer.h"
 
+#include <climits>
 #include <cstring>
 #include <exception>
 
@@ -453,6 +455,49 @@ void PX_AudioMan::loadPreferences() {
 }
 
 bool PX_AudioMan::loadPreset(const char* path) {
-    PX_STD::print("PX_AudioMan::loadPreset: no preset reader in this build for %s", path ? path : "");
+    PX_STD::print("void PX_AudioMan::loadPreset()");
+    if (!path) return false;
+    try {
+        PX_ASSERT(filesystem && "Plugin must call createFilesystem() in it's constructor!");
+        boost::shared_ptr<PX_VirtualFile> file = filesystem->open(path, PX_Filesystem::kRead);
+        if (!file || file->hasError() || !file->load() || !file->getContentBuffer()) {
+            PX_STD::print("PX_AudioMan::loadPreset: can't load %s", path);
+            return false;
+        }
+        const int64_t size = file->getSize();
+        if (size <= 0 || size > INT32_MAX) {
+            PX_STD::print("PX_AudioMan::loadPreset: %s has no usable size", path);
+            return false;
+        }
+        // The reader copies the text and bounds itself by the size; the file's buffer stays as it is.
+        const char* data = file->getContentBuffer();
+        const char* extension = std::strrchr(path, '.');
+        if (extension && std::strcmp(extension, ".pxt") == 0) {
+            setStateInfo(data, static_cast<int32_t>(size), 0);
+            return true;
+        }
+        if (extension && std::strcmp(extension, ".fxp") == 0) {
+            constexpr int64_t kFxpHeader = 60;
+            if (size <= kFxpHeader) {
+                PX_STD::print("PX_AudioMan::loadPreset: %s is shorter than its %d-byte header", path,
+                              static_cast<int32_t>(kFxpHeader));
+                return false;
+            }
+            setStateInfo(data + kFxpHeader, static_cast<int32_t>(size - kFxpHeader), 0);
+            return true;
+        }
+        if (extension && std::strcmp(extension, ".nksf") == 0) {
+            PX_STD::print("loading .nksf\n");
+            PX_STD::print("PX_AudioMan::loadPreset: this build reads no NKS files");
+            return false;
+        }
+        PX_STD::print("PX_AudioMan::loadPreset: unknown preset kind %s", path);
+    } catch (const char* message) {
+        PX_STD::print("PX_AudioMan::loadPreset: '%s' while loading %s", message, path);
+    } catch (const std::exception& e) {
+        PX_STD::print("PX_AudioMan::loadPreset: '%s' while loading %s", e.what(), path);
+    } catch (...) {
+        PX_STD::print("PX_AudioMan::loadPreset: an exception while loading %s", path);
+    }
     return false;
 }

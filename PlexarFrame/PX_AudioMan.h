@@ -18,6 +18,7 @@
 #include "PX_InterComObject.h"
 #include "PX_MidiEventChain.h"
 #include "PX_MidiEventQueue.h"
+#include "PX_MidiProgram.h"
 #include "PX_ModuleRecord.h"
 #include "PX_MultiChannelRenderer.h"
 #include "PX_Object.h"
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 class CustomParamTable;
@@ -181,6 +183,18 @@ public:
     // Applies the stored program of the current bank; true when one was applied.
     virtual bool setMidiProgram(int32_t program, char* nameOut);
     virtual void writeMidiBankCache();
+    // "/support/com.<maker>.<product>.midiassign.txt" into path (size bytes, cut).
+    virtual void getMidiAssignPath(char* path, int32_t size);
+    // Rebuilds the identifier's MIDI program list from "/patches/MIDI Programs": loose presets
+    // form bank 0, each sub-folder the next bank. Creating thread, first instance of the identifier.
+    virtual void createMidiPrograms();
+    // Appends a program for every preset file ("pxt", "fxp") among the paths, numbered from 0.
+    virtual void createMidiBank(const std::vector<PX_FilePath>& paths, int32_t bank,
+                                PX_MidiProgramList* list);
+    // The timer's share of MIDI: learned assignments recorded by handleMidiEvent are logged, added to
+    // the shared map and written out here, and the dispatch's copy of the map is renewed when the map
+    // changed. timer thread, may lock; tests may call it directly.
+    void runMidiTimerWork();
     // Events from the byte parser, the controller handling and the adapters. Under the host name
     // "AULab" the time stamp becomes 0. Types above 8, below 0 and type 5 are ignored; type 7 is
     // written at once to the parameter target (id as number, field1 as value); every other type
@@ -509,6 +523,17 @@ public:
     // own; looked up again whenever paraMan changes.
     PX_ParaMan* meterTarget = nullptr;
     PX_ParameterInterface* meterTargetSource = nullptr;
+
+    //--- MIDI in the core (PX_AudioMan_Midi.cpp) -------------------------------------------------
+    int32_t midiBank = 0;              // chosen by controller 0
+    int32_t lastAssignedParameter = 0; // moved last by an assignment that is not "selected"; 0 none
+    // Raised by setMidiProgram while it reads a program list; createMidiPrograms waits for 0 before
+    // it frees an old list.
+    static std::atomic<int32_t> programChangesInProgress;
+    // The dispatch's copies of the assignment map and the learned assignments waiting for the timer.
+    struct MidiDispatchState;
+    static std::shared_ptr<MidiDispatchState> makeMidiDispatchState();
+    std::shared_ptr<MidiDispatchState> midiDispatch = makeMidiDispatchState();
 
 private:
     //--- block rendering helpers -------------------------------------------------------------------

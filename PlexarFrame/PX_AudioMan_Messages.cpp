@@ -134,14 +134,6 @@ int32_t PX_AudioMan::receiveMidiBytes(const uint8_t* bytes, uint32_t timeStamp) 
     }
 }
 
-void PX_AudioMan::handleMidiEvent(int32_t, int32_t, int32_t, uint32_t) {}
-
-bool PX_AudioMan::setMidiProgram(int32_t, char*) {
-    return false;
-}
-
-void PX_AudioMan::writeMidiBankCache() {}
-
 void PX_AudioMan::receiveEvent(int32_t type, int32_t id, float value1, float value2, uint32_t timeStamp) {
     if (std::strcmp(hostName, "AULab") == 0) timeStamp = 0;
     if (type < 0 || type > 8 || type == 5) return;

@@ -62,6 +62,7 @@ void PX_AudioMan::rearmWatchdogForTesting() {
 void PX_AudioMan::tick() {
     // First, so that a latency the render path's preference switch changes is reported below.
     runRenderTimerWork();
+    runMidiTimerWork();
     const int32_t mode = reportingMode.load();
     if (mode == kReportEveryTick) reportLatency();
     if (--tickCountdown <= 0) {

@@ -277,6 +277,26 @@ public:
     int32_t getStateInfoLevel() const { return stateInfoLevel.load(); }
     void setKeyWords(KeyWordMan* words) { keyWords = words; }
 
+    //--- the preset and state text writer ---------------------------------------------------------
+    // Receives the pieces of the text in output order (the manager, the piece, the user data).
+    using ReportProc = void (*)(PX_ParaMan* manager, const char* text, void* user);
+    // The bounded target of appendText: pieces that would not fit are cut and the cut is counted.
+    struct TextSink {
+        char* text;
+        int32_t capacity; // bytes, the terminator included
+        int32_t length;
+        int32_t lost; // characters that did not fit
+    };
+    // Produces the readable part of the state text piece by piece. calling thread.
+    void createSetting(ReportProc proc, void* user);
+    // Adds each piece's length to the int32_t at user.
+    static void countText(PX_ParaMan* manager, const char* text, void* user);
+    // Appends each piece to the TextSink at user, never past its capacity.
+    static void appendText(PX_ParaMan* manager, const char* text, void* user);
+    // Writes the chunks of the complex parameters createSetting marked, at most capacity bytes;
+    // answers the bytes written.
+    int32_t writeBinaryChunks(char* buffer, int32_t capacity);
+
     // The block function (first in every block). audio thread, realtime-safe.
     static void processParameters(int32_t* startChunk, int32_t* numChunks, PX_ModuleRecord* record,
                                   PX_ProcessDescription* processDescription);
