@@ -13,7 +13,8 @@ JOBS=${PX_JOBS:-$(nproc)}
 
 PACKAGES=(cmake ninja-build g++ ccache clang-format
           libboost-test-dev libboost-thread-dev libboost-system-dev
-          libboost-filesystem-dev libboost-date-time-dev libbenchmark-dev)
+          libboost-filesystem-dev libboost-date-time-dev libbenchmark-dev
+          pkg-config libsndfile1-dev)
 
 install_packages() {
   local missing=()
@@ -64,8 +65,15 @@ case "$cmd" in
     ;;
   render)
     install_packages
-    echo "build.sh: the offline renderer is not part of the tree yet" >&2
-    exit 2
+    dir=${PX_BUILD_DIR:-$ROOT/build/release}
+    configure "$dir" -DCMAKE_BUILD_TYPE=Release -DPX_SANITIZE=OFF -DPX_BUILD_TESTS=OFF -DPX_BUILD_BENCH=OFF
+    cmake --build "$dir" -j "$JOBS" --target marlo-render
+    shift
+    if [ $# -eq 0 ]; then
+      mkdir -p "$ROOT/out"
+      exec "$dir/tools/marlo-render/marlo-render" --input-copy "$ROOT/out/demo-input.wav" "$ROOT/out/demo.wav"
+    fi
+    exec "$dir/tools/marlo-render/marlo-render" "$@"
     ;;
   bench)
     install_packages
