@@ -1,5 +1,7 @@
 #include "PX_AudioMan.h"
 
+#include "CustomParamTable.h"
+
 #include "PX_AudioMan_Memory.h"
 #include "PX_CircuitObject.h"
 #include "PX_CpuInfo.h"
@@ -440,7 +442,14 @@ void PX_AudioMan::loadPreferences() {
     PX_STD::print("loadPreferences() - %s", pluginInfo.productName);
     if (!filesystem) PX_STD::assertFailed("Plugin must call createFilesystem() in it's constructor!");
     PX_InstanceRecord* record = getInstanceRecord();
-    loadSharedPreferences(getInstanceCount() == 1);
+    const bool firstInstance = getInstanceCount() == 1;
+    if (firstInstance) {
+        // The MIDI programs and the published-parameter table are shared by every instance of
+        // the identifier: the first one makes them, the shared record keeps them.
+        createMidiPrograms();
+        CustomParamTable::provide(*this);
+    }
+    loadSharedPreferences(firstInstance);
     if (record && record->publishedParameters)
         applyPublishedTable(record->publishedParameters);
     else
@@ -500,4 +509,9 @@ bool PX_AudioMan::loadPreset(const char* path) {
         PX_STD::print("PX_AudioMan::loadPreset: an exception while loading %s", path);
     }
     return false;
+}
+
+void PX_AudioMan::applyPublishedTable(CustomParamTable* table) {
+    PX_ParaMan* manager = getParameterManager();
+    if (table && manager) table->applyTo(*manager);
 }

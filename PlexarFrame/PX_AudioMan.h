@@ -387,7 +387,8 @@ protected:
     // into the shared map.
     virtual void loadSharedPreferences(bool firstInstance);
     // The parameter manager takes the shared published-parameter table.
-    virtual void applyPublishedTable(CustomParamTable*) {}
+    // Hands the identifier's published numbers to the parameter manager.
+    virtual void applyPublishedTable(CustomParamTable* table);
     // The parameter manager is told that the default preset is being loaded (true), then that
     // loading is over (false).
     virtual void setLoadingDefault(bool) {}

@@ -1,6 +1,8 @@
 // PX_AudioMan: the 50 ms timer, its registry and the render watchdog.
 #include "PX_AudioMan.h"
 
+#include "PX_GroupController.h"
+
 #include "PX_STD.h"
 #include "PX_StopWatch.h"
 #include "platform/PX_Timer.h"
@@ -63,6 +65,8 @@ void PX_AudioMan::tick() {
     // First, so that a latency the render path's preference switch changes is reported below.
     runRenderTimerWork();
     runMidiTimerWork();
+    // Group writes that found this instance rendering wait here at the latest.
+    if (auto* group = dynamic_cast<PX_GroupController*>(parameterTarget)) group->applyPendingWrites();
     const int32_t mode = reportingMode.load();
     if (mode == kReportEveryTick) reportLatency();
     if (--tickCountdown <= 0) {

@@ -1,4 +1,5 @@
 #include "CoreHarness.h"
+#include "CustomParamTable.h"
 #include "ModuleTestKit.h"
 #include "PX_Files/PX_Filesystem.h"
 #include "PX_TestSupport.h"
@@ -650,7 +651,10 @@ BOOST_AUTO_TEST_CASE(preferences_load_only_for_a_named_product_with_a_file_syste
     }
     PX_Test::LogCapture log;
     Adapter adapter;
-    BOOST_TEST(log.contains("NO CParamTable in INSTANCE REC"));
+    // The first instance of the identifier makes the shared MIDI programs and published table.
+    BOOST_TEST(log.contains("void PX_AudioMan::createMidiPrograms()"));
+    BOOST_TEST(!log.contains("NO CParamTable in INSTANCE REC"));
+    BOOST_TEST(adapter.core->getInstanceRecord()->publishedParameters != nullptr);
     BOOST_TEST(adapter.core->presetsLoaded.empty());
 }
 

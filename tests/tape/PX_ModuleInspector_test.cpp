@@ -505,7 +505,7 @@ BOOST_AUTO_TEST_CASE(a_measurement_of_cmt1_in_studio_with_flat_eq_matches_the_ta
     TapeBench bench;
     bench.set("mode", 0.0f);   // Studio
     bench.set("eqpre", 0.0f);  // Flat
-    bench.set("eqpost", 1.0f); // Flat
+    bench.set("eqpost", 1.0f); // IEC 7.5 ips (0 is Flat)
     bench.set("cm_on", 0.0f);  // as the reference always runs
     bench.set("wowfltr", 0.0f);
     bench.set("hiss", -120.0f);
