@@ -4,11 +4,33 @@
 // changes the sequence. any thread, realtime-safe.
 #pragma once
 
+#include <atomic>
+#include <bit>
 #include <cstdint>
+
+namespace PX_RandomState {
+// Plain words in the design; relaxed atomics keep concurrent calls free of undefined behaviour
+// without adding a lock or an ordering cost. Inline variables: one pair for the whole program,
+// and the generator inlines into the tape's per-sample loops.
+inline std::atomic<uint32_t> s1{0};
+inline std::atomic<uint32_t> s2{0};
+static_assert(std::atomic<uint32_t>::is_always_lock_free);
+} // namespace PX_RandomState
 
 // a + (b - a) x r with r in [0, 1): the next state's low 23 bits as the mantissa of a float in
 // [1, 2), minus 1. randomFloat(a, a) returns a.
-float randomFloat(float a, float b) noexcept;
+inline float randomFloat(float a, float b) noexcept {
+    using namespace PX_RandomState;
+    const uint32_t next2 = s2.load(std::memory_order_relaxed) + 0x3336a4c3u;
+    const uint32_t next1 = (s1.load(std::memory_order_relaxed) ^ 0x8c52fu) + next2;
+    s2.store(next2, std::memory_order_relaxed);
+    s1.store(next1, std::memory_order_relaxed);
+    const float r = std::bit_cast<float>(0x3f800000u | (next1 & 0x007fffffu)) - 1.0f;
+    return a + (b - a) * r;
+}
 
 // Puts both state words back (0, 0 is the state at load), so that tests can replay a sequence.
-void randomFloatSeed(uint32_t s1 = 0, uint32_t s2 = 0) noexcept;
+inline void randomFloatSeed(uint32_t s1 = 0, uint32_t s2 = 0) noexcept {
+    PX_RandomState::s1.store(s1, std::memory_order_relaxed);
+    PX_RandomState::s2.store(s2, std::memory_order_relaxed);
+}
