@@ -89,7 +89,7 @@ int32_t PX_MachineCompiler::compileAndRun(const char* text, int32_t firstLine, i
     return scriptPosition;
 }
 
-int32_t PX_MachineCompiler::compile(const char* text, int32_t mode, PX_ResultSpec* request) {
+int32_t PX_MachineCompiler::compile(const char* text, int32_t mode, PX_ResultRequest* request) {
     if (!text) {
         PX_STD::print("ERROR: no script text to compile\n");
         return kEndInsideBody;
@@ -101,7 +101,7 @@ int32_t PX_MachineCompiler::compile(const char* text, int32_t mode, PX_ResultSpe
     return compileNested(mode, request);
 }
 
-int32_t PX_MachineCompiler::compileNested(int32_t mode, PX_ResultSpec* request) {
+int32_t PX_MachineCompiler::compileNested(int32_t mode, PX_ResultRequest* request) {
     // Every invocation costs native stack; text from outside must not choose how much.
     if (nesting >= kMaxNesting) {
         PX_STD::print("ERROR: the script nests deeper than %d levels in Line %d\n", kMaxNesting, lineNumber);
@@ -504,10 +504,10 @@ int32_t PX_MachineCompiler::closeList(Invocation& in, bool final) {
                           initialiserTarget ? initialiserTarget->length : 0);
             return kTooManyInitialisers;
         }
-        in.request[in.arguments].type = PX_ResultSpec::kEnd;
+        in.request[in.arguments].type = PX_ResultRequest::kEnd;
     } else {
         int32_t entries = 0;
-        while (in.request[entries].type != PX_ResultSpec::kEnd) ++entries;
+        while (in.request[entries].type != PX_ResultRequest::kEnd) ++entries;
         if (entries != in.arguments) {
             // The caller reports the count; nothing is written for a request it does not fit.
             ++scriptPosition;

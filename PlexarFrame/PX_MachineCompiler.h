@@ -8,7 +8,7 @@
 
 #include "PX_ExprItem.h"
 #include "PX_MachineInstruction.h"
-#include "PX_ResultSpec.h"
+#include "PX_ResultRequest.h"
 
 #include <cstdint>
 #include <memory>
@@ -71,10 +71,10 @@ public:
     int32_t compileAndRun(const char* text, int32_t firstLine, int32_t endOffset);
     // The recursive compile routine: text is always the whole script text, scriptPosition the
     // shared cursor. Returns the characters consumed or a PX_CompileError code.
-    int32_t compile(const char* text, int32_t mode, PX_ResultSpec* request);
+    int32_t compile(const char* text, int32_t mode, PX_ResultRequest* request);
     // Writes the items from first to the current item as instructions, fills the request's
     // registers (when given) and sets the item count back to first. 0 or a PX_CompileError code.
-    int32_t writeLine(int32_t first, PX_ResultSpec* request);
+    int32_t writeLine(int32_t first, PX_ResultRequest* request);
 
     //--- symbols and scopes (PX_PScript.cpp) --------------------------------------------------
     // Empties the machine (releasing what an earlier use left), stores the keyword table and opens
@@ -180,7 +180,7 @@ private:
     // The state of one compile invocation (PX_MachineCompiler.cpp).
     struct Invocation {
         int32_t mode = kTopLevel;
-        PX_ResultSpec* request = nullptr;
+        PX_ResultRequest* request = nullptr;
         int32_t start = 0;         // scriptPosition at entry
         int32_t first = 0;         // the invocation's first expression item
         int32_t startDepth = 0;    // scopeDepth at entry
@@ -194,7 +194,7 @@ private:
     static constexpr int32_t kReturn = 1; // the invocation has read what it was called for
 
     //--- reading (PX_MachineCompiler.cpp) -----------------------------------------------------
-    int32_t compileNested(int32_t mode, PX_ResultSpec* request);
+    int32_t compileNested(int32_t mode, PX_ResultRequest* request);
     int32_t readLoop(Invocation& in);
     char charAt(int32_t position) const;
     bool blankAt(int32_t position) const;
@@ -258,7 +258,7 @@ private:
     int32_t applyPrefixes(int32_t first, int32_t k, int32_t loadIndex);
     int32_t combine(PX_ExprItem& left, const PX_ExprItem& right);
     int32_t storeBack(const PX_ExprItem& item);
-    int32_t writeResults(int32_t first, int32_t last, PX_ResultSpec* request);
+    int32_t writeResults(int32_t first, int32_t last, PX_ResultRequest* request);
 
     // The script text being compiled, its length, and one character read as another (the ')'
     // that closes a "for" step reads as ';' while the step is compiled).

@@ -108,7 +108,7 @@ int32_t PX_MachineCompiler::takeRegister(bool isInt) {
     return isInt ? kTooManyIntTemporaries : kTooManyFloatTemporaries;
 }
 
-int32_t PX_MachineCompiler::writeLine(int32_t first, PX_ResultSpec* request) {
+int32_t PX_MachineCompiler::writeLine(int32_t first, PX_ResultRequest* request) {
     const int32_t last = itemCount;
     if (first < 0 || first > last || last >= kMaxItems) {
         PX_STD::print("BUG: writeLine from %d to %d\n", first, last);
@@ -395,31 +395,31 @@ int32_t PX_MachineCompiler::storeBack(const Item& item) {
 
 // Moves each value the caller asked for into the next register of the requested kind. The
 // counters stay past those registers, so the values survive until the statement ends.
-int32_t PX_MachineCompiler::writeResults(int32_t first, int32_t last, PX_ResultSpec* request) {
-    if (request[0].type == PX_ResultSpec::kAny) {
+int32_t PX_MachineCompiler::writeResults(int32_t first, int32_t last, PX_ResultRequest* request) {
+    if (request[0].type == PX_ResultRequest::kAny) {
         request[0].type = items[first].kind & 1;
         PX_STD::print("switched result->RegisterType to %d\n", request[0].type);
     }
-    request[0].registerNumber = request[0].type == PX_ResultSpec::kFloat ? nextFloatTemp : nextIntTemp;
+    request[0].registerNumber = request[0].type == PX_ResultRequest::kFloat ? nextFloatTemp : nextIntTemp;
     int32_t current = 0;
     for (int32_t k = first; k <= last; ++k) {
         const Item& item = items[k];
         if (item.op != Op::kResult && item.op != Op::kResultArgument) continue;
-        PX_ResultSpec& e = request[current];
-        if (e.type == PX_ResultSpec::kEnd) {
+        PX_ResultRequest& e = request[current];
+        if (e.type == PX_ResultRequest::kEnd) {
             PX_STD::print("BUG: more values than requested in Line %d\n", lineNumber);
             return kWrongArgumentCount;
         }
         const bool wholeArray = item.kind == Item::kFloatArray || item.kind == Item::kIntArray;
-        if (wholeArray && e.type < PX_ResultSpec::kFloatArray) {
+        if (wholeArray && e.type < PX_ResultRequest::kFloatArray) {
             PX_STD::print("ERROR: a whole array where a value is expected in Line %d\n", lineNumber);
             return kWholeArrayOutsideArguments;
         }
-        if (e.type == PX_ResultSpec::kFloatArray && item.kind != Item::kFloatArray)
+        if (e.type == PX_ResultRequest::kFloatArray && item.kind != Item::kFloatArray)
             PX_STD::print("WARNING: expected float[]\n");
-        if (e.type == PX_ResultSpec::kIntArray && item.kind != Item::kIntArray)
+        if (e.type == PX_ResultRequest::kIntArray && item.kind != Item::kIntArray)
             PX_STD::print("WARNING: expected int[]\n");
-        const bool intEntry = e.type != PX_ResultSpec::kFloat;
+        const bool intEntry = e.type != PX_ResultRequest::kFloat;
         const int32_t r = takeRegister(intEntry);
         if (r < 0) return r;
         // A whole array's handle is an int, whichever array it names.
@@ -433,7 +433,7 @@ int32_t PX_MachineCompiler::writeResults(int32_t first, int32_t last, PX_ResultS
         e.registerNumber = r;
         if (item.op == Op::kResultArgument) {
             PX_STD::print("result[ %d ].Register = %d\n", current, r);
-            if (request[current + 1].type != PX_ResultSpec::kEnd) ++current;
+            if (request[current + 1].type != PX_ResultRequest::kEnd) ++current;
         }
     }
     return 0;

@@ -65,7 +65,7 @@ int32_t PX_MachineCompiler::variableOperand(Invocation& in, PX_ScriptVariable* v
     const bool isFloat = variable->type == PX_ScriptVariable::kFloatArray;
     if (ender == '[') {
         ++scriptPosition;
-        PX_ResultSpec request[2] = {{PX_ResultSpec::kInt, -1}, {PX_ResultSpec::kEnd, -1}};
+        PX_ResultRequest request[2] = {{PX_ResultRequest::kInt, -1}, {PX_ResultRequest::kEnd, -1}};
         const int32_t result = compileNested(Compile_Index, request);
         if (result < 0) return result;
         Item& element = items[itemCount];
@@ -165,11 +165,11 @@ int32_t PX_MachineCompiler::parenthesis(Invocation&) {
         return kParenthesisAfterOperand;
     }
     ++scriptPosition;
-    PX_ResultSpec request[2] = {{PX_ResultSpec::kAny, -1}, {PX_ResultSpec::kEnd, -1}};
+    PX_ResultRequest request[2] = {{PX_ResultRequest::kAny, -1}, {PX_ResultRequest::kEnd, -1}};
     const int32_t result = compileNested(Compile_Parenthesis, request);
     if (result < 0) return result;
     Item& item = items[itemCount];
-    item.kind = request[0].type == PX_ResultSpec::kFloat ? Item::kFloatResult : Item::kIntResult;
+    item.kind = request[0].type == PX_ResultRequest::kFloat ? Item::kFloatResult : Item::kIntResult;
     item.registerNumber = static_cast<uint8_t>(request[0].registerNumber);
     return kContinue;
 }
@@ -221,20 +221,20 @@ int32_t PX_MachineCompiler::emitCall(const char* letters, int32_t numArguments, 
         PX_STD::print("ERROR: a call of %d arguments in Line %d\n", numArguments, lineNumber);
         return kBadSignatureLetter;
     }
-    PX_ResultSpec request[kMaxArguments + 1];
+    PX_ResultRequest request[kMaxArguments + 1];
     for (int32_t k = 0; k < numArguments; ++k) {
         switch (letters[k]) {
         case 'F':
-            request[k].type = PX_ResultSpec::kFloat;
+            request[k].type = PX_ResultRequest::kFloat;
             break;
         case 'I':
-            request[k].type = PX_ResultSpec::kInt;
+            request[k].type = PX_ResultRequest::kInt;
             break;
         case 'f':
-            request[k].type = PX_ResultSpec::kFloatArray;
+            request[k].type = PX_ResultRequest::kFloatArray;
             break;
         case 'i':
-            request[k].type = PX_ResultSpec::kIntArray;
+            request[k].type = PX_ResultRequest::kIntArray;
             break;
         default:
             PX_STD::print("ERROR: argument letter '%c' in Line %d\n", static_cast<int32_t>(letters[k]),
@@ -242,7 +242,7 @@ int32_t PX_MachineCompiler::emitCall(const char* letters, int32_t numArguments, 
             return kBadSignatureLetter;
         }
     }
-    request[numArguments].type = PX_ResultSpec::kEnd;
+    request[numArguments].type = PX_ResultRequest::kEnd;
 
     const int32_t notedFloat = nextFloatTemp;
     const int32_t notedInt = nextIntTemp;
@@ -267,10 +267,10 @@ int32_t PX_MachineCompiler::emitCall(const char* letters, int32_t numArguments, 
     bool firstFloat = true;
     bool firstInt = true;
     for (int32_t k = 0; k < numArguments; ++k) {
-        if (request[k].type == PX_ResultSpec::kFloat && firstFloat) {
+        if (request[k].type == PX_ResultRequest::kFloat && firstFloat) {
             nextFloatTemp = request[k].registerNumber;
             firstFloat = false;
-        } else if (request[k].type != PX_ResultSpec::kFloat && firstInt) {
+        } else if (request[k].type != PX_ResultRequest::kFloat && firstInt) {
             nextIntTemp = request[k].registerNumber;
             firstInt = false;
         }
@@ -340,7 +340,7 @@ int32_t PX_MachineCompiler::objectPath(const char* firstPart) {
                 return kBracketOutsideArray;
             }
             ++scriptPosition;
-            PX_ResultSpec request[2] = {{PX_ResultSpec::kInt, -1}, {PX_ResultSpec::kEnd, -1}};
+            PX_ResultRequest request[2] = {{PX_ResultRequest::kInt, -1}, {PX_ResultRequest::kEnd, -1}};
             const int32_t result = compileNested(Compile_Index, request);
             if (result < 0) return result;
             subscripts[parts - 1] = static_cast<int8_t>(request[0].registerNumber);
@@ -432,10 +432,10 @@ int32_t PX_MachineCompiler::initialiser(Invocation& in, PX_ScriptVariable* array
     ++scriptPosition;
     const bool isFloat = array->type == PX_ScriptVariable::kFloatArray;
     const int32_t capacity = std::min(array->length, static_cast<int32_t>(kMaxItems));
-    std::vector<PX_ResultSpec> request(
+    std::vector<PX_ResultRequest> request(
         static_cast<size_t>(capacity) + 1,
-        PX_ResultSpec{isFloat ? PX_ResultSpec::kFloat : PX_ResultSpec::kInt, -1});
-    request[static_cast<size_t>(capacity)].type = PX_ResultSpec::kEnd;
+        PX_ResultRequest{isFloat ? PX_ResultRequest::kFloat : PX_ResultRequest::kInt, -1});
+    request[static_cast<size_t>(capacity)].type = PX_ResultRequest::kEnd;
     PX_ScriptVariable* const outer = initialiserTarget;
     initialiserTarget = array;
     const int32_t result = compileNested(Compile_Initialiser, request.data());

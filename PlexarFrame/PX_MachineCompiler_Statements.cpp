@@ -390,7 +390,7 @@ int32_t PX_MachineCompiler::ifStatement(Invocation& in) {
         return kKeywordWithoutParenthesis;
     }
     scriptPosition = open;
-    PX_ResultSpec request[2] = {{PX_ResultSpec::kInt, -1}, {PX_ResultSpec::kEnd, -1}};
+    PX_ResultRequest request[2] = {{PX_ResultRequest::kInt, -1}, {PX_ResultRequest::kEnd, -1}};
     int32_t result = compileNested(Compile_Parenthesis, request);
     if (result < 0) return result;
     const int32_t condition = request[0].registerNumber;
@@ -441,7 +441,7 @@ int32_t PX_MachineCompiler::forStatement(Invocation& in) {
     int32_t result = compileNested(Compile_Statement, nullptr);
     if (result < 0) return result;
     const int32_t conditionStart = pc;
-    PX_ResultSpec request[2] = {{PX_ResultSpec::kInt, -1}, {PX_ResultSpec::kEnd, -1}};
+    PX_ResultRequest request[2] = {{PX_ResultRequest::kInt, -1}, {PX_ResultRequest::kEnd, -1}};
     result = compileNested(Compile_Value, request);
     if (result < 0) return result;
     int32_t exit = -1;
@@ -538,7 +538,7 @@ int32_t PX_MachineCompiler::returnStatement(Invocation& in) {
         PX_STD::print("ERROR: 'return' outside a function in Line %d\n", lineNumber);
         return kReturnOutsideFunction;
     }
-    PX_ResultSpec request[2] = {{functionResultType, -1}, {PX_ResultSpec::kEnd, -1}};
+    PX_ResultRequest request[2] = {{functionResultType, -1}, {PX_ResultRequest::kEnd, -1}};
     const int32_t result = compileNested(Compile_Value, request);
     if (result < 0) return result;
     const int32_t value = request[0].registerNumber;
@@ -546,7 +546,7 @@ int32_t PX_MachineCompiler::returnStatement(Invocation& in) {
         PX_STD::print("ERROR: 'return' without a value in Line %d\n", lineNumber);
         return kIncompleteExpression;
     }
-    const bool isInt = functionResultType != PX_ResultSpec::kFloat;
+    const bool isInt = functionResultType != PX_ResultRequest::kFloat;
     if (value != 0 && put(Op::kMove + (isInt ? 1 : 0), functionResultType, 0, value, {}) < 0)
         return kCodeAreaFull;
     if (put(Op::kRTS, PX_ExprItem::kControl, 0, 0, {}) < 0) return kCodeAreaFull;

@@ -1,4 +1,4 @@
-// PX_ResultSpec: one entry of the compiler's request to the expression writer for where values
+// PX_ResultRequest: one entry of the compiler's request to the expression writer for where values
 // must end up. A request is an array of entries closed by one of type kEnd; the writer fills each
 // entry's register. One entry asks for one value (parentheses, an index, a condition, a function
 // result), n entries for n call arguments. Lives on the compiler's stack while one expression is
@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-struct PX_ResultSpec {
+struct PX_ResultRequest {
     enum Type : int32_t {
         kEnd = -2,       // closes the request
         kAny = -1,       // the type of the expression
