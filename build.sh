@@ -52,6 +52,34 @@ configure() { # configure DIR [cmake options...]
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
 }
 
+# The tape's real-time factors ("xRealtime": audio seconds per CPU second) from the JSON of
+# PX_Marlo_bench, one row per mode, one column per sample rate.
+print_realtime_table() {
+  python3 - "$1" <<'PY'
+import json, sys
+with open(sys.argv[1]) as f:
+    runs = json.load(f).get("benchmarks", [])
+table, modes, rates = {}, [], []
+for run in runs:
+    parts = run.get("name", "").split("/")
+    if len(parts) != 3 or parts[0] != "Marlo" or "xRealtime" not in run:
+        continue
+    mode, rate = parts[1], int(parts[2])
+    if mode not in modes:
+        modes.append(mode)
+    if rate not in rates:
+        rates.append(rate)
+    table[(mode, rate)] = run["xRealtime"]
+rates.sort()
+print()
+print("Marlo real-time factor (audio seconds per CPU second, one stereo instance, 512-frame blocks)")
+print("%-8s" % "mode" + "".join("%10s" % ("%g kHz" % (r / 1000.0)) for r in rates))
+for mode in modes:
+    cells = ("%10.1f" % table[(mode, r)] if (mode, r) in table else "%10s" % "-" for r in rates)
+    print("%-8s" % mode + "".join(cells))
+PY
+}
+
 cmd=${1:-}
 case "$cmd" in
   test)
@@ -80,7 +108,17 @@ case "$cmd" in
     dir=${PX_BUILD_DIR:-$ROOT/build/bench}
     configure "$dir" -DCMAKE_BUILD_TYPE=Release -DPX_BUILD_TESTS=OFF
     cmake --build "$dir" -j "$JOBS"
-    for b in "$dir"/bench/*_bench; do [ -x "$b" ] && "$b"; done
+    marlo_json="$dir/PX_Marlo_bench.json"
+    rm -f "$marlo_json"
+    for b in "$dir"/bench/*_bench; do
+      [ -x "$b" ] || continue
+      if [ "$(basename "$b")" = PX_Marlo_bench ]; then
+        "$b" --benchmark_out="$marlo_json" --benchmark_out_format=json
+      else
+        "$b"
+      fi
+    done
+    if [ -f "$marlo_json" ]; then print_realtime_table "$marlo_json"; fi
     ;;
   format)
     install_packages

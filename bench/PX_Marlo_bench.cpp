@@ -1,0 +1,166 @@
+// Real-time factor of the whole tape effect: one stereo Marlo_AudioMan driven as a host drives it,
+// 512-frame blocks of noise and a sine, in Studio, Delay (four repro heads, feedback) and Flange
+// (manual sweep) at 44.1, 48, 96 and 192 kHz, with the flush-to-zero bits set as the host entry
+// sets them. "xRealtime" is audio seconds processed per CPU second; above 1 the instance keeps up
+// with the host on one core. The core's user folders go to a temporary HOME that is removed at exit.
+#include "Marlo/Marlo_AudioMan.h"
+#include "Marlo/PX_Marlo.h"
+#include "PlexarFrame/PX_PluginDefinition.h"
+#include "PlexarFrame/PX_ProcessDescription.h"
+#include "PlexarFrame/PX_Types.h"
+#include "platform/PX_Platform.h"
+#include "platform/PX_Timer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+#include <xmmintrin.h>
+
+namespace {
+
+constexpr int32_t kBlock = 512;
+
+// HOME and the XDG folders the core writes its preferences and caches into, for the whole run.
+class TempHome {
+public:
+    TempHome() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "px-bench-XXXXXX").string();
+        if (char* made = mkdtemp(pattern.data())) {
+            path = made;
+            setenv("HOME", path.c_str(), 1);
+            setenv("XDG_DATA_HOME", (path + "/.local/share").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (path + "/.config").c_str(), 1);
+            setenv("XDG_DESKTOP_DIR", (path + "/Desktop").c_str(), 1);
+            setenv("XDG_DOCUMENTS_DIR", (path + "/Documents").c_str(), 1);
+        }
+    }
+    ~TempHome() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+private:
+    std::string path;
+};
+
+const TempHome home;
+
+void discardLog(const char*, void*) {}
+
+enum class Setting { Studio, Delay, Flange };
+
+struct Rig {
+    Rig(Setting setting, double rate) {
+        _mm_setcsr(_mm_getcsr() | 0x8040); // flush to zero, denormals are zero
+        PX_Platform::setDebugOutputHook(&discardLog, nullptr);
+        PX_Platform::setTimerDriver(PX_Platform::TimerDriver::Manual);
+        core = std::make_unique<Marlo_AudioMan>(PX_FourCC("nvMR"));
+        core->setHostName("bench");
+        core->setPluginAPI("offline");
+        core->initialize();
+        pd = core->getProcessDescription();
+        pd->sampleRate = static_cast<float>(rate);
+        pd->samplePeriod = static_cast<float>(1.0 / rate);
+        pd->sampleRateD = rate;
+        pd->samplePeriodD = 1.0 / rate;
+        pd->sampleRateInt = static_cast<int64_t>(rate);
+        pd->tempo = 120.0;
+        core->reset();
+
+        switch (setting) {
+        case Setting::Studio:
+            break;
+        case Setting::Delay:
+            set(PX_Marlo::kIndexMode, 1.0f);
+            set(33, 1.0f); // "4 Heads"
+            for (int32_t head = 0; head < 4; ++head) {
+                set(34 + head, 1.0f + 1.5f * static_cast<float>(head));    // distance
+                set(38 + head, 100.0f - 20.0f * static_cast<float>(head)); // level
+                set(42 + head, head % 2 ? 50.0f : -50.0f);                 // balance
+                set(50 + head, 20.0f);                                     // modulation amount
+            }
+            set(54, 40.0f); // feedback
+            break;
+        case Setting::Flange:
+            set(PX_Marlo::kIndexMode, 2.0f);
+            set(PX_Marlo::kIndexManualFlange, 0.5f);
+            break;
+        }
+
+        for (int32_t c = 0; c < 2; ++c) {
+            in[c].resize(kBlock);
+            out[c].resize(kBlock);
+            uint32_t seed = 777u + static_cast<uint32_t>(c);
+            for (int32_t f = 0; f < kBlock; ++f) {
+                seed = seed * 1664525u + 1013904223u;
+                const float noise = static_cast<float>(seed >> 8) / static_cast<float>(1u << 23) - 1.0f;
+                in[c][f] = 0.25f * std::sin(2.0f * static_cast<float>(M_PI) * 440.0f * static_cast<float>(f) /
+                                            static_cast<float>(rate)) +
+                           0.25f * noise;
+            }
+        }
+        pd->numSamples = kBlock;
+        for (int32_t c = 0; c < PX_ProcessDescription::kMaxChannels; ++c) {
+            pd->inputs[c] = c < 2 ? in[c].data() : nullptr;
+            pd->outputs[c] = c < 2 ? out[c].data() : nullptr;
+        }
+        // Half a second first: the bias fades in and the smoothers reach their targets.
+        for (int32_t done = 0; done < static_cast<int32_t>(rate * 0.5); done += kBlock) core->process();
+    }
+    ~Rig() {
+        if (core) core->writeMidiBankCache();
+    }
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+
+    void set(int32_t index, float value) {
+        PX_Marlo* tape = dynamic_cast<PX_Marlo*>(core->findModule("Marlo"));
+        const ParameterInfo* definition = tape ? tape->getParameterInfo(index) : nullptr;
+        if (ParameterInfo* info =
+                definition ? core->findParameterObject("Marlo", definition->shortName) : nullptr)
+            core->setParameterValue(info->ParamID, value, false);
+    }
+
+    std::unique_ptr<Marlo_AudioMan> core;
+    PX_ProcessDescription* pd = nullptr;
+    std::vector<float> in[2], out[2];
+};
+
+void processTape(benchmark::State& state, Setting setting, double rate) {
+    Rig rig(setting, rate);
+    for (auto _ : state) {
+        rig.core->process();
+        benchmark::DoNotOptimize(rig.out[0].data());
+        benchmark::ClobberMemory();
+    }
+    const double frames = static_cast<double>(state.iterations()) * kBlock;
+    state.SetItemsProcessed(static_cast<int64_t>(frames));
+    // A rate counter divides by the CPU time of the loop: audio seconds per CPU second.
+    state.counters["xRealtime"] = benchmark::Counter(frames / rate, benchmark::Counter::kIsRate);
+}
+
+const bool registered = [] {
+    const struct {
+        const char* name;
+        Setting setting;
+    } settings[] = {{"Studio", Setting::Studio}, {"Delay", Setting::Delay}, {"Flange", Setting::Flange}};
+    for (const auto& s : settings)
+        for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {
+            const std::string name =
+                std::string("Marlo/") + s.name + "/" + std::to_string(static_cast<int>(rate));
+            benchmark::RegisterBenchmark(name.c_str(), processTape, s.setting, rate)
+                ->Unit(benchmark::kMicrosecond);
+        }
+    return true;
+}();
+
+} // namespace
