@@ -568,7 +568,7 @@ void PX_Midi4FX::finishChunks(int32_t start, int32_t c, PX_ModuleRecord* record,
         child->renderPass = record ? record->renderPass : 0;
         runModule(start, c, child, pd);
     }
-    restoreRoutings(pd);
+    restoreModulation(pd);
 }
 
 // The routings that the list build gave this circuit (those whose targets lie among its children).
@@ -605,23 +605,5 @@ void PX_Midi4FX::applyRoutings(int32_t start, int32_t c, PX_ProcessDescription* 
         *m.targetCell = value;
         m.modulatedValue = value;
         m.applied = 1;
-    }
-}
-
-void PX_Midi4FX::restoreRoutings(PX_ProcessDescription* pd) {
-    if (!pd || pd->numModulationRecords <= 0 || !pd->modulationRecords || !pd->restoreCount ||
-        !pd->restoreList)
-        return;
-    if (circuitIndex < 0 || circuitIndex >= pd->numModulationCircuits) return;
-    const int32_t slots = pd->numModulationRecords;
-    int32_t count = pd->restoreCount[circuitIndex];
-    if (count > slots) count = slots;
-    const int32_t* list = pd->restoreList + static_cast<std::ptrdiff_t>(circuitIndex) * slots;
-    for (int32_t i = count - 1; i >= 0; --i) {
-        const int32_t number = list[i];
-        if (number < 0 || number >= slots) continue;
-        PX_ModulationRecord& m = pd->modulationRecords[number];
-        if (m.targetCell && m.applied == 1 && *m.targetCell == m.modulatedValue) *m.targetCell = m.savedValue;
-        m.applied = 0;
     }
 }

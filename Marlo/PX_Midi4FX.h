@@ -155,7 +155,6 @@ private:
     void slewAftertouch(PX_Midi4FXState* s, float* row, int32_t first, int32_t count);
     void finishChunks(int32_t s, int32_t c, PX_ModuleRecord* record, PX_ProcessDescription* pd);
     void applyRoutings(int32_t s, int32_t c, PX_ProcessDescription* pd);
-    void restoreRoutings(PX_ProcessDescription* pd);
     void sendGateMessage(int32_t message);
     float pitchBend(PX_ProcessDescription* pd);
 

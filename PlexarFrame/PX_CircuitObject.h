@@ -160,6 +160,10 @@ protected:
     int32_t processVariant = 1;
     PX_ModuleObserver* observer = nullptr;
 
+    // Puts back, newest first, the values this circuit's routings replaced, unless something else
+    // wrote the cell meanwhile. audio thread, realtime-safe.
+    void restoreModulation(PX_ProcessDescription* pd);
+
 private:
     template <bool Traced>
     static void processCircuit(int32_t* startChunk, int32_t* numChunks, PX_ModuleRecord* record,
@@ -168,7 +172,6 @@ private:
     void rampControllers(PX_CircuitState* state, const PX_CircuitParameters* params, int32_t startChunk,
                          int32_t numChunks, PX_ProcessDescription* pd);
     void applyModulation(int32_t startChunk, int32_t numChunks, PX_ProcessDescription* pd);
-    void restoreModulation(PX_ProcessDescription* pd);
     void crossFade(int32_t startChunk, int32_t numChunks, PX_ModuleRecord* record, PX_ProcessDescription* pd);
     // Flips a record's fade: counter := 511 - counter, active bit := active.
     static void switchRecord(PX_ModuleRecord* record, bool active);
