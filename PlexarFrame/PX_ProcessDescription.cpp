@@ -110,6 +110,15 @@ PX_ProcessDescription* PX_ProcessDescription::createInBlock(void* block, std::si
     return pd;
 }
 
+void PX_ProcessDescription::setSampleRate(double rate) {
+    sampleRate = static_cast<float>(rate);
+    samplePeriod = static_cast<float>(1.0 / rate);
+    sampleRateD = rate;
+    samplePeriodD = 1.0 / rate;
+    sampleRateInt = static_cast<int64_t>(rate);
+    reserved1 = reserved0 / static_cast<float>(rate);
+}
+
 void PX_ProcessDescription::setTransportDefaults() {
     position = 0.0;
     lastHostPosition = 0.0;

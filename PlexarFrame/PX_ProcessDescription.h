@@ -79,6 +79,11 @@ struct alignas(16) PX_ProcessDescription {
     // Position 0, previous host position 0, bar start 0, 4 quarters per bar, 120 bpm.
     void setTransportDefaults();
 
+    // The rate fields as every adapter writes them on a sample-rate change, before the core's
+    // reset: the rate and its period in float, double and integer form, and reserved1 =
+    // reserved0 / rate. Not during a block.
+    void setSampleRate(double rate);
+
     //--- any thread ----------------------------------------------------------------------------
     uint32_t getVersion() const { return kVersion; }
 

@@ -74,11 +74,7 @@ struct Rig {
         core = std::make_unique<BenchCore>();
         core->initialize();
         pd = core->getProcessDescription();
-        pd->sampleRate = 48000.0f;
-        pd->samplePeriod = 1.0f / 48000.0f;
-        pd->sampleRateD = 48000.0;
-        pd->samplePeriodD = 1.0 / 48000.0;
-        pd->sampleRateInt = 48000;
+        pd->setSampleRate(48000.0);
         pd->tempo = 120.0;
         core->audioPreferenceValues[1] = baseLatency ? 1 : 0;
         core->mainCircuit->parameters()->output = 100.0f;

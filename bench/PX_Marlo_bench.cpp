@@ -68,11 +68,7 @@ struct Rig {
         core->setPluginAPI("offline");
         core->initialize();
         pd = core->getProcessDescription();
-        pd->sampleRate = static_cast<float>(rate);
-        pd->samplePeriod = static_cast<float>(1.0 / rate);
-        pd->sampleRateD = rate;
-        pd->samplePeriodD = 1.0 / rate;
-        pd->sampleRateInt = static_cast<int64_t>(rate);
+        pd->setSampleRate(rate);
         pd->tempo = 120.0;
         core->reset();
 

@@ -320,12 +320,7 @@ public:
     // A sample-rate change as the adapters make it: the rate fields of the record, then reset.
     void setSampleRate(double rate) {
         PX_ProcessDescription* pd = core->getProcessDescription();
-        pd->sampleRate = static_cast<float>(rate);
-        pd->samplePeriod = static_cast<float>(1.0 / rate);
-        pd->sampleRateD = rate;
-        pd->samplePeriodD = 1.0 / rate;
-        pd->sampleRateInt = static_cast<int64_t>(rate);
-        pd->reserved1 = pd->reserved0 / static_cast<float>(rate);
+        pd->setSampleRate(rate);
         core->reset();
     }
 

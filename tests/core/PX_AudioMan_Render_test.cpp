@@ -183,11 +183,7 @@ struct Rig {
         core->numModulationRecords = modulationRecords;
         core->initialize();
         pd = core->getProcessDescription();
-        pd->sampleRate = 48000.0f;
-        pd->samplePeriod = 1.0f / 48000.0f;
-        pd->sampleRateD = 48000.0;
-        pd->samplePeriodD = 1.0 / 48000.0;
-        pd->sampleRateInt = 48000;
+        pd->setSampleRate(48000.0);
         setBaseLatency(baseLatency);
         core->mainCircuit->parameters()->output = 100.0f;
         core->reset();

@@ -74,6 +74,18 @@ BOOST_AUTO_TEST_CASE(version_is_a_constant_of_the_record_type) {
 }
 
 // The regions follow the header in order, each where the one before ends, inside the block.
+BOOST_AUTO_TEST_CASE(a_sample_rate_fills_every_rate_field) {
+    PX_ProcessDescription pd;
+    pd.reserved0 = 96000.0f;
+    pd.setSampleRate(48000.0);
+    BOOST_TEST(pd.sampleRate == 48000.0f);
+    BOOST_TEST(pd.samplePeriod == static_cast<float>(1.0 / 48000.0));
+    BOOST_TEST(pd.sampleRateD == 48000.0);
+    BOOST_TEST(pd.samplePeriodD == 1.0 / 48000.0);
+    BOOST_TEST(pd.sampleRateInt == 48000);
+    BOOST_TEST(pd.reserved1 == 2.0f);
+}
+
 BOOST_AUTO_TEST_CASE(regions_are_laid_out_in_order) {
     PD::Layout layout;
     layout.numChannels = 2;

@@ -40,11 +40,7 @@ struct Host {
 
     void setSampleRate(double rate) {
         PX_ProcessDescription* pd = core->getProcessDescription();
-        pd->sampleRate = static_cast<float>(rate);
-        pd->samplePeriod = static_cast<float>(1.0 / rate);
-        pd->sampleRateD = rate;
-        pd->samplePeriodD = 1.0 / rate;
-        pd->sampleRateInt = static_cast<int64_t>(rate);
+        pd->setSampleRate(rate);
         core->reset();
     }
 
