@@ -3,6 +3,7 @@
 // design and against where an impulse really comes out.
 #include "Marlo/Marlo_AudioMan.h"
 #include "Marlo/PX_Marlo.h"
+#include "MarloHostKit.h"
 #include "PX_TestSupport.h"
 #include "PlexarFrame/PX_PluginDefinition.h"
 #include "PlexarFrame/PX_ProcessDescription.h"
@@ -19,40 +20,11 @@
 
 namespace {
 
-constexpr uint32_t kMarloID = PX_FourCC("nvMR");
+using MarloHostKit::kMarloID;
 constexpr int32_t kBlock = 512;
 
-struct SweepHost {
-    explicit SweepHost(double rate) {
-        PX_Platform::setTimerDriver(PX_Platform::TimerDriver::Manual);
-        core = std::make_unique<Marlo_AudioMan>(kMarloID);
-        core->setHostName("Harness");
-        core->setPluginAPI("VST3");
-        core->initialize();
-        setSampleRate(rate);
-    }
-    ~SweepHost() {
-        if (core) core->writeMidiBankCache();
-    }
-    SweepHost(const SweepHost&) = delete;
-    SweepHost& operator=(const SweepHost&) = delete;
-
-    void setSampleRate(double rate) {
-        PX_ProcessDescription* pd = core->getProcessDescription();
-        pd->setSampleRate(rate);
-        core->reset();
-    }
-
-    void block(float* left, float* right, int32_t frames) {
-        PX_ProcessDescription* pd = core->getProcessDescription();
-        pd->numSamples = frames;
-        for (int32_t c = 0; c < PX_ProcessDescription::kMaxChannels; ++c) {
-            pd->inputs[c] = c == 0 ? left : c == 1 ? right : nullptr;
-            pd->outputs[c] = c == 0 ? left : c == 1 ? right : nullptr;
-        }
-        pd->tempo = 120.0;
-        core->process();
-    }
+struct SweepHost : MarloHostKit::Host {
+    using MarloHostKit::Host::Host;
 
     // The base-latency preference is shared by every instance: each test sets it as it needs it.
     void useBaseLatency(bool on) {
@@ -103,7 +75,6 @@ struct SweepHost {
         return static_cast<float>(seed >> 8) / static_cast<float>(1u << 23) - 1.0f;
     }
 
-    std::unique_ptr<Marlo_AudioMan> core;
     uint32_t seed = 12345u;
     int64_t frame = 0;
 };

@@ -1,5 +1,6 @@
 #include "Marlo/Marlo_AudioMan.h"
 #include "Marlo/PX_Marlo.h"
+#include "MarloHostKit.h"
 #include "PX_TestSupport.h"
 #include "PlexarFrame/PX_AudioObject.h"
 #include "PlexarFrame/PX_CircuitObject.h"
@@ -19,41 +20,11 @@
 
 namespace {
 
-constexpr uint32_t kMarloID = PX_FourCC("nvMR");
+using MarloHostKit::kMarloID;
 
-// Drives the product's core as a host adapter does: create, names, initialise, sample rate,
-// blocks, state, delete. The core's timer runs on the manual driver.
-struct Host {
-    explicit Host(double rate = 48000.0) {
-        PX_Platform::setTimerDriver(PX_Platform::TimerDriver::Manual);
-        core = std::make_unique<Marlo_AudioMan>(kMarloID);
-        core->setHostName("Harness");
-        core->setPluginAPI("VST3");
-        core->initialize();
-        setSampleRate(rate);
-    }
-    ~Host() {
-        if (core) core->writeMidiBankCache();
-    }
-    Host(const Host&) = delete;
-    Host& operator=(const Host&) = delete;
-
-    void setSampleRate(double rate) {
-        PX_ProcessDescription* pd = core->getProcessDescription();
-        pd->setSampleRate(rate);
-        core->reset();
-    }
-
-    void block(float* left, float* right, int32_t frames) {
-        PX_ProcessDescription* pd = core->getProcessDescription();
-        pd->numSamples = frames;
-        for (int32_t c = 0; c < PX_ProcessDescription::kMaxChannels; ++c) {
-            pd->inputs[c] = c == 0 ? left : c == 1 ? right : nullptr;
-            pd->outputs[c] = c == 0 ? left : c == 1 ? right : nullptr;
-        }
-        pd->tempo = 120.0;
-        core->process();
-    }
+// The kit's host, which plays a test tone too.
+struct Host : MarloHostKit::Host {
+    using MarloHostKit::Host::Host;
 
     // `seconds` of a 440 Hz sine at -12 dB in blocks of 512 frames; the output, left then right.
     std::vector<float> play(double seconds) {
@@ -71,8 +42,6 @@ struct Host {
         }
         return out;
     }
-
-    std::unique_ptr<Marlo_AudioMan> core;
 };
 
 std::vector<std::string> childNames(PX_AudioObject* parent) {
