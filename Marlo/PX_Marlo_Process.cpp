@@ -15,7 +15,8 @@
 using PX_MarloDsp::clampRange;
 
 namespace {
-constexpr int32_t kMaxChunks = PX_MarloState::kMaxHostFrames / 16;
+constexpr int32_t kGridFrames = 16;
+constexpr int32_t kMaxChunks = PX_MarloState::kMaxHostFrames / kGridFrames;
 constexpr int32_t kChannelFloats = PX_ProcessDescription::kWorkFrames;
 } // namespace
 
@@ -43,7 +44,10 @@ void PX_Marlo::process(int32_t* startChunk, int32_t* numChunks, PX_ModuleRecord*
     const int32_t chunks = std::min(*numChunks, kMaxChunks - start);
     const float hostRate = pd->sampleRate;
     if (!(hostRate >= 1.0f) || !std::isfinite(hostRate)) return;
-    const int32_t frames = chunks * 16;
+    // The tape works on a fixed grid of 16 frames whatever the host's block lengths: the smoothers,
+    // the per-block values and the meter followers then move by the same steps for any partition
+    // of the same audio, so odd host blocks render the same samples as even ones.
+    const int32_t frames = kGridFrames;
 
     // 2. the idle tick watches this flag
     PX_MarloState::storeFlag(state->processed, true);
@@ -80,15 +84,17 @@ void PX_Marlo::process(int32_t* startChunk, int32_t* numChunks, PX_ModuleRecord*
         PX_MarloState::storeFlag(state->meterCoefReady, true);
     }
 
-    // 9.
-    stepSmoothers(*state, *params);
+    for (int32_t chunk = start; chunk < start + chunks; ++chunk) {
+        // 9.
+        stepSmoothers(*state, *params);
 
-    float* const base = pd->workBuffers + start * 16;
-    float* const in[2] = {base + record->inChannel * kChannelFloats,
-                          base + (record->inChannel + 1) * kChannelFloats};
-    float* const out[2] = {base + record->outChannel * kChannelFloats,
-                           base + (record->outChannel + 1) * kChannelFloats};
-    runSignalPath(*state, *params, rates, bypass, in, out, pd->tempo);
+        float* const base = pd->workBuffers + chunk * kGridFrames;
+        float* const in[2] = {base + record->inChannel * kChannelFloats,
+                              base + (record->inChannel + 1) * kChannelFloats};
+        float* const out[2] = {base + record->outChannel * kChannelFloats,
+                               base + (record->outChannel + 1) * kChannelFloats};
+        runSignalPath(*state, *params, rates, bypass, in, out, pd->tempo);
+    }
 }
 
 void PX_Marlo::runSignalPath(PX_MarloState& state, PX_MarloParams& params, const PX_MarloRates& rates,

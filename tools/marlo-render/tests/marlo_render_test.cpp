@@ -156,25 +156,29 @@ BOOST_AUTO_TEST_CASE(an_impulse_lines_up_with_compensation_and_sits_at_the_laten
 }
 
 BOOST_AUTO_TEST_CASE(random_blocks_line_up_with_fixed_blocks) {
-    Folder dir;
-    const std::string common = "--set Marlo/mode=Delay --set Marlo/feedbk=30 --tail 1 --compensate ";
-    BOOST_REQUIRE(render(common + "--block 512 " + (dir / "fixed.wav")).status == 0);
-    const Run random = render(common + "--block random " + (dir / "random.wav"));
-    BOOST_REQUIRE(random.status == 0);
-    const Wav a = readWav(dir / "fixed.wav");
-    const Wav b = readWav(dir / "random.wav");
-    BOOST_REQUIRE(a.samples.size() == b.samples.size());
-    // The tape module steps its smoothers once per module block, so block lengths change the last
-    // digits; a misalignment of even one frame would leave a difference near the signal's level.
-    double signal = 0.0, difference = 0.0, worst = 0.0;
-    for (size_t i = 0; i < a.samples.size(); ++i) {
-        const double d = a.samples[i] - b.samples[i];
-        signal += double(a.samples[i]) * a.samples[i];
-        difference += d * d;
-        worst = std::max(worst, std::fabs(d));
+    // The tape module works on a fixed 16-frame grid, so any partition of the same audio gives the
+    // same samples; a misalignment of even one frame would show at the signal's level.
+    for (const char* mode : {"Studio", "Delay --set Marlo/feedbk=30", "Flange"}) {
+        BOOST_TEST_CONTEXT("mode " << mode) {
+            Folder dir;
+            const std::string common = std::string("--set Marlo/mode=") + mode + " --tail 1 --compensate ";
+            BOOST_REQUIRE(render(common + "--block 512 " + (dir / "fixed.wav")).status == 0);
+            BOOST_REQUIRE(render(common + "--block random " + (dir / "random.wav")).status == 0);
+            const Wav a = readWav(dir / "fixed.wav");
+            const Wav b = readWav(dir / "random.wav");
+            BOOST_REQUIRE(a.samples.size() == b.samples.size());
+            size_t differing = 0;
+            double worst = 0.0;
+            for (size_t i = 0; i < a.samples.size(); ++i) {
+                const double d = std::fabs(double(a.samples[i]) - b.samples[i]);
+                if (d != 0.0) ++differing;
+                worst = std::max(worst, d);
+            }
+            BOOST_TEST_MESSAGE(mode << ": samples differing " << differing << ", largest difference "
+                                    << worst);
+            BOOST_TEST(differing == 0u);
+        }
     }
-    BOOST_TEST_MESSAGE("largest difference " << worst << ", difference energy ratio " << difference / signal);
-    BOOST_TEST(difference < 1e-3 * signal);
 }
 
 BOOST_AUTO_TEST_CASE(the_state_out_fed_back_as_a_preset_renders_the_same_samples) {
