@@ -73,23 +73,32 @@ bool MarloRenderInstance::set(const std::string& assignment, std::string& error)
     }
     const std::string module = assignment.substr(0, slash);
     const std::string parameter = assignment.substr(slash + 1, equals - slash - 1);
-    const std::string text = assignment.substr(equals + 1);
-    if (core->findModuleIndex(module.c_str()) < 0) {
+    ParameterInfo* info = nullptr;
+    float value = 0.0f;
+    if (!resolve(module, parameter, assignment.substr(equals + 1), true, info, value, error)) return false;
+    core->setParameterValue(info->ParamID, value, false);
+    return true;
+}
+
+bool MarloRenderInstance::resolve(const std::string& module, const std::string& parameter,
+                                  const std::string& text, bool settable, ParameterInfo*& info, float& value,
+                                  std::string& error) {
+    if (core->findModuleIndex(module.c_str()) < 0 && !core->findParameterGroup(module.c_str())) {
         error = "unknown module '" + module + "'";
         return false;
     }
-    ParameterInfo* info = core->findParameterObject(module.c_str(), parameter.c_str());
+    info = core->findParameterObject(module.c_str(), parameter.c_str());
     if (!info) {
         error = "unknown parameter '" + parameter + "' of module '" + module + "'";
         return false;
     }
     const uint32_t kind = info->getKind();
-    if (kind == k_meter || kind == k_complex) {
+    if (kind != k_float && kind != k_integer) {
+        if (!settable) return true; // chunks, references and meters: the state reader's own business
         error = "parameter '" + module + "/" + parameter + "' cannot be set";
         return false;
     }
 
-    float value = 0.0f;
     bool found = false;
     const char* const* list = nullptr;
     const int32_t count = core->getValueStrings(info->ParamID, &list, false);
@@ -114,7 +123,61 @@ bool MarloRenderInstance::set(const std::string& assignment, std::string& error)
         error = "value '" + text + "' of '" + module + "/" + parameter + "' is outside " + valueRange(*info);
         return false;
     }
-    core->setParameterValue(info->ParamID, value, false);
+    return true;
+}
+
+bool MarloRenderInstance::checkStateText(const std::string& text, std::string& error) {
+    // The state reader passes over what it cannot place, as a host must; a preset named on the
+    // command line is checked line by line first, so that a typing error is reported, not ignored.
+    std::istringstream lines(text);
+    std::string line, module;
+    bool inScript = false;
+    for (int lineNumber = 1; std::getline(lines, line); ++lineNumber) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (inScript) {
+            inScript = line.find("?>") == std::string::npos;
+            continue;
+        }
+        const std::size_t comment = line.find("//");
+        if (comment != std::string::npos) line.erase(comment);
+        // Blanks outside quotes mean nothing to the reader.
+        std::string plain;
+        bool quoted = false;
+        for (const char c : line) {
+            if (c == '\'') quoted = !quoted;
+            if (quoted || (c != ' ' && c != '\t')) plain += c;
+        }
+        if (plain.empty()) continue;
+        if (plain.rfind("$$", 0) == 0) break; // the binary chunks follow
+        if (plain.rfind("<?", 0) == 0) {
+            inScript = plain.find("?>") == std::string::npos;
+            continue;
+        }
+        const std::size_t equals = plain.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            error = "line " + std::to_string(lineNumber) + ": expected NAME=VALUE, got '" + line + "'";
+            return false;
+        }
+        const std::string name = plain.substr(0, equals);
+        std::string value = plain.substr(equals + 1);
+        if (name[0] == '#') {
+            if (name == "#cm") module = value;
+            continue;
+        }
+        if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+            value = value.substr(1, value.size() - 2);
+        if (module.empty()) {
+            error = "line " + std::to_string(lineNumber) + ": parameter '" + name + "' before any #cm= line";
+            return false;
+        }
+        ParameterInfo* info = nullptr;
+        float number = 0.0f;
+        std::string reason;
+        if (!resolve(module, name, value, false, info, number, reason)) {
+            error = "line " + std::to_string(lineNumber) + ": " + reason;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -133,6 +196,11 @@ bool MarloRenderInstance::loadPreset(const std::string& path, std::string& error
     }
     if (text.size() > 64u * 1024u * 1024u) {
         error = "preset '" + path + "' is too large";
+        return false;
+    }
+    std::string reason;
+    if (!checkStateText(text, reason)) {
+        error = "preset '" + path + "' " + reason;
         return false;
     }
     core->setStateInfo(text.c_str(), static_cast<int32_t>(text.size()), 0);

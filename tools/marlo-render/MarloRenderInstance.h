@@ -10,6 +10,7 @@
 #include <string>
 
 class Marlo_AudioMan;
+struct ParameterInfo;
 
 class MarloRenderInstance {
 public:
@@ -46,6 +47,14 @@ public:
     void reseedRandom();
 
 private:
+    // Finds MODULE/PARAM and reads `text` as its value (a number or one of its value texts) within
+    // its range. Parameters that take no plain value pass when `settable` is false.
+    bool resolve(const std::string& module, const std::string& parameter, const std::string& text,
+                 bool settable, ParameterInfo*& info, float& value, std::string& error);
+    // Every parameter line of a state text names a known parameter with a value in its range;
+    // false with "line N: reason" in `error` at the first one that does not.
+    bool checkStateText(const std::string& text, std::string& error);
+
     std::unique_ptr<Marlo_AudioMan> core;
     double rate;
     double timerDue = 0.0; // milliseconds of audio until the core's next timer tick

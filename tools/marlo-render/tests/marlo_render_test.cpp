@@ -237,6 +237,13 @@ BOOST_AUTO_TEST_CASE(bad_input_fails_with_a_message_and_writes_nothing) {
     {
         std::ofstream(dir / "junk.wav") << "this is not audio";
         std::ofstream(dir / "junk.pxt") << "not a state text";
+        const std::string head = "#PX=Marlo\n#Vers=10300\n#cm=Marlo\nmode=1\n";
+        std::ofstream(dir / "param.pxt") << head << "// a comment\nnosuch=1\n";
+        std::ofstream(dir / "range.pxt") << head << "\n  mode = 9\n";
+        std::ofstream(dir / "text.pxt") << head << "mode='Tape'\n";
+        std::ofstream(dir / "module.pxt") << head << "#cm=Nope\nmode=1\n";
+        std::ofstream(dir / "orphan.pxt") << "#PX=Marlo\nmode=1\n";
+        std::ofstream(dir / "garbled.pxt") << head << "mode 1\n";
     }
     const std::string out = " " + (dir / "out.wav");
     const struct {
@@ -252,6 +259,12 @@ BOOST_AUTO_TEST_CASE(bad_input_fails_with_a_message_and_writes_nothing) {
         {"--set Marlomode=1" + out, "expected MODULE/PARAM=VALUE"},
         {"--preset " + (dir / "missing.pxt") + out, "cannot read preset"},
         {"--preset " + (dir / "junk.pxt") + out, "line 1"},
+        {"--preset " + (dir / "param.pxt") + out, "line 6: unknown parameter 'nosuch'"},
+        {"--preset " + (dir / "range.pxt") + out, "line 6: value '9' of 'Marlo/mode' is outside"},
+        {"--preset " + (dir / "text.pxt") + out, "line 5: value 'Tape'"},
+        {"--preset " + (dir / "module.pxt") + out, "line 6: unknown module 'Nope'"},
+        {"--preset " + (dir / "orphan.pxt") + out, "line 2: parameter 'mode' before any #cm= line"},
+        {"--preset " + (dir / "garbled.pxt") + out, "line 5: expected NAME=VALUE"},
         {"--block 0" + out, "--block takes"},
         {"--block x" + out, "--block takes"},
         {"--tail -1" + out, "--tail takes"},
@@ -270,7 +283,7 @@ BOOST_AUTO_TEST_CASE(bad_input_fails_with_a_message_and_writes_nothing) {
             BOOST_TEST(!fs::exists(dir / "out.wav"));
         }
     }
-    BOOST_TEST(dir.holdsOnly(2));
+    BOOST_TEST(dir.holdsOnly(8));
 }
 
 BOOST_AUTO_TEST_SUITE_END()
