@@ -479,28 +479,12 @@ bool PX_AudioMan::loadPreset(const char* path) {
             return false;
         }
         // The reader copies the text and bounds itself by the size; the file's buffer stays as it is.
-        const char* data = file->getContentBuffer();
         const char* extension = std::strrchr(path, '.');
-        if (extension && std::strcmp(extension, ".pxt") == 0) {
-            setStateInfo(data, static_cast<int32_t>(size), 0);
-            return true;
-        }
-        if (extension && std::strcmp(extension, ".fxp") == 0) {
-            constexpr int64_t kFxpHeader = 60;
-            if (size <= kFxpHeader) {
-                PX_STD::print("PX_AudioMan::loadPreset: %s is shorter than its %d-byte header", path,
-                              static_cast<int32_t>(kFxpHeader));
-                return false;
-            }
-            setStateInfo(data + kFxpHeader, static_cast<int32_t>(size - kFxpHeader), 0);
-            return true;
-        }
-        if (extension && std::strcmp(extension, ".nksf") == 0) {
-            PX_STD::print("loading .nksf\n");
-            PX_STD::print("PX_AudioMan::loadPreset: this build reads no NKS files");
+        if (!extension || !loadPresetData(file->getContentBuffer(), size, extension)) {
+            PX_STD::print("PX_AudioMan::loadPreset: nothing loaded from %s", path);
             return false;
         }
-        PX_STD::print("PX_AudioMan::loadPreset: unknown preset kind %s", path);
+        return true;
     } catch (const char* message) {
         PX_STD::print("PX_AudioMan::loadPreset: '%s' while loading %s", message, path);
     } catch (const std::exception& e) {
@@ -508,6 +492,34 @@ bool PX_AudioMan::loadPreset(const char* path) {
     } catch (...) {
         PX_STD::print("PX_AudioMan::loadPreset: an exception while loading %s", path);
     }
+    return false;
+}
+
+bool PX_AudioMan::loadPresetData(const char* data, int64_t size, const char* extension) {
+    if (!data || !extension || size <= 0 || size > INT32_MAX) {
+        PX_STD::print("PX_AudioMan::loadPresetData: no usable preset data");
+        return false;
+    }
+    if (std::strcmp(extension, ".pxt") == 0) {
+        setStateInfo(data, static_cast<int32_t>(size), 0);
+        return true;
+    }
+    if (std::strcmp(extension, ".fxp") == 0) {
+        constexpr int64_t kFxpHeader = 60;
+        if (size <= kFxpHeader) {
+            PX_STD::print("PX_AudioMan::loadPreset: %lld bytes are shorter than the %d-byte header",
+                          static_cast<long long>(size), static_cast<int32_t>(kFxpHeader));
+            return false;
+        }
+        setStateInfo(data + kFxpHeader, static_cast<int32_t>(size - kFxpHeader), 0);
+        return true;
+    }
+    if (std::strcmp(extension, ".nksf") == 0) {
+        PX_STD::print("loading .nksf\n");
+        PX_STD::print("PX_AudioMan::loadPreset: this build reads no NKS files");
+        return false;
+    }
+    PX_STD::print("PX_AudioMan::loadPreset: unknown preset kind %s", extension);
     return false;
 }
 

@@ -231,6 +231,10 @@ public:
     virtual void reloadState();
     // Loads a preset file into the instance (the preset reader); false when nothing was loaded.
     virtual bool loadPreset(const char* path);
+    // The preset reader behind loadPreset, for preset bytes already in memory: the kind comes from
+    // `extension` (".pxt" state text, ".fxp" with its 60-byte header, ".nksf" refused); false when
+    // nothing was loaded. The bytes are copied; `data` need not be terminated.
+    bool loadPresetData(const char* data, int64_t size, const char* extension);
 
     //--- modules and objects -------------------------------------------------------------------
     virtual void createModules(); // the product builds its modules here

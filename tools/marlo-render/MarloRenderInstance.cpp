@@ -9,6 +9,7 @@
 #include "platform/PX_Platform.h"
 #include "platform/PX_Timer.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -189,13 +190,25 @@ bool MarloRenderInstance::loadPreset(const std::string& path, std::string& error
     }
     std::ostringstream buffer;
     buffer << in.rdbuf();
-    const std::string text = buffer.str();
-    if (text.empty() || text[0] != '#') {
-        error = "preset '" + path + "' line 1: not a state text";
+    const std::string bytes = buffer.str();
+    if (bytes.size() > 64u * 1024u * 1024u) {
+        error = "preset '" + path + "' is too large";
         return false;
     }
-    if (text.size() > 64u * 1024u * 1024u) {
-        error = "preset '" + path + "' is too large";
+    // The core's preset reader takes the kind from the name: ".fxp" and ".nksf" as such, any other
+    // name as a state text (what --state-out writes).
+    const std::size_t dot = path.rfind('.');
+    std::string kind = dot == std::string::npos ? std::string() : path.substr(dot);
+    for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (kind != ".fxp" && kind != ".nksf") kind = ".pxt";
+    if (kind == ".nksf") {
+        error = "preset '" + path + "': this build reads no NKS files";
+        return false;
+    }
+    const std::size_t header = kind == ".fxp" ? 60 : 0;
+    const std::string text = bytes.size() > header ? bytes.substr(header) : std::string();
+    if (text.empty() || text[0] != '#') {
+        error = "preset '" + path + "' line 1: not a state text";
         return false;
     }
     std::string reason;
@@ -203,7 +216,10 @@ bool MarloRenderInstance::loadPreset(const std::string& path, std::string& error
         error = "preset '" + path + "' " + reason;
         return false;
     }
-    core->setStateInfo(text.c_str(), static_cast<int32_t>(text.size()), 0);
+    if (!core->loadPresetData(bytes.data(), static_cast<int64_t>(bytes.size()), kind.c_str())) {
+        error = "preset '" + path + "' was not loaded";
+        return false;
+    }
     return true;
 }
 

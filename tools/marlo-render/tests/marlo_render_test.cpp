@@ -191,16 +191,17 @@ BOOST_AUTO_TEST_CASE(the_state_out_fed_back_as_a_preset_renders_the_same_samples
     std::ifstream in(dir / "state.pxt");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     BOOST_TEST(text.rfind("#PX=Marlo\n", 0) == 0);
-    if (text.find("feedbk") == std::string::npos) {
-        // The state text carries the module sections once the full writer is in the build.
-        BOOST_TEST_MESSAGE("state text without module sections; round trip not checked");
-        return;
-    }
-    const Run second = render("--tail 1 --preset " + (dir / "state.pxt") + " " + (dir / "second.wav"));
-    BOOST_REQUIRE(second.status == 0);
+    BOOST_TEST(text.find("feedbk=40") != std::string::npos);
+    // The same text behind the 60-byte header of a ".fxp" file.
+    std::ofstream(dir / "state.fxp", std::ios::binary) << std::string(60, '\0') << text;
     const Wav a = readWav(dir / "first.wav");
-    const Wav b = readWav(dir / "second.wav");
-    BOOST_TEST(a.samples == b.samples);
+    for (const char* preset : {"state.pxt", "state.fxp"}) {
+        BOOST_TEST_CONTEXT(preset) {
+            const Run second = render("--tail 1 --preset " + (dir / preset) + " " + (dir / "second.wav"));
+            BOOST_REQUIRE(second.status == 0);
+            BOOST_TEST(a.samples == readWav(dir / "second.wav").samples);
+        }
+    }
 }
 
 BOOST_AUTO_TEST_CASE(files_keep_their_rate_and_channel_count) {
