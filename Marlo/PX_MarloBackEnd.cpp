@@ -8,6 +8,7 @@
 
 using PX_MarloDsp::kRest;
 using PX_MarloFrontEnd::softClip3;
+using PX_MarloFrontEnd::softClip3Pair;
 
 namespace PX_MarloBackEnd {
 
@@ -85,70 +86,83 @@ void process(PX_MarloState& state, PX_MarloParams& params, const PX_MarloBlock& 
     float wet = 1.0f;
     mixWeights(block.mixFraction, dry, wet);
 
+    // Both channels in the lanes of one vector, the filters held in it over the block.
+    using namespace PX_MarloPair;
+    OnePolePair integrator(tape.playbackIntegrator), reproShelf(tape.reproShelf);
+    OnePolePair reproHighpass(tape.reproHighpass), outputLowpass(tape.outputLowpass);
+    OnePolePair outputHighpass(tape.outputHighpass);
+    OnePolePair feedbackHighpass(state.feedbackHighpass), feedbackLowpass(state.feedbackLowpass);
+    const vf makeup = splat(tape.makeupGain);
+    const vf shelfGain[2] = {splat(tape.reproShelfGain[0]), splat(tape.reproShelfGain[1])};
+    const vf compDry = splat(tape.compDry);
+    const vf compWet = splat(tape.compWet);
+    const vf clipGain = splat(tape.outClipGain);
+    const vf clipGainInverse = splat(tape.outClipGainInverse);
+    const vf outTapeGain = splat(tape.outTapeGain);
+    const vf dryWeight = splat(dry);
+    const vf wetWeight = splat(wet);
+    const vf outputGain = splat(gout);
+
     for (int32_t s = 0; s < frames; ++s) {
-        float v[2] = {left[s], right[s]};
-        for (int ch = 0; ch < 2; ++ch) {
-            // 1. the playback integrator undoes the playback head's differentiation
-            if (integrate) v[ch] = tape.playbackIntegrator[ch].step(v[ch]);
-            // a. - c. makeup, repro shelf, repro high-pass
-            float x = v[ch] * tape.makeupGain;
-            x = (x - tape.reproShelf[ch].step(x)) * tape.reproShelfGain[1] + x * tape.reproShelfGain[0];
-            v[ch] = tape.reproHighpass[ch].highpass(x);
-        }
+        vf v = pairOf(left[s], right[s]);
+        // 1. the playback integrator undoes the playback head's differentiation
+        if (integrate) v = integrator.lowpass(v);
+        // a. - c. makeup, repro shelf, repro high-pass
+        const vf x = v * makeup;
+        v = reproHighpass.highpass((x - reproShelf.lowpass(x)) * shelfGain[1] + x * shelfGain[0]);
 
         // d. compander decoder, blended by the compander mix
         if (companderOn) {
             float d[2] = {v[0], v[1]};
             compander.decode(d[0], d[1]);
-            for (int ch = 0; ch < 2; ++ch) v[ch] = tape.compWet * d[ch] + tape.compDry * v[ch];
+            v = compWet * pairOf(d[0], d[1]) + compDry * v;
         }
 
-        float z[2];
-        float c[2];
-        for (int ch = 0; ch < 2; ++ch) {
-            // e. output soft clip
-            c[ch] = softClip3(v[ch] * tape.outClipGain * 0.6942f) * tape.outClipGainInverse;
-            // f. output filters
-            const float a = tape.outputLowpass[ch].step(c[ch] * tape.outTapeGain);
-            z[ch] = tape.outputHighpass[ch].highpass(a);
-        }
-        tape.outClipAmount = std::max(v[0] - c[0], v[1] - c[1]);
+        // e. output soft clip, f. output filters
+        const vf c = softClip3Pair(v * clipGain * splat(0.6942f)) * clipGainInverse;
+        const vf z = outputHighpass.highpass(outputLowpass.lowpass(c * outTapeGain));
+        const vf clipped = v - c;
+        tape.outClipAmount = std::max(clipped[0], clipped[1]);
         tracker = std::max(tracker, tape.outClipAmount);
 
         // g. the Delay mode: the filtered wet signal is the feedback send and the echo output
-        float out[2] = {z[0], z[1]};
+        vf out = z;
         if (delayMode) {
-            float f[2];
-            for (int ch = 0; ch < 2; ++ch)
-                f[ch] = state.feedbackLowpass[ch].step(state.feedbackHighpass[ch].highpass(z[ch]));
+            const vf f = feedbackLowpass.lowpass(feedbackHighpass.highpass(z));
             const int32_t w = state.feedbackWrite & kRingMask;
             // Cross sends each side's echo back into the other side, so echoes alternate.
             state.feedbackRing[0][w] = cross ? f[1] : f[0];
             state.feedbackRing[1][w] = cross ? f[0] : f[1];
             state.feedbackWrite = (w + 1) & kRingMask;
-            out[0] = state.dryInput[0][s] * dry + f[0] * wet;
-            out[1] = state.dryInput[1][s] * dry + f[1] * wet;
+            out = pairOf(state.dryInput[0][s], state.dryInput[1][s]) * dryWeight + f * wetWeight;
         }
 
         // h., i. output gain and Out Clip
-        out[0] *= gout;
-        out[1] *= gout;
-        const float overs = outClip(block.outClip, out[0], out[1]);
+        out = out * outputGain;
+        float o[2] = {out[0], out[1]};
+        const float overs = outClip(block.outClip, o[0], o[1]);
 
         // j. the reference instance measures a mono tape
         if (reference) {
-            const float mono = (out[0] + out[1]) * 0.5f;
+            const float mono = (o[0] + o[1]) * 0.5f;
             left[s] = mono;
             right[s] = mono;
         } else {
-            left[s] = out[0];
-            right[s] = out[1];
+            left[s] = o[0];
+            right[s] = o[1];
         }
 
         // k., l. output meters (before the reference's mono sum) and the output clip meter
-        if (meterOut) meterOutput(state, rms, out[0], out[1]);
+        if (meterOut) meterOutput(state, rms, o[0], o[1]);
         state.meters[kMeterOutClip].stepInstant(std::fabs(overs));
     }
+    integrator.store(tape.playbackIntegrator);
+    reproShelf.store(tape.reproShelf);
+    reproHighpass.store(tape.reproHighpass);
+    outputLowpass.store(tape.outputLowpass);
+    outputHighpass.store(tape.outputHighpass);
+    feedbackHighpass.store(state.feedbackHighpass);
+    feedbackLowpass.store(state.feedbackLowpass);
 
     // 4.
     meterCompanderClip(state, tracker);
@@ -166,10 +180,10 @@ void processBypassed(PX_MarloState& state, PX_MarloParams& params, const float* 
     finishBlock(state, params, left, right, frames);
 }
 
-void exportMeters(const PX_MarloState& state, PX_MarloParams& params) {
+void exportMeters(PX_MarloState& state, PX_MarloParams& params) {
     const bool rms = params.mvurms != 0;
     const float k = rms ? 0.0f : 1.3f;
-    const float scale = PX_MarloDsp::dBToGain(-params.vuref - k);
+    const float scale = state.blockMemo.meterScale.get(-params.vuref - k);
     for (int ch = 0; ch < 2; ++ch) {
         float vu = state.meters[kMeterVu1 + ch].value;
         if (rms) vu = std::sqrt(std::max(vu, kRest));

@@ -46,7 +46,8 @@ void mixWeights(float mixFraction, float& dry, float& wet);
 
 // Writes the 13 process meters into the value block: the VU pair scaled by 0VU Ref (and by
 // −1.3 dB in VU mode; square-rooted first in RMS mode), the others as the followers hold them.
-void exportMeters(const PX_MarloState& state, PX_MarloParams& params);
+// The scale's gain is remembered in the state block's memos.
+void exportMeters(PX_MarloState& state, PX_MarloParams& params);
 
 // The latency compensation delay, in place on both channels: each sample comes back D frames
 // later through the 65536-frame latency rings (D limited to 0 .. 65535; 0 passes unchanged).

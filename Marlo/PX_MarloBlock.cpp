@@ -57,13 +57,14 @@ float PX_MarloBlock::fadeShape(float x, float s) {
 void PX_MarloBlock::compute(PX_MarloState& state, PX_MarloParams& params, const PX_MarloRates& rates,
                             double tempo) {
     PX_MarloTape& tape = state.tape;
+    PX_MarloState::BlockMemos& memo = state.blockMemo;
     const bool reference = tape.reference != 0;
     float smoothed[kNumSmoothers];
     for (int i = 0; i < kNumSmoothers; ++i) smoothed[i] = state.smoothers[i].state;
 
     // 1. compander, input gain, pre-emphasis
     compMix = smoothed[kSmoothCompanderMix] / 100.0f;
-    inputGain = dBToGain(smoothed[kSmoothInGain]);
+    inputGain = memo.inputGain.get(smoothed[kSmoothInGain]);
     preEmphasis = smoothed[kSmoothPreEmphasis] / 100.0f;
     encoderType = params.cm_pre;
     decoderType = params.cm_post == -1 ? encoderType : params.cm_post;
@@ -84,7 +85,7 @@ void PX_MarloBlock::compute(PX_MarloState& state, PX_MarloParams& params, const 
         }
         mode = kModeStudio;
     } else {
-        outputGain = dBToGain(smoothed[kSmoothOutGain] - 5.0f);
+        outputGain = memo.outputGain.get(smoothed[kSmoothOutGain] - 5.0f);
     }
 
     // 3. plain values
@@ -140,10 +141,10 @@ void PX_MarloBlock::compute(PX_MarloState& state, PX_MarloParams& params, const 
     // 9. soft-clip gains from the headroom and the drive of the previous block
     const float headroom = params.cheadr + 6.0f;
     const float driveDb = tape.driveDb;
-    tape.compClipGain = dBToGain(-(driveDb + headroom));
-    tape.compClipGainInverse = dBToGain(driveDb + headroom);
-    tape.outClipGain = dBToGain(-headroom);
-    tape.outClipGainInverse = dBToGain(headroom);
+    tape.compClipGain = memo.compClip.get(-(driveDb + headroom));
+    tape.compClipGainInverse = memo.compClipInverse.get(driveDb + headroom);
+    tape.outClipGain = memo.outClip.get(-headroom);
+    tape.outClipGainInverse = memo.outClipInverse.get(headroom);
 
     // 10. band limits and playback integrator
     tape.setBandLimits(0, 5.0f, 22000.0f);
@@ -164,19 +165,19 @@ void PX_MarloBlock::compute(PX_MarloState& state, PX_MarloParams& params, const 
 
     // 14. - 18. speed, noise, crosstalk, drive and makeup
     tape.setSpeed(speed);
-    tape.hissLevel = dBToGain(hissOffsetDb(tape.tapeType) + hissDb + tape.speedHissOffsetDb);
-    tape.asperityLevel = dBToGain(asperityDb + 60.0f);
+    tape.hissLevel = memo.hiss.get(hissOffsetDb(tape.tapeType) + hissDb + tape.speedHissOffsetDb);
+    tape.asperityLevel = memo.asperity.get(asperityDb + 60.0f);
     tape.hissAutoMute = hissAutoMute ? 1 : 0;
-    tape.crosstalkAmount = dBToGain(crosstalkDb);
+    tape.crosstalkAmount = memo.crosstalk.get(crosstalkDb);
     tape.crosstalkKeep = 1.0f - tape.crosstalkAmount;
-    tape.drive = dBToGain(gains.driveDb);
-    tape.makeupGain = dBToGain(gains.makeupBaseDb + 12.0f);
-    tape.outTapeGain = dBToGain(gains.outTapeDb);
+    tape.drive = memo.drive.get(gains.driveDb);
+    tape.makeupGain = memo.makeup.get(gains.makeupBaseDb + 12.0f);
+    tape.outTapeGain = memo.outTape.get(gains.outTapeDb);
     tape.driveDb = gains.driveDb;
 
     // 19., 20. tape type and bias
     tape.setTapeType(tapeType);
-    tape.biasLevel = dBToGain(tape.biasOffsetDb + smoothed[kSmoothBias]);
+    tape.biasLevel = memo.bias.get(tape.biasOffsetDb + smoothed[kSmoothBias]);
 
     // 21. pre-emphasis amount: grows at slow speeds and, a little, at high host rates
     if (bypassTape) {
@@ -204,10 +205,8 @@ void PX_MarloBlock::compute(PX_MarloState& state, PX_MarloParams& params, const 
 
     // 26., 27. head delays and the feedback filters
     tape.updateHeadDelays();
-    for (int ch = 0; ch < 2; ++ch) {
-        state.feedbackHighpass[ch].setFrequency(smoothed[kSmoothFeedbackHighpass], rates.hostRate);
-        state.feedbackLowpass[ch].setFrequency(smoothed[kSmoothFeedbackLowpass], rates.hostRate);
-    }
+    memo.feedbackHighpass.setPair(state.feedbackHighpass, smoothed[kSmoothFeedbackHighpass], rates.hostRate);
+    memo.feedbackLowpass.setPair(state.feedbackLowpass, smoothed[kSmoothFeedbackLowpass], rates.hostRate);
 }
 
 void PX_MarloBlock::setDelayHeads(PX_MarloState& state, const PX_MarloRates& rates, double tempo) {

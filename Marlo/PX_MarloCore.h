@@ -7,6 +7,9 @@
 // of its own: everything lives in PX_MarloState; it reads the block's values of PX_MarloBlock.
 // Rates: the delay stage runs at 4 × host for F of 8 or 4 and 2 × host for F of 2; the core at
 // F × host. Delays are in delay-stage samples. Every operation: audio thread, realtime-safe.
+// The block's own path runs the upsampler's second and third stages sample by sample inside
+// the delay stage (same vectors, same order), so that their filter chains overlap in time.
+// PX_MarloCore_Delay.cpp holds the delay stages and `process`, PX_MarloCore.cpp the tape core.
 //
 // Order within one not-bypassed block of the module's process:
 //   PX_MarloBlock::compute → PX_MarloFrontEnd::process (input channels, in place)

@@ -4,8 +4,13 @@
 // biquad, transposed direct form II). The records are plain data that live inside the module's
 // state block (zeroed, copied by the framework); they own nothing. Frequencies and rates are in
 // Hz, times in seconds unless said, gains linear. Every step is audio thread, realtime-safe.
+// Also the memos of the per-block set-ups (OnePoleMemo, GainMemo) and, in PX_MarloPair, the
+// helpers that run left and right in the lanes of one SSE vector, lane by lane as the scalar code.
 #pragma once
 
+#include "PlexarFrame/PX_math.h"
+
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -57,6 +62,57 @@ struct OnePole {
     }
     // x minus the lowpass output.
     float highpass(float x) { return x - step(x); }
+};
+
+// The last inputs and results of one set-up site that runs every block: the same input bits give
+// the same results, so a repeated set-up copies them instead of calling exp and tan again. The
+// results are bit for bit what the plain set-up computes. Zeroed memory is an empty memo.
+struct OnePoleMemo {
+    uint32_t fcBits;
+    uint32_t fsBits;
+    float a;
+    float allpass;
+    uint32_t filled;
+
+    // The same as p.setFrequency (fc, fs).
+    void set(OnePole& p, float fc, float fs) {
+        const uint32_t f = std::bit_cast<uint32_t>(fc);
+        const uint32_t r = std::bit_cast<uint32_t>(fs);
+        if (filled == 0 || f != fcBits || r != fsBits) {
+            OnePole fresh{};
+            fresh.setFrequency(fc, fs);
+            a = fresh.a;
+            allpass = fresh.allpass;
+            fcBits = f;
+            fsBits = r;
+            filled = 1;
+        }
+        p.a = a;
+        p.allpass = allpass;
+    }
+    // Both records of a left / right pair at the same corner and rate.
+    void setPair(OnePole (&pair)[2], float fc, float fs) {
+        set(pair[0], fc, fs);
+        pair[1].a = a;
+        pair[1].allpass = allpass;
+    }
+};
+
+// dBToGain with the same memo: the last input's bits and its gain.
+struct GainMemo {
+    uint32_t dBBits;
+    float gain;
+    uint32_t filled;
+
+    float get(float dB) {
+        const uint32_t d = std::bit_cast<uint32_t>(dB);
+        if (filled == 0 || d != dBBits) {
+            gain = PX_MarloDsp::dBToGain(dB);
+            dBBits = d;
+            filled = 1;
+        }
+        return gain;
+    }
 };
 
 // Attack / release follower; the coefficients are the per-step factors, the reciprocals the
@@ -154,3 +210,92 @@ struct Biquad {
 // Computes b0, b1, b2, a1, a2 (divided by a0) from the record's type, frequency, Q, gain and
 // reciprocal rate by the Audio EQ Cookbook formulas. An unknown type becomes a pass-through.
 void makeBiquadCoefficients(Biquad& biquad);
+
+// Left and right in lanes 0 and 1 of an SSE vector, lanes 2 and 3 zero: the per-sample stages
+// run both channels at once, each lane doing exactly the operations of the scalar code, so
+// each lane's result is what the plain float computation gives.
+namespace PX_MarloPair {
+inline vf splat(float x) {
+    return _mm_set1_ps(x);
+}
+inline vf pairOf(float left, float right) {
+    return _mm_setr_ps(left, right, 0.0f, 0.0f);
+}
+inline vf pairOf(const float (&p)[2]) {
+    return pairOf(p[0], p[1]);
+}
+// Two consecutive floats (no alignment needed) into lanes 0 and 1, zeros above.
+inline vf loadPair(const float* p) {
+    return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
+}
+inline void storePair(float* p, vf v) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+}
+inline vf absolute(vf v) {
+    return _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
+}
+// std::max (v, 0.0f) and std::min (v, limit) lane by lane, NaN and -0 included: maxps and
+// minps answer their second operand unless the first compares greater (less).
+inline vf atLeastZero(vf v) {
+    return _mm_max_ps(_mm_setzero_ps(), v);
+}
+inline vf atMost(vf v, vf limit) {
+    return _mm_min_ps(limit, v);
+}
+
+// A one-pole record's state and coefficient held in locals over a run of samples, so that the
+// loops need not reload them around every store; the same step as OnePole's.
+struct Pole {
+    float s;
+    float a;
+    explicit Pole(const OnePole& p) : s(p.state), a(*p.coefficient) {}
+    float lowpass(float x) {
+        s = (x - s) * a + s;
+        return s;
+    }
+    float highpass(float x) { return x - lowpass(x); }
+    void store(OnePole& p) const { p.state = s; }
+};
+
+// A left / right pair of one-pole records held in a vector over a run of samples.
+struct OnePolePair {
+    vf s;
+    vf a;
+    explicit OnePolePair(const OnePole (&p)[2])
+        : s(pairOf(p[0].state, p[1].state)), a(pairOf(*p[0].coefficient, *p[1].coefficient)) {}
+    vf lowpass(vf x) {
+        s = (x - s) * a + s;
+        return s;
+    }
+    vf highpass(vf x) { return x - lowpass(x); }
+    void store(OnePole (&p)[2]) const {
+        p[0].state = s[0];
+        p[1].state = s[1];
+    }
+};
+
+// A left / right pair of followers held in vectors over a run of samples: EnvelopeFollower's
+// step and stepInstant lane by lane, the comparison choosing per lane without a branch.
+struct FollowerPair {
+    vf value;
+    vf attack;
+    vf release;
+    FollowerPair(const EnvelopeFollower& left, const EnvelopeFollower& right)
+        : value(pairOf(left.value, right.value)), attack(pairOf(left.attack, right.attack)),
+          release(pairOf(left.release, right.release)) {}
+    void step(vf x) {
+        const vf rising = _mm_cmpgt_ps(x, value);
+        const vf c = _mm_or_ps(_mm_and_ps(rising, attack), _mm_andnot_ps(rising, release));
+        value = (value - x) * c + x;
+    }
+    void stepInstant(vf x) {
+        const vf rising = _mm_cmpgt_ps(x, value);
+        const vf released = (value - x) * release + x;
+        value = _mm_or_ps(_mm_and_ps(rising, x), _mm_andnot_ps(rising, released));
+    }
+    void store(EnvelopeFollower& left, EnvelopeFollower& right) const {
+        left.value = value[0];
+        right.value = value[1];
+    }
+};
+} // namespace PX_MarloPair

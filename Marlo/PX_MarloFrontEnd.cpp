@@ -29,9 +29,10 @@ void decay(EnvelopeFollower& meter) {
     meter.stepInstant(kRest);
 }
 
-// One draw of the shared generator in [1, 2), centred and scaled to the noise floor.
-float noiseFloor() {
-    return (randomFloat(1.0f, 2.0f) - 1.5f) * 1e-6f;
+// One draw of the shared generator in [1, 2), centred and scaled to the noise floor:
+// randomFloat (1, 2) is 1 + r with r the draw in [0, 1).
+float noiseFloor(PX_RandomRun& random) {
+    return (1.0f + random.next() - 1.5f) * 1e-6f;
 }
 } // namespace
 
@@ -77,6 +78,7 @@ void route(int32_t routing, float xL, float xR, float fL, float fR, float& outL,
 
 void process(PX_MarloState& state, const PX_MarloParams& params, const PX_MarloBlock& block, float* left,
              float* right, int32_t frames) {
+    using namespace PX_MarloPair;
     frames = std::clamp(frames, 0, static_cast<int32_t>(PX_MarloState::kMaxHostFrames));
     PX_MarloTape& tape = state.tape;
     PX_MarloCompander& compander = tape.compander;
@@ -85,19 +87,34 @@ void process(PX_MarloState& state, const PX_MarloParams& params, const PX_MarloB
     const bool delayMode = block.mode == kModeDelay;
     const bool companderOn = tape.compOn != 0;
     const bool recEq = tape.recEqActive != 0;
-    const float gi = block.inputGain;
+    const vf gi = splat(block.inputGain);
+    // Both channels in the lanes of one vector, the filters held in it over the block.
+    OnePolePair inputHighpass(tape.inputHighpass), driveLowpass(tape.driveLowpass);
+    OnePolePair preEmphasis1(tape.preEmphasis1), preEmphasis2(tape.preEmphasis2);
+    OnePolePair recEq1(tape.recEq1), recEq2(tape.recEq2);
+    const vf drive = splat(tape.drive);
+    const vf clipGain = splat(tape.compClipGain);
+    const vf clipGainInverse = splat(tape.compClipGainInverse);
+    const vf preEmphasisAmount = splat(tape.preEmphasisAmount);
+    const vf recEqGain[3] = {splat(tape.recEqGain[0]), splat(tape.recEqGain[1]), splat(tape.recEqGain[2])};
+    const vf compDry = splat(tape.compDry);
+    const vf compWet = splat(tape.compWet);
+    FollowerPair vu(state.meters[kMeterVu1], state.meters[kMeterVu2]);
+    FollowerPair peak(state.meters[kMeterPeak1], state.meters[kMeterPeak2]);
+    OnePolePair rmsDetector(state.rmsDetector);
+    PX_RandomRun random;
 
     for (int32_t s = 0; s < frames; ++s) {
         // 1. input gain, kept as the dry input of the Delay mode
-        const float x[2] = {gi * left[s], gi * right[s]};
+        const vf xv = gi * pairOf(left[s], right[s]);
+        const float x[2] = {xv[0], xv[1]};
         state.dryInput[0][s] = x[0];
         state.dryInput[1][s] = x[1];
 
         // 2. input meters
         if (meterInput) {
-            meterVu(state, rms, x);
-            state.meters[kMeterPeak1].stepInstant(std::fabs(x[0] * 0.71f));
-            state.meters[kMeterPeak2].stepInstant(std::fabs(x[1] * 0.71f));
+            vu.step(absolute(rms ? rmsDetector.lowpass(xv * xv) : xv));
+            peak.stepInstant(absolute(xv * splat(0.71f)));
         }
 
         // 3. the Delay mode's feedback and routing
@@ -109,42 +126,48 @@ void process(PX_MarloState& state, const PX_MarloParams& params, const PX_MarloB
         }
 
         // 4. noise floor, left draw first
-        v[0] += noiseFloor();
-        v[1] += noiseFloor();
+        v[0] += noiseFloor(random);
+        v[1] += noiseFloor(random);
 
-        float d[2], c[2], p[2];
-        for (int ch = 0; ch < 2; ++ch) {
-            // 5. input high-pass and drive
-            const float h = tape.inputHighpass[ch].highpass(v[ch]);
-            d[ch] = tape.driveLowpass[ch].step(h * tape.drive);
-            // 6. compander-input soft clip
-            c[ch] = softClip3(d[ch] * tape.compClipGain * 0.6942f) * tape.compClipGainInverse;
-            // 7. pre-emphasis
-            const float a = tape.preEmphasis1[ch].step(c[ch]);
-            const float t = 0.5f * c[ch] + (c[ch] - a);
-            const float b = tape.preEmphasis2[ch].step(t);
-            p[ch] = (t - b) * tape.preEmphasisAmount + c[ch];
-        }
-        tape.compClipAmount = std::max(d[1] - c[1], d[0] - c[0]);
+        // 5. input high-pass and drive
+        const vf h = inputHighpass.highpass(pairOf(v[0], v[1]));
+        const vf d = driveLowpass.lowpass(h * drive);
+        // 6. compander-input soft clip
+        const vf c = softClip3Pair(d * clipGain * splat(0.6942f)) * clipGainInverse;
+        // 7. pre-emphasis
+        const vf a = preEmphasis1.lowpass(c);
+        const vf t = splat(0.5f) * c + (c - a);
+        const vf b = preEmphasis2.lowpass(t);
+        vf p = (t - b) * preEmphasisAmount + c;
+        const vf clipped = d - c;
+        tape.compClipAmount = std::max(clipped[1], clipped[0]);
 
         // 8. compander encoder, blended by the compander mix
         if (companderOn) {
             float e[2] = {p[0], p[1]};
             compander.encode(e[0], e[1]);
-            for (int ch = 0; ch < 2; ++ch) p[ch] = tape.compDry * p[ch] + tape.compWet * e[ch];
+            p = compDry * p + compWet * pairOf(e[0], e[1]);
         }
 
         // 9. record EQ
-        if (recEq) {
-            for (int ch = 0; ch < 2; ++ch)
-                p[ch] = tape.recEqGain[0] * p[ch] + tape.recEqGain[1] * tape.recEq1[ch].step(p[ch]) +
-                        tape.recEqGain[2] * tape.recEq2[ch].step(p[ch]);
-        }
+        if (recEq) p = recEqGain[0] * p + recEqGain[1] * recEq1.lowpass(p) + recEqGain[2] * recEq2.lowpass(p);
 
         // 10.
         left[s] = p[0];
         right[s] = p[1];
     }
+    random.store();
+    if (meterInput) {
+        vu.store(state.meters[kMeterVu1], state.meters[kMeterVu2]);
+        peak.store(state.meters[kMeterPeak1], state.meters[kMeterPeak2]);
+        rmsDetector.store(state.rmsDetector);
+    }
+    inputHighpass.store(tape.inputHighpass);
+    driveLowpass.store(tape.driveLowpass);
+    preEmphasis1.store(tape.preEmphasis1);
+    preEmphasis2.store(tape.preEmphasis2);
+    recEq1.store(tape.recEq1);
+    recEq2.store(tape.recEq2);
 }
 
 void processBypassed(PX_MarloState& state, const PX_MarloParams& params, const float* left,

@@ -19,6 +19,17 @@ inline float softClip3(float v) {
     return (v - v * v * v * 0.33333334f) * 1.5f;
 }
 
+// softClip3 lane by lane: the same three cases and the same arithmetic in each lane.
+inline vf softClip3Pair(vf v) {
+    const vf one = _mm_set1_ps(1.0f);
+    const vf minusOne = _mm_set1_ps(-1.0f);
+    const vf curve = (v - v * v * v * _mm_set1_ps(0.33333334f)) * _mm_set1_ps(1.5f);
+    const vf above = _mm_cmpgt_ps(v, one);
+    const vf below = _mm_cmplt_ps(v, minusOne);
+    const vf inside = _mm_andnot_ps(_mm_or_ps(above, below), curve);
+    return _mm_or_ps(inside, _mm_or_ps(_mm_and_ps(above, one), _mm_and_ps(below, minusOne)));
+}
+
 // The not-bypassed front end over `frames` frames (at most 64) of the input channels, in place.
 void process(PX_MarloState& state, const PX_MarloParams& params, const PX_MarloBlock& block, float* left,
              float* right, int32_t frames);

@@ -129,6 +129,13 @@ struct PX_MarloState {
     uint8_t blinkFollowerReady;
     int32_t lastMode;
     int32_t lastReportedLatency;
+    // The last inputs and results of the per-block set-ups outside the tape engine, one memo
+    // per site (see OnePoleMemo).
+    struct BlockMemos {
+        OnePoleMemo feedbackHighpass, feedbackLowpass;
+        GainMemo inputGain, outputGain, compClip, compClipInverse, outClip, outClipInverse;
+        GainMemo hiss, asperity, crosstalk, drive, makeup, outTape, bias, meterScale;
+    } blockMemo;
 
     //--- rates: any thread, realtime-safe -----------------------------------------------------
     // 8 for host rates up to 48000 Hz, 4 up to 96000 Hz, 2 above (and for a rate that is not a

@@ -11,11 +11,6 @@ void linkPair(OnePole (&pair)[2]) {
     pair[1].link();
 }
 
-void setPair(OnePole (&pair)[2], float frequency, float rate) {
-    pair[0].setFrequency(frequency, rate);
-    pair[1].setFrequency(frequency, rate);
-}
-
 // Fills a table oscillator that has no table yet; the phase starts over either way.
 void restartLfo(TableLfo& lfo) {
     if (!lfo.ready) lfo.fill();
@@ -115,12 +110,12 @@ void PX_MarloTape::releaseDelayLines() {
 void PX_MarloTape::setTapeType(int32_t type) {
     const int32_t t = type == 0 ? 0 : 1;
     if (t != tapeType) clearFilters();
-    setPair(hysteresisHighpass, t == 0 ? 1500.0f : 10000.0f, osRate);
-    setPair(saturationLowpass, t == 0 ? 1000.0f : 5000.0f, osRate);
+    memo.hysteresis.setPair(hysteresisHighpass, t == 0 ? 1500.0f : 10000.0f, osRate);
+    memo.saturation.setPair(saturationLowpass, t == 0 ? 1000.0f : 5000.0f, osRate);
     if (speed == 0.0f) speed = kMinSpeed;
     // k = 10^((30 / speed − 1) / 20): 1 at 30 ips, about 1.122 at 15 ips.
     const float exponent = 1.0f / (speed * 0.033333335f) - 1.0f;
-    const float k = static_cast<float>(std::exp(exponent * PX_MarloDsp::kDecibelToLn));
+    const float k = memo.hysteresisDrive.get(exponent); // exp (exponent × ln 10 / 20)
     biasOffsetDb = t == 0 ? 0.9f : 0.5f;
     hysteresisDrive = k;
     hysteresisOutGain = 0.5f / k;

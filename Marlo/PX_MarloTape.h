@@ -143,6 +143,13 @@ struct PX_MarloTape {
     PX_SampleDelay gapDelay[2];
     // Compander
     PX_MarloCompander compander;
+    // The last inputs and results of the set-ups that run every block, one memo per site.
+    struct SetupMemos {
+        OnePoleMemo inputHighpass, driveLowpass, outputHighpass, outputLowpass, integrator;
+        OnePoleMemo asperity, wowSmoother, hysteresis, saturation;
+        OnePoleMemo recEq1, recEq2, reproShelf, reproHighpass, bump, gap;
+        GainMemo hysteresisDrive;
+    } memo;
 
     //--- set-up thread ---------------------------------------------------------------------
     // The tape engine reset: filters linked, default rates (44100 / 352800 / 88200), neutral

@@ -82,11 +82,11 @@ void PX_MarloTape::setRates(float host, float os, float r2) {
 void PX_MarloTape::setBandLimits(int32_t index, float low, float high) {
     const float highHz = high * hostRate / 44100.0f;
     if (index == 0) {
-        setPair(inputHighpass, low, hostRate);
-        setPair(driveLowpass, highHz, hostRate);
+        memo.inputHighpass.setPair(inputHighpass, low, hostRate);
+        memo.driveLowpass.setPair(driveLowpass, highHz, hostRate);
     } else if (index == 1) {
-        setPair(outputHighpass, low, hostRate);
-        setPair(outputLowpass, highHz, hostRate);
+        memo.outputHighpass.setPair(outputHighpass, low, hostRate);
+        memo.outputLowpass.setPair(outputLowpass, highHz, hostRate);
     }
 }
 
@@ -97,13 +97,13 @@ void PX_MarloTape::setSpeed(float inSpeed) {
     wowLfo[0].increment = lfoIncrement(a * 6.67f, delayRate);
     wowLfo[1].increment = lfoIncrement(a * 6.71f + 21.0f, delayRate);
     const float asperityHz = 333.5f / (a * 0.25f + 1.0f);
-    setPair(asperityHighpass, asperityHz, osRate);
-    setPair(asperityLowpass, asperityHz, osRate);
-    setPair(wowSmoother, (tapeType == 0 ? 1000.0f : 500.0f) / speed, delayRate);
+    memo.asperity.setPair(asperityHighpass, asperityHz, osRate);
+    memo.asperity.setPair(asperityLowpass, asperityHz, osRate);
+    memo.wowSmoother.setPair(wowSmoother, (tapeType == 0 ? 1000.0f : 500.0f) / speed, delayRate);
 }
 
 void PX_MarloTape::setIntegratorFilters(float frequency) {
-    setPair(playbackIntegrator, frequency, hostRate);
+    memo.integrator.setPair(playbackIntegrator, frequency, hostRate);
 }
 
 void PX_MarloTape::setEqStandards(int32_t rec, int32_t repro) {
@@ -113,8 +113,8 @@ void PX_MarloTape::setEqStandards(int32_t rec, int32_t repro) {
 
     const RecEqStandard& r = kRecEq[rec];
     recEqActive = rec;
-    setPair(recEq1, r.eq1Hz, hostRate);
-    setPair(recEq2, r.eq2Hz, hostRate);
+    memo.recEq1.setPair(recEq1, r.eq1Hz, hostRate);
+    memo.recEq2.setPair(recEq2, r.eq2Hz, hostRate);
     recEqGain[0] = r.g0;
     recEqGain[1] = r.g1;
     recEqGain[2] = r.g2;
@@ -122,8 +122,8 @@ void PX_MarloTape::setEqStandards(int32_t rec, int32_t repro) {
     const ReproEqStandard& p = kReproEq[repro];
     const float ratio = 44100.0f / hostRate;
     const float c = ratio * ratio * 0.81f + 0.19f; // 1 at 44.1 kHz, about 0.361 at 96 kHz
-    setPair(reproShelf, p.shelfHz, hostRate);
-    setPair(reproHighpass, p.highpassHz, hostRate);
+    memo.reproShelf.setPair(reproShelf, p.shelfHz, hostRate);
+    memo.reproHighpass.setPair(reproHighpass, p.highpassHz, hostRate);
     reproShelfGain[0] = p.s0;
     reproShelfGain[1] = p.s1 * c;
 }
@@ -150,7 +150,7 @@ void PX_MarloTape::setGapBumpAzimuth(float gap, float gapGainIn, float bumpGainI
     gapGain = gapGainIn;
     bumpGain = bumpGainIn;
     gapDependentGain = 1.3f / ((5.0f - a) * 0.1f + 1.0f);
-    setPair(bumpLowpass1, e * 0.001f + 50.0f, osRate);
-    setPair(bumpLowpass2, e * 0.001f + 50.0f, osRate);
-    setPair(gapLowpass, e, osRate);
+    memo.bump.setPair(bumpLowpass1, e * 0.001f + 50.0f, osRate);
+    memo.bump.setPair(bumpLowpass2, e * 0.001f + 50.0f, osRate);
+    memo.gap.setPair(gapLowpass, e, osRate);
 }

@@ -22,11 +22,6 @@ inline vf lowHalves(vf a, vf b) {
     return _mm_movelh_ps(a, b);
 }
 
-// Lanes 2 and 3 of p in both halves.
-inline vf upperHalfTwice(vf p) {
-    return _mm_movehl_ps(p, p);
-}
-
 // Runs the decimating kernel over `count` vectors, then packs the outputs (lanes 0/1 of each)
 // pairwise into half as many vectors, ready for the next lower stage. count is even.
 void downStageAndCompact(vf* v, int count, PX_PolyphaseState& state) {
@@ -44,52 +39,15 @@ void writeHostFrames(float* left, float* right, const vf* v, int n, float scale)
 } // namespace
 
 void polyphaseUpFilter(vf* vectors, int count, PX_PolyphaseState& state) {
-    const vf c1 = PX_Polyphase::kInterpolation[0];
-    const vf c2 = PX_Polyphase::kInterpolation[1];
-    vf s0 = state.s[0], s1 = state.s[1], s2 = state.s[2];
-    for (int i = 0; i < count; ++i) {
-        const vf v = vectors[i];
-        const vf t1 = (v - s1) * c1 + s0;
-        const vf t2 = (t1 - s2) * c2 + s1;
-        s2 = t2;
-        s1 = t1;
-        s0 = v;
-        vectors[i] = t2;
-    }
-    state.s[0] = s0;
-    state.s[1] = s1;
-    state.s[2] = s2;
+    PX_PolyphaseUp kernel(state);
+    for (int i = 0; i < count; ++i) vectors[i] = kernel.step(vectors[i]);
+    kernel.store(state);
 }
 
 void polyphaseDownFilter(vf* vectors, int count, PX_PolyphaseState& state) {
-    const vf* c = PX_Polyphase::kDecimation;
-    vf s0 = state.s[0], s1 = state.s[1], s2 = state.s[2], s3 = state.s[3];
-    vf s4 = state.s[4], s5 = state.s[5], s6 = state.s[6];
-    for (int i = 0; i < count; ++i) {
-        const vf v = vectors[i];
-        const vf t1 = (v - s1) * c[0] + s0;
-        s0 = v;
-        const vf t2 = (t1 - s2) * c[1] + s1;
-        s1 = t1;
-        const vf t3 = (t2 - s3) * c[2] + s2;
-        s2 = t2;
-        const vf t4 = (t3 - s4) * c[3] + s3;
-        s3 = t3;
-        const vf t5 = (t4 - s5) * c[4] + s4;
-        s4 = t4;
-        const vf t6 = (t5 - s6) * c[5] + s5;
-        s5 = t5;
-        const vf p = s6;
-        s6 = t6;
-        vectors[i] = t6 + upperHalfTwice(p);
-    }
-    state.s[0] = s0;
-    state.s[1] = s1;
-    state.s[2] = s2;
-    state.s[3] = s3;
-    state.s[4] = s4;
-    state.s[5] = s5;
-    state.s[6] = s6;
+    PX_PolyphaseDown kernel(state);
+    for (int i = 0; i < count; ++i) vectors[i] = kernel.step(vectors[i]);
+    kernel.store(state);
 }
 
 void polyphaseUpsample2x(float* work, const float* left, const float* right, int n,

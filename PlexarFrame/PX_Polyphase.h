@@ -34,6 +34,63 @@ inline constexpr vf kDecimation[kDownSections] = {
 };
 } // namespace PX_Polyphase
 
+// One stage's kernel with its state held in locals, one vector at a time: for callers that run a
+// stage inside their own per-sample loop. `step` does to one vector exactly what the kernels
+// below do to each vector in turn; `store` puts the state back.
+struct PX_PolyphaseUp {
+    vf s0, s1, s2;
+    explicit PX_PolyphaseUp(const PX_PolyphaseState& state)
+        : s0(state.s[0]), s1(state.s[1]), s2(state.s[2]) {}
+    vf step(vf v) {
+        const vf t1 = (v - s1) * PX_Polyphase::kInterpolation[0] + s0;
+        const vf t2 = (t1 - s2) * PX_Polyphase::kInterpolation[1] + s1;
+        s2 = t2;
+        s1 = t1;
+        s0 = v;
+        return t2;
+    }
+    void store(PX_PolyphaseState& state) const {
+        state.s[0] = s0;
+        state.s[1] = s1;
+        state.s[2] = s2;
+    }
+};
+
+struct PX_PolyphaseDown {
+    vf s0, s1, s2, s3, s4, s5, s6;
+    explicit PX_PolyphaseDown(const PX_PolyphaseState& state)
+        : s0(state.s[0]), s1(state.s[1]), s2(state.s[2]), s3(state.s[3]), s4(state.s[4]), s5(state.s[5]),
+          s6(state.s[6]) {}
+    vf step(vf v) {
+        const vf* c = PX_Polyphase::kDecimation;
+        const vf t1 = (v - s1) * c[0] + s0;
+        s0 = v;
+        const vf t2 = (t1 - s2) * c[1] + s1;
+        s1 = t1;
+        const vf t3 = (t2 - s3) * c[2] + s2;
+        s2 = t2;
+        const vf t4 = (t3 - s4) * c[3] + s3;
+        s3 = t3;
+        const vf t5 = (t4 - s5) * c[4] + s4;
+        s4 = t4;
+        const vf t6 = (t5 - s6) * c[5] + s5;
+        s5 = t5;
+        const vf p = s6;
+        s6 = t6;
+        // branch 1's result for the previous odd frame, lanes 2 and 3 of p, onto both halves
+        return t6 + _mm_movehl_ps(p, p);
+    }
+    void store(PX_PolyphaseState& state) const {
+        state.s[0] = s0;
+        state.s[1] = s1;
+        state.s[2] = s2;
+        state.s[3] = s3;
+        state.s[4] = s4;
+        state.s[5] = s5;
+        state.s[6] = s6;
+    }
+};
+
 // Every operation below does nothing for a frame count of 0 or less. The work buffer and the
 // states must be 16-byte aligned: a misaligned one fails the assertion "bad memory alignment"
 // (logged and thrown) before anything is touched. The host channel buffers need no alignment.

@@ -12,6 +12,24 @@ if(PX_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(px_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(PX_FUZZ)
+  # Every library carries libFuzzer's coverage hooks; each fuzz target adds the fuzzer's main.
+  target_compile_options(px_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(px_options INTERFACE -fsanitize=address,undefined)
+endif()
+# Release builds with GCC (the plug-in, the renderer, the benchmarks): link-time optimisation
+# across the static libraries, and calls between our own functions bound at compile time
+# (nothing interposes them). Neither changes a floating-point result: -ffp-contract=off and
+# -fno-fast-math hold for every unit, and the renders stay bit for bit the same.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT PX_SANITIZE AND NOT PX_FUZZ)
+  target_compile_options(px_options INTERFACE $<$<CONFIG:Release>:-fno-semantic-interposition>)
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT px_ipo_supported LANGUAGES C CXX)
+  if(px_ipo_supported)
+    set(CMAKE_INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
+  endif()
+endif()
 target_include_directories(px_options INTERFACE ${PROJECT_SOURCE_DIR})
 
 # px_add_library(NAME [DEPS ...]): one static library made of every .cpp below the
