@@ -216,7 +216,7 @@ void runTapeCore(PX_MarloState& state, float* work, int32_t count, Taps& taps) {
     int32_t biasIndex = tape.biasIndex;
     if (biasIndex < 0 || biasIndex >= PX_MarloTape::kBiasLength) biasIndex = 0;
 
-    PX_RandomRun random;
+    PX_RandomRun random(4 * count); // hiss and asperity, left and right
     for (int32_t j = 0; j < count; ++j) {
         float* pair = work + 2 * j;
         const vf w = loadPair(pair);
@@ -368,7 +368,7 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count, SharedTaps&
     int32_t biasIndex = tape.biasIndex;
     if (biasIndex < 0 || biasIndex >= PX_MarloTape::kBiasLength) biasIndex = 0;
 
-    PX_RandomRun random;
+    PX_RandomRun random(4 * count); // hiss and asperity, left and right
     for (int32_t j = 0; j < count; ++j) {
         float* pair = work + 2 * j;
         const vf w = loadPair(pair);

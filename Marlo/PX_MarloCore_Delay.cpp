@@ -297,7 +297,7 @@ void runEchoDelayStage(PX_MarloState& state, int32_t headCount, int32_t count, I
     alignas(16) int32_t wholeL[4] = {};
     alignas(16) int32_t wholeR[4] = {};
 
-    PX_RandomRun random;
+    PX_RandomRun random(2 * count);
     for (int32_t j = 0; j < count; ++j) {
         float inL, inR;
         io.in(j, inL, inR);
@@ -394,7 +394,7 @@ void runStudioDelayStage(PX_MarloState& state, int32_t count, Io& io) {
     const vf uWeights = _mm_setr_ps(0.63f, 0.37f, 0.0f, 0.0f);
     const vf gWeights = _mm_setr_ps(0.37f, 0.63f, 0.0f, 0.0f);
 
-    PX_RandomRun random;
+    PX_RandomRun random(2 * count);
     for (int32_t j = 0; j < count; ++j) {
         float inL, inR;
         io.in(j, inL, inR);

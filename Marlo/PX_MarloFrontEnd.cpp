@@ -102,7 +102,7 @@ void process(PX_MarloState& state, const PX_MarloParams& params, const PX_MarloB
     FollowerPair vu(state.meters[kMeterVu1], state.meters[kMeterVu2]);
     FollowerPair peak(state.meters[kMeterPeak1], state.meters[kMeterPeak2]);
     OnePolePair rmsDetector(state.rmsDetector);
-    PX_RandomRun random;
+    PX_RandomRun random(2 * frames); // the noise floor, left and right
 
     for (int32_t s = 0; s < frames; ++s) {
         // 1. input gain, kept as the dry input of the Delay mode

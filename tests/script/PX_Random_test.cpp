@@ -28,4 +28,43 @@ BOOST_AUTO_TEST_CASE(stays_in_its_range) {
     BOOST_TEST(changes);
 }
 
+// A run alone draws the values randomFloat would, and leaves the words where randomFloat would,
+// whether it expected fewer draws than it made, as many, or more.
+BOOST_AUTO_TEST_CASE(a_run_alone_is_the_plain_sequence) {
+    for (const int expected : {0, 3, 8, 50}) {
+        BOOST_TEST_CONTEXT("expected draws " << expected) {
+            randomFloatSeed(7, 9);
+            float plain[9];
+            for (float& v : plain) v = randomFloat(0.0f, 1.0f);
+            randomFloatSeed(7, 9);
+            {
+                PX_RandomRun run(expected);
+                for (int k = 0; k < 8; ++k) BOOST_TEST(run.next() == plain[k]);
+                run.store();
+            }
+            BOOST_TEST(randomFloat(0.0f, 1.0f) == plain[8]);
+        }
+    }
+}
+
+// Two runs at the same time (two instances on two threads) never draw the same stretch, and the
+// plain generator afterwards does not repeat either of them.
+BOOST_AUTO_TEST_CASE(overlapping_runs_draw_different_values) {
+    randomFloatSeed();
+    PX_RandomRun first(16);
+    PX_RandomRun second(16);
+    int same = 0;
+    float a[16], b[16];
+    for (int k = 0; k < 16; ++k) {
+        a[k] = first.next();
+        b[k] = second.next();
+        same += a[k] == b[k];
+    }
+    first.store();
+    second.store();
+    BOOST_TEST(same == 0);
+    const float after = randomFloat(0.0f, 1.0f);
+    for (int k = 0; k < 16; ++k) BOOST_TEST((after != a[k] && after != b[k]));
+}
+
 BOOST_AUTO_TEST_SUITE_END()
