@@ -5,6 +5,9 @@
 #                       formatting, run every test through ctest
 #   ./build.sh render   run audio through Marlo with the offline renderer
 #   ./build.sh bench    build the benchmarks optimised and run them all
+#   ./build.sh fuzz [SECONDS]
+#                       build the libFuzzer targets (clang, ASan + UBSan) and run each for
+#                       SECONDS (default 60) from its seeds; a table of executions and findings
 #   ./build.sh format   reformat every source file of the tree in place
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -80,6 +83,45 @@ for mode in modes:
 PY
 }
 
+# Runs every fuzz target of DIR for SECONDS, PX_JOBS at a time, each from a working corpus in
+# DIR (the stored seeds and regression inputs read along), and prints one row per target.
+# Findings are kept in DIR/fuzz-findings/<target>/; any finding fails the command.
+fuzz_run() {
+  local dir=$1 seconds=$2 src=$ROOT/tests/fuzz
+  local targets=() t
+  for t in "$dir"/fuzz/fuzz_*; do [ -x "$t" ] && targets+=("$(basename "$t")"); done
+  [ ${#targets[@]} -gt 0 ] || { echo "build.sh: no fuzz targets in $dir/fuzz" >&2; return 1; }
+  local running=0
+  for t in "${targets[@]}"; do
+    local name=${t#fuzz_} dict=() stored=()
+    stored=("$src/corpus/$name")
+    if [ "$running" -ge "$JOBS" ]; then wait -n || true; running=$((running - 1)); fi
+    running=$((running + 1))
+    rm -rf "$dir/fuzz-findings/$name"
+    mkdir -p "$dir/fuzz-work/$name" "$dir/fuzz-findings/$name"
+    [ -f "$src/dict/$name.dict" ] && dict=(-dict="$src/dict/$name.dict")
+    [ -d "$src/regression/$name" ] && stored+=("$src/regression/$name")
+    ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      "$dir/fuzz/$t" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 "${dict[@]}" \
+      -artifact_prefix="$dir/fuzz-findings/$name/" "$dir/fuzz-work/$name" "${stored[@]}" \
+      >"$dir/fuzz-findings/$name.log" 2>&1 &
+  done
+  wait || true
+  local failed=0 execs found
+  printf '\n%-14s %8s %14s %9s\n' target seconds executions findings
+  for t in "${targets[@]}"; do
+    local name=${t#fuzz_}
+    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/fuzz-findings/$name.log" | tail -1)
+    found=$(find "$dir/fuzz-findings/$name" -type f ! -name 'slow-unit-*' | wc -l)
+    printf '%-14s %8s %14s %9s\n' "$name" "$seconds" "${execs:-?}" "$found"
+    if [ "$found" -gt 0 ] || [ -z "$execs" ]; then
+      failed=1
+      echo "  see $dir/fuzz-findings/$name.log" >&2
+    fi
+  done
+  return $failed
+}
+
 cmd=${1:-}
 case "$cmd" in
   test)
@@ -120,12 +162,24 @@ case "$cmd" in
     done
     if [ -f "$marlo_json" ]; then print_realtime_table "$marlo_json"; fi
     ;;
+  fuzz)
+    PACKAGES+=(clang-14 libclang-rt-14-dev)
+    install_packages
+    seconds=${2:-60}
+    case "$seconds" in '' | *[!0-9]*) echo "build.sh: fuzz takes whole seconds, got '$seconds'" >&2; exit 2 ;; esac
+    dir=${PX_BUILD_DIR:-$ROOT/build/fuzz}
+    export CC=clang-14 CXX=clang++-14
+    configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_FUZZ=ON -DPX_SANITIZE=OFF \
+              -DPX_BUILD_TESTS=OFF -DPX_BUILD_BENCH=OFF
+    cmake --build "$dir" -j "$JOBS" --target fuzz_targets
+    fuzz_run "$dir" "$seconds"
+    ;;
   format)
     install_packages
     source_files | xargs -r clang-format -i
     ;;
   *)
-    echo "usage: ./build.sh test | render | bench | format" >&2
+    echo "usage: ./build.sh test | render | bench | fuzz [SECONDS] | format" >&2
     exit 2
     ;;
 esac

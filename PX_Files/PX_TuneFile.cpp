@@ -2,6 +2,7 @@
 
 #include "PlexarFrame/PX_STD.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -91,7 +92,10 @@ void PX_TuneFile::readLine(const char* line) {
     const char* value = skipBlanks(equals + 1);
     float cents = 0.0f;
     const int found = startsWithNumber(value) ? PX_STD::SScanf(value, "%f", &cents) : 0;
-    if (found == 1)
+    // Digits beyond the float range scan as an infinite value; such a note keeps its pitch.
+    if (found == 1 && !std::isfinite(cents * kCentsToSemitones))
+        PX_STD::print("tuning value out of range skipped: %s", line);
+    else if (found == 1)
         pitches_[note] = cents * kCentsToSemitones;
     else
         PX_STD::print("bad line! found vars: %d", found);

@@ -56,6 +56,30 @@ bool splitReference(const char* value, char (&module)[16], char (&parameter)[64]
     return true;
 }
 
+// The first place of label from `from` on that stands outside the quoted values (a quote after a
+// backslash belongs to the value, as the value reader has it), before the closing "*/" of the
+// block; null when there is none. A label's text inside another label's value is not the label.
+const char* findMetaLabel(const char* from, const char* label) {
+    const std::size_t length = std::strlen(label);
+    bool quoted = false;
+    for (const char* p = from; *p; ++p) {
+        if (quoted) {
+            if (*p == '\\' && p[1])
+                ++p;
+            else if (*p == '\'')
+                quoted = false;
+            continue;
+        }
+        if (*p == '\'') {
+            quoted = true;
+            continue;
+        }
+        if (p[0] == '*' && p[1] == '/') return nullptr;
+        if (std::strncmp(p, label, length) == 0) return p;
+    }
+    return nullptr;
+}
+
 uint32_t swapWord(uint32_t w) {
     return (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
 }
@@ -110,7 +134,7 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
         const char* meta = std::strstr(t, "@meta");
         const char* metaEnd = nullptr;
         for (int32_t i = 0; meta && i < kNumMetaTexts; ++i) {
-            const char* q = std::strstr(meta, kLabels[i]);
+            const char* q = findMetaLabel(meta, kLabels[i]);
             if (!q) continue;
             q += std::strlen(kLabels[i]);
             while (*q && static_cast<unsigned char>(*q) < '!') ++q;

@@ -53,8 +53,12 @@ inline constexpr float kInvLn2 = 1.442695022f;
 
 //--- lane operations ------------------------------------------------------------------------
 // Result lane k is source lane i_k; indices are taken modulo 4.
+// Written with SSE loads and stores, which every compiler of the platform has (the vector
+// shuffle built-ins differ between compilers); constant indices fold into one shuffle.
 inline vf vf_shuffle(vf v, int i0, int i1, int i2, int i3) {
-    return __builtin_shuffle(v, vi{i0, i1, i2, i3});
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, v);
+    return _mm_setr_ps(lanes[i0 & 3], lanes[i1 & 3], lanes[i2 & 3], lanes[i3 & 3]);
 }
 
 inline vf vf_reverse(vf v) {

@@ -113,6 +113,36 @@ BOOST_AUTO_TEST_CASE(byte_swapped_raw_chunks_are_converted_in_a_copy) {
     BOOST_TEST(std::memcmp(rig.tape->getValueCell(PT::kBlob), expected, 8) == 0);
 }
 
+// Labels count only outside the quoted texts and before the block's "*/": a description that
+// holds "Character: " is no character text, and what the writer made of it reads back the same.
+BOOST_AUTO_TEST_CASE(meta_labels_inside_texts_are_text) {
+    struct Case {
+        std::string text;
+        std::string description, usage, character;
+    };
+    const std::vector<Case> cases = {
+        {"/*@meta\n\nDescription:\n'warm\nCharacter: x'\n\nCharacter:\n'soft'\n\n*/\n", "warm\nCharacter: x",
+         "", "soft"},
+        {"/*@meta\n\nDescription:\n'Usage: \\'x\\''\n\nUsage:\n'y'\n\n*/\n", "Usage: 'x'", "y", ""},
+        {"/*@meta\n\nUsage:\n'u'\n\n*/\n#cm=Tape\n// Character: 'not meta'\n", "", "u", ""},
+    };
+    auto meta = [](Rig& rig, int32_t which) {
+        const char* text = rig.manager->getMetaText(which);
+        return std::string(text ? text : "");
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        read(rig, c.text + kHead);
+        BOOST_TEST(meta(rig, PX_ParaMan::kDescription) == c.description, c.text);
+        BOOST_TEST(meta(rig, PX_ParaMan::kUsage) == c.usage, c.text);
+        BOOST_TEST(meta(rig, PX_ParaMan::kCharacter) == c.character, c.text);
+        const std::string written = stateOf(rig);
+        Rig again;
+        read(again, written);
+        BOOST_TEST(stateOf(again) == written, c.text);
+    }
+}
+
 BOOST_AUTO_TEST_CASE(malformed_texts_and_chunks_never_crash) {
     Rig source;
     source.manager->setParameterValueComplex(source.number(PT::kName), "abc", 4);

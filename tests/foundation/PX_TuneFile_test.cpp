@@ -84,16 +84,19 @@ BOOST_AUTO_TEST_CASE(cr_lf_reads_like_lf) {
     BOOST_TEST(crlf.getPitch(5) == -81.6f);
 }
 
-// A value that is no number ("abc") leaves the note alone instead of tuning it to pitch 0.
+// A value that is no number ("abc") leaves the note alone instead of tuning it to pitch 0; so
+// does one beyond the float range, which would scan as an infinite pitch.
 BOOST_AUTO_TEST_CASE(bad_lines_leave_the_table_alone) {
     PX_Test::LogCapture log;
     const std::string text =
         "[Tuning]\nnote 3\nnote 4=\nnote 5 -100\nnote 128=100\nnote -1=100\nnote 6=abc\n" +
-        std::string(2000, 'x') + "\nnote 7=" + std::string(600, '1') + "\nnote 8=250\n";
+        std::string(2000, 'x') + "\nnote 7=" + std::string(600, '1') + "\nnote 8=250\n" +
+        "note 9=-81111111111111111111111111111111111111111160.000080\nnote 10=" + std::string(45, '9') + "\n";
     const PX_TuneFile tf("tun", text.c_str());
-    for (int n : {3, 4, 5, 6, 127}) BOOST_TEST(tf.getPitch(n) == static_cast<float>(n));
+    for (int n : {3, 4, 5, 6, 7, 9, 10, 127}) BOOST_TEST(tf.getPitch(n) == static_cast<float>(n));
     BOOST_TEST(log.contains("bad line! found vars: "));
     BOOST_TEST(log.contains("tuning line without '=' skipped"));
+    BOOST_TEST(log.contains("tuning value out of range skipped: note 9="));
     BOOST_TEST(tf.getPitch(8) == 2.5f);
 }
 

@@ -331,6 +331,7 @@ BOOST_AUTO_TEST_CASE(lane_order_shuffle_reverse_and_constants) {
         BOOST_TEST(v[i] == float(i + 1));
     }
     const vf shuffled = vf_shuffle(v, 0, 0, 1, 2);
+    BOOST_TEST(allEqual(vf_shuffle(v, 4, 8, 5, 10), shuffled)); // indices are taken modulo 4
     const vf reversed = vf_reverse(v);
     const float expectShuffled[4] = {1, 1, 2, 3};
     for (int i = 0; i < 4; ++i) {

@@ -1,0 +1,109 @@
+// The product's core as a host drives it, for the fuzz targets of the state and preset readers:
+// created, named, initialised and given a sample rate, then run in short stereo blocks (queued
+// parameter writes land in a block). One core serves every input of the process (making a core
+// costs seven times an input's reads); restore() puts back its first state text and parameter
+// flags before each input, so that nothing an input sets (values, locks, meta texts) reaches the
+// next one. One thread.
+#pragma once
+
+#include "Marlo/Marlo_AudioMan.h"
+#include "PlexarFrame/PX_PluginDefinition.h"
+#include "PlexarFrame/PX_ProcessDescription.h"
+#include "platform/PX_Timer.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace FuzzSupport {
+
+class MarloHost {
+public:
+    static constexpr int32_t kFrames = 32;
+
+    // The process's core, made on first use and kept to the end of the process.
+    static MarloHost& shared() {
+        static MarloHost* host = new MarloHost;
+        return *host;
+    }
+
+    MarloHost() {
+        PX_Platform::setTimerDriver(PX_Platform::TimerDriver::Manual);
+        core = std::make_unique<Marlo_AudioMan>(PX_FourCC("nvMR"));
+        core->setHostName("Fuzz");
+        core->setPluginAPI("VST3");
+        core->initialize();
+        core->getProcessDescription()->setSampleRate(48000.0);
+        core->reset();
+        block();
+        firstState = stateText();
+        const int32_t count = core->getNumParameters(false);
+        for (int32_t n = 0; n < count; ++n) {
+            const ParameterInfo* info = core->getParameterInfo(n, false);
+            firstFlags.push_back(info ? info->flags : 0u);
+        }
+    }
+
+    // The state the core had after it was made: its parameter flags (a host state's "#lock" sets
+    // them), then its first state text read as a host state.
+    void restore() {
+        const int32_t count = core->getNumParameters(false);
+        for (int32_t n = 0; n < count && n < static_cast<int32_t>(firstFlags.size()); ++n)
+            if (ParameterInfo* info = core->getParameterInfo(n, false)) info->flags = firstFlags[n];
+        core->setStateInfo(firstState.c_str(), static_cast<int32_t>(firstState.size()), 1);
+        block();
+    }
+    MarloHost(const MarloHost&) = delete;
+    MarloHost& operator=(const MarloHost&) = delete;
+
+    // One block of silence through the core.
+    void block() {
+        std::memset(left, 0, sizeof left);
+        std::memset(right, 0, sizeof right);
+        PX_ProcessDescription* pd = core->getProcessDescription();
+        pd->numSamples = kFrames;
+        for (int32_t c = 0; c < PX_ProcessDescription::kMaxChannels; ++c) {
+            pd->inputs[c] = c == 0 ? left : c == 1 ? right : nullptr;
+            pd->outputs[c] = c == 0 ? left : c == 1 ? right : nullptr;
+        }
+        pd->tempo = 120.0;
+        core->process();
+    }
+
+    // The host state text, up to its first zero byte.
+    std::string stateText() {
+        int32_t length = 0;
+        const char* text = core->getStateInfo(&length, 1, nullptr);
+        if (!text || length <= 0) return std::string();
+        return std::string(text, strnlen(text, static_cast<std::size_t>(length)));
+    }
+
+    // Every internal parameter's value but the meters' (the engine writes those in every block),
+    // compared as bytes (a NaN equals itself).
+    std::vector<uint32_t> values() {
+        std::vector<uint32_t> result;
+        const int32_t count = core->getNumParameters(false);
+        for (int32_t n = 0; n < count; ++n) {
+            const ParameterInfo* info = core->getParameterInfo(n, false);
+            if (!info || info->getKind() == k_meter) {
+                result.push_back(0);
+                continue;
+            }
+            const float v = core->getParameterValue(n, false);
+            uint32_t bits = 0;
+            std::memcpy(&bits, &v, sizeof bits);
+            result.push_back(bits);
+        }
+        return result;
+    }
+
+    std::unique_ptr<Marlo_AudioMan> core;
+    std::string firstState;
+    std::vector<uint32_t> firstFlags;
+    float left[kFrames] = {};
+    float right[kFrames] = {};
+};
+
+} // namespace FuzzSupport
