@@ -331,14 +331,18 @@ vf upperPair(vf v) {
 // rings share their positions: the same steps as runTapeCore, with the ten one-pole pairs
 // packed two to a vector, so that each of their steps is one four-lane operation and the loop
 // holds fewer vectors. Lanes 2, 3 of the single pairs carry values nothing reads.
+// Without Hiss Auto Mute (autoMute false) the mute factor is 1 in lanes 0, 1, and a product
+// with 1 is its other factor, so those products are left out. steadyFade is set when the bias
+// fade-in has come to rest (fadeAtRest): its step then gives back the same word every sample.
+template <bool autoMute, bool steadyFade>
 void runPackedCore(PX_MarloState& state, float* work, int32_t count, SharedTaps& taps) {
     PX_MarloTape& tape = state.tape;
     PX_MarloTapeCore& core = tape.core;
-    PolePairs asperity(tape.asperityHighpass, tape.asperityLowpass);   // [AH | AL]
-    PolePairs hissBump2(tape.hissLowpass, tape.bumpLowpass2);          // [hiss | B2]
-    PolePairs bump1Gap(tape.bumpLowpass1, tape.gapLowpass);            // [B1 | gap]
-    PolePairs satHys(tape.saturationLowpass, tape.hysteresisHighpass); // [SL | hysteresis]
-    PolePairs playDet(tape.playbackHighpass, tape.hissDetector);       // [playback | D]
+    PolePairs asperity(tape.asperityHighpass, tape.asperityLowpass);  // [AH | AL]
+    PolePairs hissBump2(tape.hissLowpass, tape.bumpLowpass2);         // [hiss | B2]
+    PolePairs bump1Gap(tape.bumpLowpass1, tape.gapLowpass);           // [B1 | gap]
+    PolePairs satPlay(tape.saturationLowpass, tape.playbackHighpass); // [SL | playback]
+    PolePairs hysDet(tape.hysteresisHighpass, tape.hissDetector);     // [hysteresis | D]
     vf sources = _mm_setr_ps(core.asperity[0], core.asperity[1], core.asperityShaped[0],
                              core.asperityShaped[1]); // [A | As]
     vf headSum = pairOf(core.headSum);
@@ -359,10 +363,11 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count, SharedTaps&
     const vf keep = splat(tape.crosstalkKeep);
     const vf cross = splat(tape.crosstalkAmount);
     const vf gate = splat(kHissGate);
-    const bool autoMute = tape.hissAutoMute != 0;
     float biasSignal = core.biasSignal;
     float biasFade = core.biasFade;
     const float biasLevel = tape.biasLevel;
+    const vf restingFade = splat(biasFade);
+    const float restingLevel = biasLevel * biasFade;
     Pole biasHighpass(tape.biasHighpass[0]);
     Pole biasFadeIn(tape.biasFadeIn[0]);
     int32_t biasIndex = tape.biasIndex;
@@ -385,7 +390,7 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count, SharedTaps&
                                                        _mm_set1_epi32(0x3f800000))) -
                          splat(1.0f);
         const vf centred = draws - splat(0.5f); // (r - 0.5), hiss in lanes 0, 1, asperity in 2, 3
-        const vf fade = splat(biasFade);        // Fd of this sample
+        const vf fade = steadyFade ? restingFade : splat(biasFade); // Fd of this sample
         // 2. crosstalk of the previous hysteresis returns
         const vf swapped = _mm_shuffle_ps(hysteresisRet, hysteresisRet, _MM_SHUFFLE(3, 2, 0, 1));
         const vf x = keep * hysteresisRet + cross * swapped;
@@ -400,15 +405,15 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count, SharedTaps&
         // 5. - 9. the sums of the previous sample, and the hiss tail; B2 moves on from B1
         const vf combined = headSum + hissSum;
         const vf sat = saturationRet;
-        headSum = (splat(2.0f) - absolute(sat)) * sat + satHys.s;
+        headSum = (splat(2.0f) - absolute(sat)) * sat + satPlay.s;
         hissSum = splat(0.05f) * hissNoise + hissTail + previousSum * al;
         previousSum = combined;
         const vf bump2 = upperPair(hissBump2.s); // B2 of the previous sample
         const vf hissBump = hissBump2.lowpass(joinPairs(hissNoise, bump1Gap.s));
         hissTail = splat(0.75f) * hissTail + hissBump;
         // 10. new hiss; with Hiss Auto Mute it follows the detector, so silence mutes it
-        const vf mute = autoMute ? upperPair(playDet.s) : kPairOne;
-        hissNoise = centred * hissLevel * mute;
+        const vf mute = autoMute ? upperPair(hysDet.s) : kPairOne;
+        hissNoise = autoMute ? centred * hissLevel * mute : centred * hissLevel;
         // 11., 12., 15. gap loss with the first bump lowpass, and the playback output of the
         // previous sample
         const vf gapIn = combined + upperPair(e) - bump2;
@@ -416,26 +421,31 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count, SharedTaps&
         const vf pb = playback;
         const vf y = (splat(2.0f) - absolute(pb)) * pb * gapDependentGain;
         // 13., 14. asperity
+        // 14. and 17. share one soft clip: the previous hysteresis in lanes 0, 1, the shaped
+        // asperity in lanes 2, 3.
         const vf newAsperity = upperPair(centred) * asperitySpeed;
-        sources = joinPairs(newAsperity, softClipPair(asperityLevel * mute * ah));
+        const vf shaped = autoMute ? asperityLevel * mute * ah : asperityLevel * ah;
+        const vf clipped = softClipPair(joinPairs(hysteresis, shaped));
+        sources = _mm_shuffle_ps(newAsperity, clipped, _MM_SHUFFLE(3, 2, 1, 0));
         // 16. - 19. saturation and hysteresis
         saturationRet = softSquarePair(s + x) * fade;
-        hysteresisRet = softClipPair(hysteresis) * hysteresisOutGain;
-        const vf satHysLp = satHys.lowpass(joinPairs(saturationRet, s));
-        hysteresis = (s - upperPair(satHysLp)) * hysteresisDrive;
+        hysteresisRet = clipped * hysteresisOutGain;
+        const vf silence = _mm_and_ps(_mm_cmpgt_ps(absolute(w), gate), kPairOne);
+        const vf hysDetLp = hysDet.lowpass(joinPairs(s, silence));
+        hysteresis = (s - hysDetLp) * hysteresisDrive;
         // 20., 21. the playback head's differentiating response, and the hiss detector
         const vf t = splat(0.5f) * pb + gap;
-        const vf silence = _mm_and_ps(_mm_cmpgt_ps(absolute(w), gate), kPairOne);
-        playback = (t - playDet.lowpass(joinPairs(t, silence))) * fade;
+        playback = (t - upperPair(satPlay.lowpass(joinPairs(saturationRet, t)))) * fade;
         // 22., 23., 25. the bias tone (a third of the oversampled rate) and its fade-in
-        const float v = biasLevel * biasFade * tape.biasWave[biasIndex];
+        const float v = steadyFade ? restingLevel * tape.biasWave[biasIndex]
+                                   : biasLevel * biasFade * tape.biasWave[biasIndex];
         if (++biasIndex >= PX_MarloTape::kBiasLength) biasIndex = 0;
         biasSignal = v - biasHighpass.lowpass(v);
         // 24. the echo lines
         taps.write(gap, y);
         // 26.
         storePair(pair, fade * y);
-        biasFade = biasFadeIn.lowpass(1.0f);
+        if constexpr (!steadyFade) biasFade = biasFadeIn.lowpass(1.0f);
     }
     random.store();
     taps.finish();
@@ -453,20 +463,44 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count, SharedTaps&
     storePair(core.hysteresis, hysteresis);
     storePair(core.playback, playback);
     // the four pairs that follow their filters
-    storePair(core.saturationLp, satHys.s);
+    storePair(core.saturationLp, satPlay.s);
     storePair(core.bump1, bump1Gap.s);
     storePair(core.bump2, upperPair(hissBump2.s));
-    storePair(core.hissDetector, upperPair(playDet.s));
+    storePair(core.hissDetector, upperPair(hysDet.s));
     asperity.store(tape.asperityHighpass, tape.asperityLowpass);
     hissBump2.store(tape.hissLowpass, tape.bumpLowpass2);
     bump1Gap.store(tape.bumpLowpass1, tape.gapLowpass);
-    satHys.store(tape.saturationLowpass, tape.hysteresisHighpass);
-    playDet.store(tape.playbackHighpass, tape.hissDetector);
+    satPlay.store(tape.saturationLowpass, tape.playbackHighpass);
+    hysDet.store(tape.hysteresisHighpass, tape.hissDetector);
     core.biasSignal = biasSignal;
     core.biasFade = biasFade;
     biasHighpass.store(tape.biasHighpass[0]);
     biasFadeIn.store(tape.biasFadeIn[0]);
     tape.biasIndex = biasIndex;
+}
+
+// The bias fade-in is at rest when Fd is its filter's state and a step towards 1 gives that
+// state back unchanged (the filter stalls a few steps below 1 once the step rounds away).
+bool fadeAtRest(const PX_MarloTape& tape) {
+    Pole probe(tape.biasFadeIn[0]);
+    const float before = probe.s;
+    return std::bit_cast<uint32_t>(tape.core.biasFade) == std::bit_cast<uint32_t>(before) &&
+           std::bit_cast<uint32_t>(probe.lowpass(1.0f)) == std::bit_cast<uint32_t>(before);
+}
+
+void runPackedCore(PX_MarloState& state, float* work, int32_t count, SharedTaps& taps) {
+    const bool autoMute = state.tape.hissAutoMute != 0;
+    if (fadeAtRest(state.tape)) {
+        if (autoMute)
+            runPackedCore<true, true>(state, work, count, taps);
+        else
+            runPackedCore<false, true>(state, work, count, taps);
+    } else {
+        if (autoMute)
+            runPackedCore<true, false>(state, work, count, taps);
+        else
+            runPackedCore<false, false>(state, work, count, taps);
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "PX_Types.h"
 #include "PX_math.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -256,6 +257,17 @@ void PX_AudioMan::processBaseLatency() {
         }
         const int32_t emitPos = n - hostOut;
         int32_t f = 0;
+        // A settled gain (a step of +0 onto a gain other than -0) leaves g + step equal to g,
+        // word for word: the ramp is then one factor, and the copy needs no chain through g.
+        if (out0 && !mono && std::bit_cast<uint32_t>(step) == 0u &&
+            std::bit_cast<uint32_t>(g) != 0x80000000u) {
+            float* const dst0 = out0 + emitPos;
+            float* const dst1 = out1 + emitPos;
+            for (; f < emit; ++f) {
+                dst0[f] = w0[f] * g;
+                dst1[f] = w1[f] * g;
+            }
+        }
         for (; f < emit; ++f) {
             if (out0) {
                 if (mono) {
@@ -450,6 +462,35 @@ void PX_AudioMan::updateTransport(int32_t frames) {
 
 //--- meters --------------------------------------------------------------------------------------------
 
+namespace {
+// The meters of two present channels at once, the first in lane 0 and the second in lane 1 of a
+// vector: each lane takes the steps of the one-channel loop in updateMeters in the same order
+// (maxps answers its first operand only when that is greater, as the loop's choice does), so
+// the words are the same and the two decaying-peak chains run side by side.
+void meterPair(const float* x0, const float* x1, int32_t count, float scale, float* level, float* peak) {
+    const vf decay = _mm_set1_ps(0.999f);
+    const vf magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    vf p = _mm_setr_ps(peak[0], peak[1], 0.0f, 0.0f);
+    vf sum = _mm_setzero_ps();
+    for (int32_t i = 0; i < count; ++i) {
+        const vf v = _mm_unpacklo_ps(_mm_load_ss(x0 + i), _mm_load_ss(x1 + i));
+        const vf decayed = _mm_mul_ps(p, decay);
+        p = _mm_max_ps(_mm_and_ps(v, magnitudeBits), decayed);
+        sum = _mm_add_ps(sum, _mm_mul_ps(v, v));
+    }
+    alignas(16) float peaks[4];
+    alignas(16) float sums[4];
+    _mm_store_ps(peaks, p);
+    _mm_store_ps(sums, sum);
+    for (int k = 0; k < 2; ++k) {
+        // A channel that was absent (-1) starts from silence.
+        const float previous = level[k] > 0.0f ? level[k] : 0.0f;
+        level[k] = std::sqrt(sums[k] * scale) + previous * 0.93f;
+        peak[k] = peaks[k];
+    }
+}
+} // namespace
+
 void PX_AudioMan::updateMeters(bool outputSide, int32_t channels, int32_t frames) {
     const PX_ProcessDescription* pd = processDescription;
     if (!pd) return;
@@ -463,6 +504,15 @@ void PX_AudioMan::updateMeters(bool outputSide, int32_t channels, int32_t frames
     float maxPeak = 0.0f;
     for (int32_t c = 0; c < n; ++c) {
         const float* x = pointers[c];
+        if (x && c + 1 < n && pointers[c + 1]) {
+            meterPair(x, pointers[c + 1], count, scale, level + c, peak + c);
+            for (int32_t k = c; k < c + 2; ++k) {
+                if (level[k] > maxLevel) maxLevel = level[k];
+                if (peak[k] > maxPeak) maxPeak = peak[k];
+            }
+            ++c;
+            continue;
+        }
         if (!x) {
             peak[c] = 0.0f;
             level[c] = -1.0f;
