@@ -69,43 +69,24 @@ struct CoreState {
 } // namespace
 
 namespace {
+// readF's cut of a delay into whole samples.
+int32_t wholeSamples(float delay) {
+    constexpr float kLimit = 1073741824.0f; // 2^30
+    return delay > -kLimit && delay < kLimit ? static_cast<int32_t>(delay) : 0;
+}
+
 // The tape core's head bump and gap echoes: both are read at fixed delays over a block and
-// written once per sample. The general taps go through the delay lines one channel at a time.
-struct LineTaps {
-    PX_SampleDelay (&bump)[2];
-    PX_SampleDelay (&gap)[2];
-    float bumpLength;
-    float gapLength;
-    vf bumpGain;
-    vf gapGain;
-
-    // eA (bump) and eB (gap) of both channels, in lanes 0 and 1, zeros above.
-    void read(vf& eA, vf& eB) {
-        eA = pairOf(bump[0].readF(bumpLength), bump[1].readF(bumpLength)) * bumpGain;
-        eB = pairOf(gap[0].readF(gapLength), gap[1].readF(gapLength)) * gapGain;
-    }
-    void write(vf toBump, vf toGap) {
-        bump[0].write(toBump[0]);
-        bump[1].write(toBump[1]);
-        gap[0].write(toGap[0]);
-        gap[1].write(toGap[1]);
-    }
-    void finish() {}
-};
-
-// The same taps when the two rings of each echo have the same mask and position (they are set
-// up, cleared and written together, so they always do): one index per echo serves both
-// channels, and the interpolation of PX_SampleDelay::readF runs lane by lane in one vector
-// (lanes 0, 1 the bump, 2, 3 the gap), the same operations on the same values.
-struct SharedTaps {
-    PX_SampleDelay (&bump)[2];
-    PX_SampleDelay (&gap)[2];
-    float* const bumpL;
-    float* const bumpR;
-    float* const gapL;
-    float* const gapR;
-    const uint32_t bumpMask;
-    const uint32_t gapMask;
+// written once per sample. Each line keeps left and right side by side (PX_MarloEchoLine), so one
+// 8-byte access serves both channels of a tap, and the interpolation of PX_SampleDelay::readF
+// runs lane by lane in one vector (lanes 0, 1 the bump, 2, 3 the gap): the same operations on
+// the same values. Each run keeps its taps as a local of its own: the stores into the rings
+// then cannot alias the positions, which stay in registers.
+struct EchoTaps {
+    static constexpr uint32_t kMask = PX_MarloEchoLine::kMask;
+    PX_MarloEchoLine& bumpLine;
+    PX_MarloEchoLine& gapLine;
+    float* const bump;
+    float* const gap;
     uint32_t bumpPos;
     uint32_t gapPos;
     const int32_t bumpN; // whole samples of the delays, as readF cuts them
@@ -113,66 +94,46 @@ struct SharedTaps {
     const vf fraction; // the delays' fractions, bump in lanes 0, 1, gap in 2, 3
     const vf gain;     // the echo gains likewise
 
-    SharedTaps(const LineTaps& t, int32_t nBump, int32_t nGap)
-        : bump(t.bump), gap(t.gap), bumpL(t.bump[0].data), bumpR(t.bump[1].data), gapL(t.gap[0].data),
-          gapR(t.gap[1].data), bumpMask(static_cast<uint32_t>(t.bump[0].mask)),
-          gapMask(static_cast<uint32_t>(t.gap[0].mask)), bumpPos(static_cast<uint32_t>(t.bump[0].pos)),
-          gapPos(static_cast<uint32_t>(t.gap[0].pos)), bumpN(nBump), gapN(nGap),
-          fraction(
-              _mm_setr_ps(t.bumpLength - static_cast<float>(nBump), t.bumpLength - static_cast<float>(nBump),
-                          t.gapLength - static_cast<float>(nGap), t.gapLength - static_cast<float>(nGap))),
-          gain(_mm_movelh_ps(t.bumpGain, t.gapGain)) {}
+    EchoTaps(PX_MarloTape& tape, int32_t nBump, int32_t nGap)
+        : bumpLine(tape.bumpDelay), gapLine(tape.gapDelay), bump(tape.bumpDelay.ring.data),
+          gap(tape.gapDelay.ring.data), bumpPos(static_cast<uint32_t>(tape.bumpDelay.pos) & kMask),
+          gapPos(static_cast<uint32_t>(tape.gapDelay.pos) & kMask), bumpN(nBump), gapN(nGap),
+          fraction(_mm_setr_ps(tape.bumpDelayLength - static_cast<float>(nBump),
+                               tape.bumpDelayLength - static_cast<float>(nBump),
+                               tape.gapDelayLength - static_cast<float>(nGap),
+                               tape.gapDelayLength - static_cast<float>(nGap))),
+          gain(_mm_setr_ps(tape.bumpGain, tape.bumpGain, tape.gapGain, tape.gapGain)) {}
+    explicit EchoTaps(PX_MarloTape& tape)
+        : EchoTaps(tape, wholeSamples(tape.bumpDelayLength), wholeSamples(tape.gapDelayLength)) {}
 
-    // Both lines of each pair in one of the four lanes: the sample j writes back (read_ix).
-    static vf gather(const float* l0, const float* r0, uint32_t i0, const float* l1, const float* r1,
-                     uint32_t i1) {
-        const vf lo = _mm_unpacklo_ps(_mm_load_ss(l0 + i0), _mm_load_ss(r0 + i0));
-        const vf hi = _mm_unpacklo_ps(_mm_load_ss(l1 + i1), _mm_load_ss(r1 + i1));
-        return _mm_movelh_ps(lo, hi);
-    }
     // eA in lanes 0, 1 and eB in lanes 2, 3 of one vector.
     vf readBoth() const {
-        const uint32_t bumpA = (bumpPos + bumpMask - static_cast<uint32_t>(bumpN)) & bumpMask;
-        const uint32_t bumpB = (bumpPos + bumpMask - static_cast<uint32_t>(bumpN + 1)) & bumpMask;
-        const uint32_t gapA = (gapPos + gapMask - static_cast<uint32_t>(gapN)) & gapMask;
-        const uint32_t gapB = (gapPos + gapMask - static_cast<uint32_t>(gapN + 1)) & gapMask;
-        const vf a = gather(bumpL, bumpR, bumpA, gapL, gapR, gapA);
-        const vf b = gather(bumpL, bumpR, bumpB, gapL, gapR, gapB);
+        const uint32_t bumpA = (bumpPos + kMask - static_cast<uint32_t>(bumpN)) & kMask;
+        const uint32_t bumpB = (bumpPos + kMask - static_cast<uint32_t>(bumpN + 1)) & kMask;
+        const uint32_t gapA = (gapPos + kMask - static_cast<uint32_t>(gapN)) & kMask;
+        const uint32_t gapB = (gapPos + kMask - static_cast<uint32_t>(gapN + 1)) & kMask;
+        const vf a = loadPairs(bump + 2 * bumpA, gap + 2 * gapA);
+        const vf b = loadPairs(bump + 2 * bumpB, gap + 2 * gapB);
         return (a + (b - a) * fraction) * gain;
     }
+    // eA (bump) and eB (gap) of both channels, in lanes 0 and 1, zeros above.
     void read(vf& eA, vf& eB) const {
         const vf e = readBoth();
         eA = _mm_movelh_ps(e, _mm_setzero_ps());
         eB = _mm_movehl_ps(_mm_setzero_ps(), e);
     }
     void write(vf toBump, vf toGap) {
-        _mm_store_ss(bumpL + (bumpPos & bumpMask), toBump);
-        _mm_store_ss(bumpR + (bumpPos & bumpMask), _mm_shuffle_ps(toBump, toBump, _MM_SHUFFLE(1, 1, 1, 1)));
-        _mm_store_ss(gapL + (gapPos & gapMask), toGap);
-        _mm_store_ss(gapR + (gapPos & gapMask), _mm_shuffle_ps(toGap, toGap, _MM_SHUFFLE(1, 1, 1, 1)));
-        bumpPos = (bumpPos + 1) & bumpMask;
-        gapPos = (gapPos + 1) & gapMask;
+        storePair(bump + 2 * bumpPos, toBump);
+        storePair(gap + 2 * gapPos, toGap);
+        bumpPos = (bumpPos + 1) & kMask;
+        gapPos = (gapPos + 1) & kMask;
     }
-    // The lines' words as readF and write leave them.
+    // The lines' positions as the writes leave them.
     void finish() {
-        for (int ch = 0; ch < 2; ++ch) {
-            bump[ch].pos = static_cast<int32_t>(bumpPos);
-            bump[ch].len = bumpN;
-            gap[ch].pos = static_cast<int32_t>(gapPos);
-            gap[ch].len = gapN;
-        }
+        bumpLine.pos = static_cast<int32_t>(bumpPos);
+        gapLine.pos = static_cast<int32_t>(gapPos);
     }
 };
-
-// readF's cut of a delay into whole samples.
-int32_t wholeSamples(float delay) {
-    constexpr float kLimit = 1073741824.0f; // 2^30
-    return delay > -kLimit && delay < kLimit ? static_cast<int32_t>(delay) : 0;
-}
-
-bool sameRing(const PX_SampleDelay& a, const PX_SampleDelay& b) {
-    return a.data && b.data && a.data != b.data && a.mask == b.mask && a.pos == b.pos;
-}
 
 // Four state pairs are the outputs of one-poles, so after every sample they equal their filter's
 // state: the head bump lowpasses B1 and B2, the saturation lowpass SL and the hiss detector D.
@@ -188,9 +149,9 @@ bool coreMatchesFilters(const PX_MarloTape& tape) {
            same(tape.core.hissDetector, tape.hissDetector);
 }
 
-template <class Taps>
-void runTapeCore(PX_MarloState& state, float* work, int32_t count, Taps& taps) {
+void runTapeCore(PX_MarloState& state, float* work, int32_t count) {
     PX_MarloTape& tape = state.tape;
+    EchoTaps taps(tape);
     CoreState k(tape.core);
     OnePolePair asperityHighpass(tape.asperityHighpass), asperityLowpass(tape.asperityLowpass);
     OnePolePair hissLowpass(tape.hissLowpass), gapLowpass(tape.gapLowpass);
@@ -327,16 +288,16 @@ vf upperPair(vf v) {
     return _mm_movehl_ps(v, v);
 }
 
-// The tape core when the state pairs agree with their filters (coreMatchesFilters) and the echo
-// rings share their positions: the same steps as runTapeCore, with the ten one-pole pairs
-// packed two to a vector, so that each of their steps is one four-lane operation and the loop
-// holds fewer vectors. Lanes 2, 3 of the single pairs carry values nothing reads.
-// Without Hiss Auto Mute (autoMute false) the mute factor is 1 in lanes 0, 1, and a product
+// The tape core when the state pairs agree with their filters (coreMatchesFilters): the same
+// steps as runTapeCore, with the ten one-pole pairs packed two to a vector, so that each of their steps is
+// one four-lane operation and the loop holds fewer vectors. Lanes 2, 3 of the single pairs carry values
+// nothing reads. Without Hiss Auto Mute (autoMute false) the mute factor is 1 in lanes 0, 1, and a product
 // with 1 is its other factor, so those products are left out. steadyFade is set when the bias
 // fade-in has come to rest (fadeAtRest): its step then gives back the same word every sample.
 template <bool autoMute, bool steadyFade>
-void runPackedCore(PX_MarloState& state, float* work, int32_t count, SharedTaps& taps) {
+void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
     PX_MarloTape& tape = state.tape;
+    EchoTaps taps(tape);
     PX_MarloTapeCore& core = tape.core;
     PolePairs asperity(tape.asperityHighpass, tape.asperityLowpass);  // [AH | AL]
     PolePairs hissBump2(tape.hissLowpass, tape.bumpLowpass2);         // [hiss | B2]
@@ -488,37 +449,28 @@ bool fadeAtRest(const PX_MarloTape& tape) {
            std::bit_cast<uint32_t>(probe.lowpass(1.0f)) == std::bit_cast<uint32_t>(before);
 }
 
-void runPackedCore(PX_MarloState& state, float* work, int32_t count, SharedTaps& taps) {
+void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
     const bool autoMute = state.tape.hissAutoMute != 0;
     if (fadeAtRest(state.tape)) {
         if (autoMute)
-            runPackedCore<true, true>(state, work, count, taps);
+            runPackedCore<true, true>(state, work, count);
         else
-            runPackedCore<false, true>(state, work, count, taps);
+            runPackedCore<false, true>(state, work, count);
     } else {
         if (autoMute)
-            runPackedCore<true, false>(state, work, count, taps);
+            runPackedCore<true, false>(state, work, count);
         else
-            runPackedCore<false, false>(state, work, count, taps);
+            runPackedCore<false, false>(state, work, count);
     }
 }
 
 } // namespace
 
 void tapeCore(PX_MarloState& state, float* work, int32_t count) {
-    PX_MarloTape& tape = state.tape;
-    LineTaps lines{tape.bumpDelay,      tape.gapDelay,        tape.bumpDelayLength,
-                   tape.gapDelayLength, splat(tape.bumpGain), splat(tape.gapGain)};
-    if (count > 0 && sameRing(tape.bumpDelay[0], tape.bumpDelay[1]) &&
-        sameRing(tape.gapDelay[0], tape.gapDelay[1])) {
-        SharedTaps shared(lines, wholeSamples(lines.bumpLength), wholeSamples(lines.gapLength));
-        if (coreMatchesFilters(tape))
-            runPackedCore(state, work, count, shared);
-        else
-            runTapeCore(state, work, count, shared);
-    } else {
-        runTapeCore(state, work, count, lines);
-    }
+    if (count > 0 && coreMatchesFilters(state.tape))
+        runPackedCore(state, work, count);
+    else
+        runTapeCore(state, work, count);
 }
 
 void meterHeadModulation(PX_MarloState& state) {

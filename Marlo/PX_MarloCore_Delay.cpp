@@ -475,7 +475,7 @@ float process(PX_MarloState& state, const PX_MarloBlock& block, const PX_MarloRa
     // The rings come with the tape reset of the module's set-up; a state block that never had
     // one plays silence rather than read through a missing ring.
     for (int ch = 0; ch < 2; ++ch) {
-        if (!tape.tapeDelay[ch].data || !tape.bumpDelay[ch].data || !tape.gapDelay[ch].data) {
+        if (!tape.tapeDelay[ch].data || !tape.bumpDelay.ring.data || !tape.gapDelay.ring.data) {
             std::fill(outLeft, outLeft + frames, 0.0f);
             std::fill(outRight, outRight + frames, 0.0f);
             return 0.0f;

@@ -228,6 +228,10 @@ inline vf pairOf(const float (&p)[2]) {
 inline vf loadPair(const float* p) {
     return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
 }
+// Two consecutive floats at lo into lanes 0, 1 and two at hi into lanes 2, 3.
+inline vf loadPairs(const float* lo, const float* hi) {
+    return _mm_loadh_pi(loadPair(lo), reinterpret_cast<const __m64*>(hi));
+}
 inline void storePair(float* p, vf v) {
     _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
 }

@@ -71,10 +71,10 @@ void PX_MarloTape::reset() {
     gapDependentGain = 1.0f;
 
     // 4. delay rings (allocated the first time, reused afterwards) and wow oscillators
+    bumpDelay.init();
+    gapDelay.init();
     for (int ch = 0; ch < 2; ++ch) {
         tapeDelay[ch].init(delayLineLength);
-        bumpDelay[ch].init(kEchoDelayLength);
-        gapDelay[ch].init(kEchoDelayLength);
         wowLfo[ch].fill();
         wowLfo[ch].phase = 0.0f;
         wowLfo[ch].increment = kLfoIncrement;
@@ -100,11 +100,9 @@ void PX_MarloTape::reset() {
 }
 
 void PX_MarloTape::releaseDelayLines() {
-    for (int ch = 0; ch < 2; ++ch) {
-        tapeDelay[ch].release();
-        bumpDelay[ch].release();
-        gapDelay[ch].release();
-    }
+    for (PX_SampleDelay& line : tapeDelay) line.release();
+    bumpDelay.release();
+    gapDelay.release();
 }
 
 void PX_MarloTape::setTapeType(int32_t type) {
@@ -143,11 +141,9 @@ void PX_MarloTape::allocateDelay(int32_t length) {
 }
 
 void PX_MarloTape::clearDelayLines() {
-    for (int ch = 0; ch < 2; ++ch) {
-        tapeDelay[ch].clear();
-        bumpDelay[ch].clear();
-        gapDelay[ch].clear();
-    }
+    for (PX_SampleDelay& line : tapeDelay) line.clear();
+    bumpDelay.clear();
+    gapDelay.clear();
 }
 
 void PX_MarloTape::fillBiasWaveform() {

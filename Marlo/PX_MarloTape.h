@@ -1,6 +1,6 @@
 // PX_MarloTape: the tape engine record of the tape module: rates, gains, head positions, the
 // bias waveform, the tape core's running state, its one-pole filters, the wow and head
-// oscillators, the six delay lines and the compander. It lives inside the module's state block
+// oscillators, the delay lines and the compander. It lives inside the module's state block
 // (plain data); the delay rings it points to are allocated once by `reset` at their largest
 // length and freed only by `releaseDelayLines` (the module's destructor). Rates in Hz, delays in
 // samples of the stage that uses them, levels linear unless the name says dB.
@@ -35,12 +35,51 @@ struct PX_MarloTapeCore {
     float bump2[2];          // B2
 };
 
+// A stereo echo line of the tape core (head bump or gap): left and right side by side in one
+// ring of 2 × kFrames floats, frame i at ring.data[2i] (left) and ring.data[2i + 1] (right), so
+// that one 8-byte access serves both channels. `pos` is the frame the next write fills. The ring
+// is allocated by `init` (set-up thread) and freed by `release`; the rest is audio thread,
+// realtime-safe. Zeroed memory holds a valid empty line.
+struct PX_MarloEchoLine {
+    static constexpr int32_t kFrames = 16384;
+    static constexpr uint32_t kMask = kFrames - 1;
+    PX_SampleDelay ring; // 2 × kFrames floats between the guard words
+    int32_t pos = 0;     // 0 to kFrames − 1
+
+    // Gives the line its ring (allocated the first time, cleared and kept afterwards).
+    void init() {
+        ring.init(2 * kFrames);
+        pos = 0;
+    }
+    void release() {
+        ring.release();
+        pos = 0;
+    }
+    // Zeroes both channels; the next write fills frame 0.
+    void clear() {
+        ring.clear();
+        pos = 0;
+    }
+    // Stores one frame and advances.
+    void write(float left, float right) {
+        const uint32_t i = static_cast<uint32_t>(pos) & kMask;
+        ring.data[2 * i] = left;
+        ring.data[2 * i + 1] = right;
+        pos = static_cast<int32_t>((i + 1) & kMask);
+    }
+    // Channel ch of the frame written j writes before the last one (j = 0: the last one).
+    float read_ix(int ch, int32_t j) const {
+        const uint32_t i = (static_cast<uint32_t>(pos) + kMask - static_cast<uint32_t>(j)) & kMask;
+        return ring.data[2 * i + static_cast<uint32_t>(ch)];
+    }
+};
+
 struct PX_MarloTape {
     static constexpr int kHeads = 4;
     static constexpr int kBiasLength = 192;
     static constexpr int32_t kMainDelayLength = 2097152; // largest tape ring (Delay mode)
     static constexpr int32_t kShortDelayLength = 8192;   // Studio and Flange, and the reference
-    static constexpr int32_t kEchoDelayLength = 16384;   // bump and gap rings
+    static constexpr int32_t kEchoDelayLength = PX_MarloEchoLine::kFrames; // bump and gap rings
     static constexpr float kMinSpeed = 1.8749f;
     static constexpr float kMaxSpeed = 30.0f;
     static constexpr float kLfoIncrement = 20.43356f;
@@ -137,10 +176,10 @@ struct PX_MarloTape {
     // Oscillators
     TableLfo wowLfo[2];
     TableLfo headLfo[kHeads];
-    // Delay lines (left, right)
+    // Delay lines: the tape rings (left, right) and the two stereo echo lines
     PX_SampleDelay tapeDelay[2];
-    PX_SampleDelay bumpDelay[2];
-    PX_SampleDelay gapDelay[2];
+    PX_MarloEchoLine bumpDelay;
+    PX_MarloEchoLine gapDelay;
     // Compander
     PX_MarloCompander compander;
     // The last inputs and results of the set-ups that run every block, one memo per site.
@@ -154,10 +193,11 @@ struct PX_MarloTape {
     //--- set-up thread ---------------------------------------------------------------------
     // The tape engine reset: filters linked, default rates (44100 / 352800 / 88200), neutral
     // gains, the bias waveform, the delay lines (tape rings of 2097152 samples, 8192 for the
-    // reference instance; bump and gap rings of 16384), oscillators, and a modulation reset.
+    // reference instance; bump and gap lines of 16384 stereo frames), oscillators, and a
+    // modulation reset.
     // Allocates the rings the first time only; later calls reuse them.
     void reset();
-    // Frees the six rings (each only when its record owns it) and clears the references.
+    // Frees the four rings (each only when its record owns it) and clears the references.
     void releaseDelayLines();
 
     //--- audio thread, realtime-safe -------------------------------------------------------
@@ -200,7 +240,7 @@ struct PX_MarloTape {
     void updateHeadDelays();
     // Re-masks both tape rings to `length` within their allocation and clears them.
     void allocateDelay(int32_t length);
-    // Clears all six rings (their lengths kept).
+    // Clears the tape rings (their lengths kept) and both echo lines.
     void clearDelayLines();
     // The 192-word bias waveform: 0, sin 120°, sin 240°, repeated.
     void fillBiasWaveform();

@@ -300,10 +300,15 @@ BOOST_AUTO_TEST_CASE(bump_delay_stays_within_its_ring) {
     t.setSpeed(1.8749f);
     t.setGapBumpAzimuth(5.0f, 0.07f, 0.49f, 0.0f);
     BOOST_TEST(t.bumpDelayLength == 16382.0f); // asked for about 18530
-    PX_SampleDelay& line = t.bumpDelay[0];
-    for (int n = 0; n < 20000; ++n) line.write(static_cast<float>(n));
-    // The newest sample is 19999; the oldest the read may reach is 16382 behind it.
-    BOOST_TEST(line.readF(t.bumpDelayLength) == 19999.0f - 16382.0f);
+    PX_MarloEchoLine& line = t.bumpDelay;
+    for (int n = 0; n < 20000; ++n) line.write(static_cast<float>(n), -static_cast<float>(n));
+    // The newest frame is 19999; the read takes the frames 16382 and 16383 behind it, and both
+    // are still in the ring, each channel in its own slot.
+    const int32_t whole = static_cast<int32_t>(t.bumpDelayLength);
+    BOOST_TEST(line.read_ix(0, whole) == 19999.0f - 16382.0f);
+    BOOST_TEST(line.read_ix(1, whole) == -(19999.0f - 16382.0f));
+    BOOST_TEST(line.read_ix(0, whole + 1) == 19999.0f - 16383.0f);
+    BOOST_TEST(line.read_ix(1, whole + 1) == -(19999.0f - 16383.0f));
 }
 
 // Azimuth: positive delays the left read, negative the right, by the same time at every host

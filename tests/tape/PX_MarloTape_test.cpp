@@ -19,6 +19,15 @@ void scribble(PX_SampleDelay& line) {
     for (int i = 0; i < 100; ++i) line.write(0.5f);
 }
 
+// An echo line is clear when every float of its ring, both channels, is zero.
+bool allZero(const PX_MarloEchoLine& line) {
+    return allZero(line.ring);
+}
+
+void scribble(PX_MarloEchoLine& line) {
+    for (int i = 0; i < 100; ++i) line.write(0.5f, -0.5f);
+}
+
 } // namespace
 
 BOOST_AUTO_TEST_SUITE(PX_MarloTape_suite)
@@ -29,17 +38,21 @@ BOOST_AUTO_TEST_CASE(reset_allocates_the_rings_once_at_their_largest_length) {
         StateBlock s; // one tracked block itself
         PX_MarloTape& t = s->tape;
         t.reset();
-        BOOST_TEST(PX_STD::getLiveBlocks() == before + 7);
+        BOOST_TEST(PX_STD::getLiveBlocks() == before + 5);
         BOOST_TEST(t.delayLineLength == 2097152);
         for (int ch = 0; ch < 2; ++ch) {
             BOOST_TEST(t.tapeDelay[ch].max == 2097152);
             BOOST_TEST(t.tapeDelay[ch].mask == 2097151);
-            BOOST_TEST(t.bumpDelay[ch].max == 16384);
-            BOOST_TEST(t.bumpDelay[ch].mask == 16383);
-            BOOST_TEST(t.gapDelay[ch].mask == 16383);
             BOOST_TEST(t.tapeDelay[ch].data[-1] == 1337.0f);
             BOOST_TEST(t.tapeDelay[ch].data[2097152] == 1138.0f);
-            BOOST_TEST(t.gapDelay[ch].data[16384] == 1138.0f);
+        }
+        // The echo lines hold 16384 stereo frames, left and right side by side.
+        for (const PX_MarloEchoLine* line : {&t.bumpDelay, &t.gapDelay}) {
+            BOOST_TEST(line->ring.max == 2 * 16384);
+            BOOST_TEST(line->ring.mask == 2 * 16384 - 1);
+            BOOST_TEST(line->pos == 0);
+            BOOST_TEST(line->ring.data[-1] == 1337.0f);
+            BOOST_TEST(line->ring.data[2 * 16384] == 1138.0f);
         }
         // A second reset reuses the rings; re-sizing never allocates.
         const float* ring = t.tapeDelay[0].data;
@@ -49,7 +62,7 @@ BOOST_AUTO_TEST_CASE(reset_allocates_the_rings_once_at_their_largest_length) {
         BOOST_TEST(allZero(t.tapeDelay[0]));
         t.allocateDelay(8192);
         t.allocateDelay(2097152);
-        BOOST_TEST(PX_STD::getLiveBlocks() == before + 7);
+        BOOST_TEST(PX_STD::getLiveBlocks() == before + 5);
     }
     BOOST_TEST(PX_STD::getLiveBlocks() == before);
 }
@@ -194,22 +207,23 @@ BOOST_AUTO_TEST_CASE(delay_rings_resize_and_clear) {
     t.reset();
     for (int ch = 0; ch < 2; ++ch) {
         scribble(t.tapeDelay[ch]);
-        scribble(t.bumpDelay[ch]);
-        scribble(t.gapDelay[ch]);
     }
+    scribble(t.bumpDelay);
+    scribble(t.gapDelay);
     t.allocateDelay(8192);
     for (int ch = 0; ch < 2; ++ch) {
         BOOST_TEST(t.tapeDelay[ch].mask == 8191);
         BOOST_TEST(t.tapeDelay[ch].len == 8191);
         BOOST_TEST(t.tapeDelay[ch].pos == 8191);
         BOOST_TEST(allZero(t.tapeDelay[ch]));
-        BOOST_TEST(!allZero(t.bumpDelay[ch])); // only the tape rings
     }
+    BOOST_TEST(!allZero(t.bumpDelay)); // only the tape rings
+    BOOST_TEST(t.bumpDelay.pos == 100);
     t.clearDelayLines();
-    for (int ch = 0; ch < 2; ++ch) {
-        BOOST_TEST(allZero(t.bumpDelay[ch]));
-        BOOST_TEST(allZero(t.gapDelay[ch]));
-        BOOST_TEST(t.bumpDelay[ch].mask == 16383);
+    for (const PX_MarloEchoLine* line : {&t.bumpDelay, &t.gapDelay}) {
+        BOOST_TEST(allZero(*line));
+        BOOST_TEST(line->pos == 0);
+        BOOST_TEST(line->ring.mask == 2 * 16384 - 1);
     }
     // A length that is not a power of two takes the largest one within it.
     t.allocateDelay(10000);
@@ -236,7 +250,7 @@ BOOST_AUTO_TEST_CASE(modulation_reset) {
     t.headLfo[2].table[5] = 9.0f;
     t.core.playback[1] = 0.4f;
     t.compander.encPrevious[0] = 0.6f;
-    scribble(t.gapDelay[1]);
+    scribble(t.gapDelay);
     t.resetModulation();
     BOOST_TEST(t.biasIndex == 0);
     BOOST_TEST(t.compClipAmount == 0.0f);
@@ -252,7 +266,7 @@ BOOST_AUTO_TEST_CASE(modulation_reset) {
     BOOST_TEST(std::fabs(t.headLfo[2].table[5] - std::sin(5 * 0.0030679617f)) < 1e-6f);
     BOOST_TEST(t.core.playback[1] == 0.0f);
     BOOST_TEST(t.compander.encPrevious[0] == 1e-10f);
-    BOOST_TEST(allZero(t.gapDelay[1]));
+    BOOST_TEST(allZero(t.gapDelay));
 }
 
 BOOST_AUTO_TEST_CASE(rate_setup) {
