@@ -2,7 +2,7 @@
 
 #include "Marlo/PX_Marlo.h"
 #include "Marlo/PX_Midi4FX.h"
-#include "ObjectLibrary/PX_ModuleInspector.h"
+#include "ObjectLibrary/PX_ModuleInsp.h"
 #include "PlexarFrame/PX_GroupController.h"
 #include "PlexarFrame/PX_STD.h"
 #include "PlexarFrame/PX_Types.h"

@@ -1,6 +1,6 @@
 #include "PX_Marlo.h"
 
-#include "ObjectLibrary/PX_ModuleInspector.h"
+#include "ObjectLibrary/PX_ModuleInsp.h"
 #include "PX_MarloMigration.h"
 #include "PlexarFrame/PX_AudioMan.h"
 #include "PlexarFrame/PX_ProcessDescription.h"

@@ -2,7 +2,7 @@
 #include "PX_TestSupport.h"
 #include "TapeEngineKit.h"
 
-#include "ObjectLibrary/PX_ModuleInspector.h"
+#include "ObjectLibrary/PX_ModuleInsp.h"
 #include "PlexarFrame/PX_MemoryRecord.h"
 
 #include <boost/test/unit_test.hpp>

@@ -1,6 +1,6 @@
 #include "../core/ModuleTestKit.h"
 #include "Marlo/PX_Marlo.h"
-#include "ObjectLibrary/PX_ModuleInspector.h"
+#include "ObjectLibrary/PX_ModuleInsp.h"
 #include "PX_TestSupport.h"
 #include "PlexarFrame/PX_RealFFT.h"
 

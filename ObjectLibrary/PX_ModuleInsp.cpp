@@ -1,4 +1,4 @@
-#include "PX_ModuleInspector.h"
+#include "PX_ModuleInsp.h"
 
 #include "PlexarFrame/PX_AudioMan.h"
 #include "PlexarFrame/PX_ProcessDescription.h"

@@ -1,7 +1,8 @@
-// PX_ModuleInspector: the analysing module ("Insp1: Inspector1"). Its process taps the mono sum of its
-// channel pair into a 4096-sample ring without changing the audio; its two data parameters, "Spectrum"
-// and "Cepstrum", describe on request either the last 2048 tapped samples ("Mode" 0) or the impulse
-// response of a registered test object's reference module run with the values of the module under test
+// PX_ModuleInspector (files named after its short name "Insp"): the analysing module ("Insp1: Inspector1").
+// Its process taps the mono sum of its channel pair into a 4096-sample ring without changing the audio; its
+// two data parameters, "Spectrum" and "Cepstrum", describe on request either the last 2048 tapped samples
+// ("Mode" 0) or the impulse response of a registered test object's reference module run with the values of
+// the module under test
 // ("Mode" m >= 1), through the core's 2048-point analysis transform. Owns its reference modules (its
 // children). Threads: the tap runs on the audio thread (realtime-safe); measurements run on the thread
 // that reads parameter data (the editor's) under a lock of the inspector's own, never taken on the
