@@ -1,4 +1,5 @@
 #include "CoreHarness.h"
+#include "CountingAllocator.h"
 #include "PX_TestSupport.h"
 #include "PlexarFrame/PX_ChannelLayout.h"
 #include "PlexarFrame/PX_MemoryRecord.h"
@@ -18,98 +19,7 @@
 #include <string>
 #include <vector>
 
-//--- a counting allocator ------------------------------------------------------------------------------
-// The program's operator new and delete forward to the C allocator; only while a counter is armed on
-// the calling thread do they count, so every other test runs as before.
-namespace {
-thread_local bool t_countAllocations = false;
-thread_local int t_allocations = 0;
-
-void* countedAllocate(std::size_t size) {
-    if (t_countAllocations) ++t_allocations;
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-void* countedAllocateAligned(std::size_t size, std::align_val_t alignment) {
-    if (t_countAllocations) ++t_allocations;
-    const std::size_t a = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (size + a - 1) / a * a;
-    void* p = std::aligned_alloc(a, rounded ? rounded : a);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-// Counts operator new on this thread and the framework's tracked blocks while it lives.
-class AllocationCounter {
-public:
-    AllocationCounter() : start_(t_allocations), startTracked_(PX_MemoryRecord::global().allocCount()) {
-        t_countAllocations = true;
-    }
-    ~AllocationCounter() { t_countAllocations = false; }
-    AllocationCounter(const AllocationCounter&) = delete;
-    AllocationCounter& operator=(const AllocationCounter&) = delete;
-    int count() const {
-        return t_allocations - start_ + PX_MemoryRecord::global().allocCount() - startTracked_;
-    }
-
-private:
-    int start_;
-    int startTracked_;
-};
-} // namespace
-
-void* operator new(std::size_t size) {
-    return countedAllocate(size);
-}
-void* operator new[](std::size_t size) {
-    return countedAllocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return countedAllocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return countedAllocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    return countedAllocateAligned(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-    return countedAllocateAligned(size, alignment);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
+using PX_Test::AllocationCounter;
 
 namespace {
 

@@ -339,7 +339,7 @@ BOOST_AUTO_TEST_CASE(processing_allocates_nothing) {
             float in[64], out[2][64];
             for (int i = 0; i < 64; ++i) in[i] = static_cast<float>(std::sin(0.1 * i));
             const int live = PX_STD::getLiveBlocks();
-            TapeTest::AllocationCounter counter;
+            PX_Test::AllocationCounter counter;
             for (int b = 0; b < 40; ++b) {
                 c.e.params.bypass = b >= 30 ? 1 : 0;
                 c.e.params.bptape = b >= 10 && b < 20 ? 1 : 0;

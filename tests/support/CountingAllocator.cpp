@@ -44,7 +44,7 @@ void* allocateAlignedNoThrow(std::size_t size, std::align_val_t alignment) noexc
 }
 } // namespace
 
-namespace TapeTest {
+namespace PX_Test {
 
 AllocationCounter::AllocationCounter()
     : start_(t_allocations), startTracked_(PX_MemoryRecord::global().allocCount()), wasArmed_(t_armed) {
@@ -59,7 +59,7 @@ int AllocationCounter::count() const {
     return t_allocations - start_ + PX_MemoryRecord::global().allocCount() - startTracked_;
 }
 
-} // namespace TapeTest
+} // namespace PX_Test
 
 void* operator new(std::size_t size) {
     return allocate(size);

@@ -1,10 +1,11 @@
 // A count of the allocations made while a counter lives, so a test can show that a piece of
-// processing allocates nothing: the global operator new calls of the calling thread (the tape
-// test program replaces every form of operator new and delete with forwarding ones that count,
-// CountingAllocator.cpp) and the framework's tracked blocks (PX_STD::Malloc, any thread).
+// processing allocates nothing: the global operator new calls of the calling thread (a program
+// that links px_counting_allocator has every form of operator new and delete replaced by
+// forwarding ones that count, CountingAllocator.cpp) and the framework's tracked blocks (PX_STD::Malloc, any
+// thread).
 #pragma once
 
-namespace TapeTest {
+namespace PX_Test {
 
 class AllocationCounter {
 public:
@@ -22,4 +23,4 @@ private:
     bool wasArmed_;
 };
 
-} // namespace TapeTest
+} // namespace PX_Test
