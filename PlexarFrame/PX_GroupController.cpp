@@ -456,6 +456,21 @@ void PX_GroupController::deliverBinary(const void* state) {
 
 //--- PX_ParameterInterface --------------------------------------------------------------------------
 
+template <typename Visit>
+void PX_GroupController::forEachGroupMember(int32_t number, Visit&& visit) {
+    if (!beginGroupAccess()) return;
+    std::lock_guard<std::recursive_mutex> forwarding(forwardingMutex());
+    std::lock_guard<std::recursive_mutex> registry(registryMutex());
+    GroupObject* cursor = findGroupHead(node);
+    while (cursor) {
+        GroupObject* member = cursor;
+        PX_AudioMan* core = nextGroupMember(&cursor);
+        if (!core || !member->controller || (number >= 0 && isLockedIn(core, number))) continue;
+        visit(*member->controller);
+    }
+    endGroupAccess();
+}
+
 void PX_GroupController::setParameter(int32_t number, float value, float rate, bool immediate) {
     PX_ParameterInterface* manager = ownManager();
     if (!manager) return;
@@ -475,20 +490,12 @@ void PX_GroupController::setParameter(int32_t number, float value, float rate, b
         manager->setParameter(number, value, rate, immediate);
         return;
     }
-    if (!beginGroupAccess()) return;
-    std::lock_guard<std::recursive_mutex> forwarding(forwardingMutex());
-    std::lock_guard<std::recursive_mutex> registry(registryMutex());
-    GroupObject* cursor = findGroupHead(node);
-    while (cursor) {
-        GroupObject* member = cursor;
-        PX_AudioMan* core = nextGroupMember(&cursor);
-        if (!core || !member->controller || isLockedIn(core, number)) continue;
-        if (member->controller == this)
+    forEachGroupMember(number, [&](PX_GroupController& member) {
+        if (&member == this)
             manager->setParameter(number, value, rate, immediate);
         else
-            member->controller->deliverWrite({number, value, rate, immediate});
-    }
-    endGroupAccess();
+            member.deliverWrite({number, value, rate, immediate});
+    });
 }
 
 void PX_GroupController::setParameterValueComplex(int32_t number, const void* data, int32_t length) {
@@ -501,20 +508,12 @@ void PX_GroupController::setParameterValueComplex(int32_t number, const void* da
         manager->setParameterValueComplex(number, data, length);
         return;
     }
-    if (!beginGroupAccess()) return;
-    std::lock_guard<std::recursive_mutex> forwarding(forwardingMutex());
-    std::lock_guard<std::recursive_mutex> registry(registryMutex());
-    GroupObject* cursor = findGroupHead(node);
-    while (cursor) {
-        GroupObject* member = cursor;
-        PX_AudioMan* core = nextGroupMember(&cursor);
-        if (!core || !member->controller || isLockedIn(core, number)) continue;
-        if (member->controller == this)
+    forEachGroupMember(number, [&](PX_GroupController& member) {
+        if (&member == this)
             manager->setParameterValueComplex(number, data, length);
         else
-            member->controller->deliverComplex(number, data, length);
-    }
-    endGroupAccess();
+            member.deliverComplex(number, data, length);
+    });
 }
 
 char* PX_GroupController::writeStateInfo(int32_t* length, int32_t ignored, const char* header) {
@@ -535,22 +534,14 @@ void PX_GroupController::readStateInfo(const char* text, int32_t length, int32_t
         audioMan->callHost(2, 0);
         return;
     }
-    if (!beginGroupAccess()) return;
-    std::lock_guard<std::recursive_mutex> forwarding(forwardingMutex());
-    std::lock_guard<std::recursive_mutex> registry(registryMutex());
-    GroupObject* cursor = findGroupHead(node);
-    while (cursor) {
-        GroupObject* member = cursor;
-        PX_AudioMan* core = nextGroupMember(&cursor);
-        if (!core || !member->controller) continue;
-        if (member->controller == this) {
+    forEachGroupMember(-1, [&](PX_GroupController& member) {
+        if (&member == this) {
             manager->readStateInfo(text, length, 0);
             audioMan->callHost(2, 0);
         } else {
-            member->controller->deliverPreset(text, length);
+            member.deliverPreset(text, length);
         }
-    }
-    endGroupAccess();
+    });
 }
 
 void* PX_GroupController::getBinaryState(int32_t* size) {

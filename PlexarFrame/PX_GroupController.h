@@ -118,6 +118,11 @@ private:
     PX_ParameterInterface* ownManager();
     ParameterInfo* recordOf(int32_t number);
     bool isLockedIn(PX_AudioMan* member, int32_t number);
+    // Calls visit(controller) for every member of the own group whose core is alive and that has
+    // not locked parameter `number` (no lock is looked at for a number below 0), with the
+    // forwarding and registry locks held; the member's controller may be this one.
+    template <typename Visit>
+    void forEachGroupMember(int32_t number, Visit&& visit);
     bool isOwnGroupParameter(int32_t number);
     void groupNameChanged(int32_t index);
 
