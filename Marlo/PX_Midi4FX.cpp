@@ -54,10 +54,9 @@ constexpr SourceRow kSources[4] = {
     {"ATouch", 0x40000},
 };
 
-// A modulation buffer row of the record, or null when the record has none of that number.
+// A modulation buffer row of the record, or null without a record or without that row.
 float* modulationRow(PX_ProcessDescription* pd, int32_t row) {
-    if (!pd || !pd->modulationBuffers || row <= 0 || row >= pd->numModulationBuffers) return nullptr;
-    return pd->modulationBuffers + static_cast<std::ptrdiff_t>(row) * kRow;
+    return pd ? pd->modulationRow(row) : nullptr;
 }
 
 // A float event value as a MIDI key, or -1 when it names no key (out of range or not a number).
@@ -575,35 +574,8 @@ void PX_Midi4FX::finishChunks(int32_t start, int32_t c, PX_ModuleRecord* record,
 // Records of other circuits are theirs to apply and restore: applying one here as well would save
 // the other circuit's modulated value as the base and leave it in the cell after its restore.
 void PX_Midi4FX::applyRoutings(int32_t start, int32_t c, PX_ProcessDescription* pd) {
-    if (!pd || pd->numModulationRecords <= 0 || !pd->modulationRecords || !pd->applyCount || !pd->applyList)
-        return;
-    if (circuitIndex < 0 || circuitIndex >= pd->numModulationCircuits) return;
-    const int32_t last = 4 * (start + c) - 1;
-    if (last < 0 || last >= kRow) return;
-    const int32_t slots = pd->numModulationRecords;
-    int32_t count = pd->applyCount[circuitIndex];
-    if (count > slots) count = slots;
-    const int32_t* list = pd->applyList + static_cast<std::ptrdiff_t>(circuitIndex) * slots;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t number = list[i];
-        if (number < 0 || number >= slots) continue;
-        PX_ModulationRecord& m = pd->modulationRecords[number];
-        const float* sourceRow = modulationRow(pd, m.source);
-        if (!m.targetCell || !sourceRow) continue;
-        m.savedValue = *m.targetCell;
-        float via = 0.0f;
-        float viaValue = 0.0f;
-        if (m.viaSource != 0) {
-            const float* viaRow = modulationRow(pd, m.viaSource);
-            viaValue = viaRow ? viaRow[last] : 0.0f;
-            via = m.viaDepth * 0.01f;
-        }
-        float value =
-            m.savedValue + m.rangeFactor * m.depth * (1.0f - via + via * viaValue) * sourceRow[last];
-        if (value > m.maximum) value = m.maximum;
-        if (value < m.minimum) value = m.minimum;
-        *m.targetCell = value;
-        m.modulatedValue = value;
-        m.applied = 1;
-    }
+    applyRoutedValues(
+        4 * (start + c) - 1, pd, [](const PX_ModulationRecord& m, float source, float via, float viaValue) {
+            return m.savedValue + m.rangeFactor * m.depth * (1.0f - via + via * viaValue) * source;
+        });
 }

@@ -10,6 +10,8 @@
 #pragma once
 
 #include "PX_AudioObject.h"
+#include "PX_ModulationRecord.h"
+#include "PX_ProcessDescription.h"
 
 #include <cstdint>
 
@@ -163,6 +165,43 @@ protected:
     // Puts back, newest first, the values this circuit's routings replaced, unless something else
     // wrote the cell meanwhile. audio thread, realtime-safe.
     void restoreModulation(PX_ProcessDescription* pd);
+    // Applies this circuit's routings with the control values at index `last` of their rows: each
+    // routed cell's value is kept for the restore and replaced by valueOf(record, source, via,
+    // viaValue), clamped to the record's range, where via is the via depth as a fraction (0
+    // without a via source). audio thread, realtime-safe.
+    template <typename ValueOf>
+    void applyRoutedValues(int32_t last, PX_ProcessDescription* pd, ValueOf valueOf) {
+        if (!pd || pd->numModulationRecords <= 0 || !pd->modulationRecords || !pd->applyCount ||
+            !pd->applyList)
+            return;
+        if (circuitIndex < 0 || circuitIndex >= pd->numModulationCircuits) return;
+        if (last < 0 || last >= PX_ProcessDescription::kModulationRowFloats) return;
+        const int32_t slots = pd->numModulationRecords;
+        int32_t count = pd->applyCount[circuitIndex];
+        if (count > slots) count = slots;
+        const int32_t* list = pd->applyList + static_cast<std::ptrdiff_t>(circuitIndex) * slots;
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t number = list[k];
+            if (number < 0 || number >= slots) continue;
+            PX_ModulationRecord& m = pd->modulationRecords[number];
+            const float* sourceRow = pd->modulationRow(m.source);
+            if (!m.targetCell || !sourceRow) continue;
+            m.savedValue = *m.targetCell;
+            float via = 0.0f;
+            float viaValue = 0.0f;
+            if (m.viaSource != 0) {
+                const float* viaRow = pd->modulationRow(m.viaSource);
+                viaValue = viaRow ? viaRow[last] : 0.0f;
+                via = m.viaDepth * 0.01f;
+            }
+            float value = valueOf(m, sourceRow[last], via, viaValue);
+            if (value > m.maximum) value = m.maximum;
+            if (value < m.minimum) value = m.minimum;
+            *m.targetCell = value;
+            m.modulatedValue = value;
+            m.applied = 1;
+        }
+    }
 
 private:
     template <bool Traced>

@@ -13,10 +13,9 @@ namespace {
 
 constexpr int kRow = PX_ProcessDescription::kModulationRowFloats;
 
-// The row of a modulation buffer, or null when the record has none of that number.
+// A modulation buffer row of the record, or null without a record or without that row.
 float* modulationRow(PX_ProcessDescription* pd, int32_t row) {
-    if (!pd || !pd->modulationBuffers || row <= 0 || row >= pd->numModulationBuffers) return nullptr;
-    return pd->modulationBuffers + static_cast<std::ptrdiff_t>(row) * kRow;
+    return pd ? pd->modulationRow(row) : nullptr;
 }
 
 } // namespace
@@ -135,37 +134,11 @@ void PX_CircuitObject::rampControllers(PX_CircuitState* s, const PX_CircuitParam
 }
 
 void PX_CircuitObject::applyModulation(int32_t startChunk, int32_t numChunks, PX_ProcessDescription* pd) {
-    if (!pd || pd->numModulationRecords <= 0 || !pd->modulationRecords || !pd->applyCount || !pd->applyList)
-        return;
-    if (circuitIndex < 0 || circuitIndex >= pd->numModulationCircuits) return;
-    const int32_t last = 4 * (startChunk + numChunks) - 1; // the last control value of the sub-block
-    if (last < 0 || last >= kRow) return;
-    const int32_t slots = pd->numModulationRecords;
-    int32_t count = pd->applyCount[circuitIndex];
-    if (count > slots) count = slots;
-    const int32_t* list = pd->applyList + static_cast<std::ptrdiff_t>(circuitIndex) * slots;
-    for (int32_t k = 0; k < count; ++k) {
-        const int32_t number = list[k];
-        if (number < 0 || number >= slots) continue;
-        PX_ModulationRecord& m = pd->modulationRecords[number];
-        const float* sourceRow = modulationRow(pd, m.source);
-        if (!m.targetCell || !sourceRow) continue;
-        m.savedValue = *m.targetCell;
-        const float s = sourceRow[last];
-        float d = 0.0f;
-        float v = 0.0f;
-        if (m.viaSource != 0) {
-            const float* viaRow = modulationRow(pd, m.viaSource);
-            v = viaRow ? viaRow[last] : 0.0f;
-            d = m.viaDepth * 0.01f;
-        }
-        float value = m.rangeFactor * m.depth * (d * v + 1.0f - d) * s + m.savedValue;
-        if (value > m.maximum) value = m.maximum;
-        if (value < m.minimum) value = m.minimum;
-        *m.targetCell = value;
-        m.modulatedValue = value;
-        m.applied = 1;
-    }
+    // The last control value of the sub-block.
+    applyRoutedValues(4 * (startChunk + numChunks) - 1, pd,
+                      [](const PX_ModulationRecord& m, float s, float d, float v) {
+                          return m.rangeFactor * m.depth * (d * v + 1.0f - d) * s + m.savedValue;
+                      });
 }
 
 void PX_CircuitObject::restoreModulation(PX_ProcessDescription* pd) {

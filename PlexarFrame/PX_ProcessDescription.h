@@ -76,6 +76,13 @@ struct alignas(16) PX_ProcessDescription {
                (static_cast<std::ptrdiff_t>(kind) * numChannels + channel) * kCarryFrames;
     }
 
+    // Row `row` of the modulation buffers (kModulationRowFloats floats), or null when the record
+    // has none of that number (row 0 is no source). audio thread, realtime-safe.
+    float* modulationRow(int32_t row) {
+        if (!modulationBuffers || row <= 0 || row >= numModulationBuffers) return nullptr;
+        return modulationBuffers + static_cast<std::ptrdiff_t>(row) * kModulationRowFloats;
+    }
+
     // Position 0, previous host position 0, bar start 0, 4 quarters per bar, 120 bpm.
     void setTransportDefaults();
 
