@@ -7,6 +7,7 @@
 #pragma once
 
 #include "PX_TestSupport.h"
+#include "ParameterTableKit.h"
 #include "PlexarFrame/PX_AudioMan.h"
 #include "PlexarFrame/PX_AudioObject.h"
 #include "PlexarFrame/PX_CircuitObject.h"
@@ -54,7 +55,7 @@ public:
     void buildTable(PX_AudioObject* root) {
         table.clear();
         owners.clear();
-        walk(root);
+        CoreTest::collectParameters(root, table, owners);
     }
 
     void setParameter(int32_t number, float value, float, bool) override {
@@ -95,21 +96,6 @@ public:
     std::vector<ParameterInfo> table;
     std::vector<PX_AudioObject*> owners;
     std::vector<Write> writes;
-
-private:
-    void walk(PX_AudioObject* m) {
-        for (; m; m = m->nextModule()) {
-            m->setFirstParameterIndex(static_cast<int32_t>(table.size()));
-            for (int32_t i = 0; i < m->getNumParameters(false); ++i) {
-                ParameterInfo info;
-                if (!m->copyParameterInfo(i, &info)) continue;
-                info.ParamID = static_cast<int32_t>(table.size());
-                table.push_back(info);
-                owners.push_back(m);
-            }
-            walk(m->firstChildModule());
-        }
-    }
 };
 
 // A module of the product's chain: two channels, a "Gain" parameter, a MIDI chain member; its

@@ -4,6 +4,7 @@
 // gives it a process record with work, scratch and modulation buffers, and a standard output capture.
 #pragma once
 
+#include "ParameterTableKit.h"
 #include "PlexarFrame/PX_AudioMan.h"
 #include "PlexarFrame/PX_AudioObject.h"
 #include "PlexarFrame/PX_CircuitObject.h"
@@ -85,7 +86,7 @@ public:
     void buildTable(PX_AudioObject* root) {
         table.clear();
         owners.clear();
-        walk(root);
+        CoreTest::collectParameters(root, table, owners);
     }
 
     ParameterInfo* getParameterInfo(int32_t number, bool) override {
@@ -133,21 +134,6 @@ public:
     std::vector<Routing> routingChanges;
     int32_t groupsAnnounced = 0;
     int32_t writes = 0;
-
-private:
-    void walk(PX_AudioObject* m) {
-        for (; m; m = m->nextModule()) {
-            m->setFirstParameterIndex(static_cast<int32_t>(table.size()));
-            for (int32_t i = 0; i < m->getNumParameters(false); ++i) {
-                ParameterInfo info;
-                if (!m->copyParameterInfo(i, &info)) continue;
-                info.ParamID = static_cast<int32_t>(table.size());
-                table.push_back(info);
-                owners.push_back(m);
-            }
-            walk(m->firstChildModule());
-        }
-    }
 };
 
 // A module with a float parameter "Gain" (0 to 10, default 1) and an integer parameter "Mode"
