@@ -1,74 +1,18 @@
-// Helpers of the script tests: a keyword table of their own with a small array property, and a
-// writer of hand-made instruction blocks for the machine.
+// Helpers of the script tests: a machine over their keyword table (ScriptKeyWords.h) and a writer
+// of hand-made instruction blocks for the machine.
 #pragma once
 
-#include "KeyWordMan.h"
-#include "PXM_ObjectAccessor.h"
-#include "PXM_ObjectMethod.h"
 #include "PX_MachineCompiler.h"
 #include "PX_MachineOp.h"
 #include "PX_ScriptVariable.h"
 #include "PX_TestSupport.h"
+#include "ScriptKeyWords.h"
 
 #include <cstring>
 #include <memory>
 #include <string>
 
 namespace ScriptTest {
-
-// Four float values reached as *Gain[i].Level*: part 0 carries the subscript.
-class LevelProperty : public PXM_ObjectAccessor {
-public:
-    float values[4] = {0.5f, 1.5f, 2.5f, 3.5f};
-    int writes = 0;
-
-    int32_t getInt(PX_MachineCompiler* m) override { return static_cast<int32_t>(getFloat(m)); }
-    float getFloat(PX_MachineCompiler*) override { return index[0] < 4 ? values[index[0]] : 0.0f; }
-    void setInt(int32_t v) override { setFloat(static_cast<float>(v)); }
-    void setFloat(float v) override {
-        ++writes;
-        if (index[0] < 4) values[index[0]] = v;
-    }
-};
-
-// *Mixer.scale(x, n)*: x * n, keeping what it was given.
-class ScaleMethod : public PXM_ObjectMethod {
-public:
-    ScaleMethod() {
-        argumentCount = 3;
-        resultLetter = 'F';
-        argumentLetters[0] = 'F';
-        argumentLetters[1] = 'I';
-    }
-    float getFloat(PX_MachineCompiler* m) override {
-        machineSeen = m;
-        return argumentWords[0].f * static_cast<float>(argumentWords[1].i);
-    }
-    PX_MachineCompiler* machineSeen = nullptr;
-};
-
-class TestKeyWords : public KeyWordMan {
-public:
-    PXM_ObjectAccessor* resolveObject(const char* path) override {
-        if (std::strcmp(path, "Gain@.Level") != 0) return nullptr;
-        return addKeyword(new LevelProperty);
-    }
-    PXM_ObjectMethod* resolveMethod(const char* path) override {
-        if (std::strcmp(path, "Mixer.scale") != 0) return nullptr;
-        auto* method = new ScaleMethod;
-        addKeyword(method);
-        return method;
-    }
-    int32_t getReadPosition() override { return readPosition; }
-    void setReadPosition(int32_t position) override { readPosition = position; }
-    bool readValue(const char*, float* value) override {
-        *value = 1.0f;
-        return true;
-    }
-    bool writeValue(const char*, float) override { return true; }
-
-    int32_t readPosition = 0;
-};
 
 // A machine on the heap with its keyword table, initialised, and the debug log captured.
 struct Machine {
