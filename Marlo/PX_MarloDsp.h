@@ -8,6 +8,7 @@
 // helpers that run left and right in the lanes of one SSE vector, lane by lane as the scalar code.
 #pragma once
 
+#include "PlexarFrame/PX_Random.h"
 #include "PlexarFrame/PX_math.h"
 
 #include <bit>
@@ -245,6 +246,18 @@ inline vf atLeastZero(vf v) {
 }
 inline vf atMost(vf v, vf limit) {
     return _mm_min_ps(limit, v);
+}
+
+// PX_RandomRun::unit lane by lane: each lane's low 23 bits as the mantissa of a float in [1, 2),
+// minus 1.
+inline vf unitLanes(__m128i bits) {
+    const __m128i mantissa = _mm_and_si128(bits, _mm_set1_epi32(0x007fffff));
+    return _mm_castsi128_ps(_mm_or_si128(mantissa, _mm_set1_epi32(0x3f800000))) - splat(1.0f);
+}
+// The next two draws of a run as floats in [0, 1), the first in lane 0, the second in lane 1;
+// lanes 2, 3 hold 0.
+inline vf nextUnitPair(PX_RandomRun& random) {
+    return unitLanes(_mm_cvtsi64_si128(static_cast<int64_t>(random.nextBitPair())));
 }
 
 // A one-pole record's state and coefficient held in locals over a run of samples, so that the

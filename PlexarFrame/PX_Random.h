@@ -51,12 +51,20 @@ public:
         w1 = (w1 ^ 0x8c52fu) + w2;
         return w1;
     }
+    // Two draws in one word: the first in the low 32 bits, the second in the high.
+    uint64_t nextBitPair() noexcept {
+        const uint32_t first = nextBits();
+        return first | static_cast<uint64_t>(nextBits()) << 32;
+    }
     static float unit(uint32_t bits) noexcept {
         return std::bit_cast<float>(0x3f800000u | (bits & 0x007fffffu)) - 1.0f;
     }
     void store() const noexcept {
+        // A run that drew exactly what it claimed has nothing to hand back, and skips the
+        // locked exchange.
         uint32_t untouched = start2 + claimed * kStep2;
-        PX_RandomState::s2.compare_exchange_strong(untouched, w2, std::memory_order_relaxed);
+        if (untouched != w2)
+            PX_RandomState::s2.compare_exchange_strong(untouched, w2, std::memory_order_relaxed);
         PX_RandomState::s1.store(w1, std::memory_order_relaxed);
     }
 

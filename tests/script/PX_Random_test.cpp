@@ -47,6 +47,21 @@ BOOST_AUTO_TEST_CASE(a_run_alone_is_the_plain_sequence) {
     }
 }
 
+// A pair of draws in one word holds the earlier draw in its low half.
+BOOST_AUTO_TEST_CASE(a_bit_pair_is_two_draws_in_order) {
+    randomFloatSeed(3, 5);
+    float plain[6];
+    for (float& v : plain) v = randomFloat(0.0f, 1.0f);
+    randomFloatSeed(3, 5);
+    PX_RandomRun run(6);
+    for (int k = 0; k < 6; k += 2) {
+        const uint64_t pair = run.nextBitPair();
+        BOOST_TEST(PX_RandomRun::unit(static_cast<uint32_t>(pair)) == plain[k]);
+        BOOST_TEST(PX_RandomRun::unit(static_cast<uint32_t>(pair >> 32)) == plain[k + 1]);
+    }
+    run.store();
+}
+
 // Two runs at the same time (two instances on two threads) never draw the same stretch, and the
 // plain generator afterwards does not repeat either of them.
 BOOST_AUTO_TEST_CASE(overlapping_runs_draw_different_values) {
