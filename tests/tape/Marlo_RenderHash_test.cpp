@@ -1,0 +1,120 @@
+// The sound of the whole effect pinned bit for bit: a fixed signal through a configured instance,
+// the output samples' bits hashed and compared with the hashes this engine has always given. A
+// change of speed work that moves a single bit of any sample fails here; a change meant to alter
+// the sound updates the table on purpose.
+#include "Marlo/PX_Marlo.h"
+#include "MarloHostKit.h"
+#include "PlexarFrame/PX_PluginDefinition.h"
+#include "PlexarFrame/PX_Random.h"
+
+#include <boost/test/unit_test.hpp>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kBlock = 512;
+
+struct Setting {
+    const char* name;
+    double rate;
+    std::vector<std::pair<const char*, float>> values; // tape parameters by short name
+    uint64_t hash;
+};
+
+// FNV-1a over the bits of every output sample, left then right, frame by frame.
+struct SampleHash {
+    uint64_t value = 14695981039346656037ull;
+    void add(float sample) {
+        uint32_t bits = std::bit_cast<uint32_t>(sample);
+        for (int byte = 0; byte < 4; ++byte) {
+            value = (value ^ (bits & 0xffu)) * 1099511628211ull;
+            bits >>= 8;
+        }
+    }
+};
+
+// Half a second of a 440 Hz sine with noise from a fixed seed, in 512-frame blocks.
+uint64_t render(const Setting& setting) {
+    MarloHostKit::Host host(setting.rate);
+    host.core->setPreference("BaseLatencyBuffer16", "NO");
+    host.core->reset();
+    for (const auto& [shortName, value] : setting.values) {
+        const ParameterInfo* info = host.core->findParameterObject("Marlo", shortName);
+        BOOST_REQUIRE_MESSAGE(info, "no tape parameter " << shortName);
+        host.core->setParameterValue(info->ParamID, value, false);
+    }
+    randomFloatSeed();
+    SampleHash hash;
+    uint32_t seed = 4242u;
+    const auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 23) - 1.0f;
+    };
+    float left[kBlock], right[kBlock];
+    const int32_t blocks = static_cast<int32_t>(setting.rate * 0.5) / kBlock;
+    for (int32_t b = 0; b < blocks; ++b) {
+        for (int32_t f = 0; f < kBlock; ++f) {
+            const double t = static_cast<double>(b * kBlock + f) / setting.rate;
+            const float sine = 0.3f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * t));
+            left[f] = sine + 0.1f * noise();
+            right[f] = 0.5f * sine + 0.1f * noise();
+        }
+        host.block(left, right, kBlock);
+        for (int32_t f = 0; f < kBlock; ++f) {
+            hash.add(left[f]);
+            hash.add(right[f]);
+        }
+    }
+    return hash.value;
+}
+
+} // namespace
+
+BOOST_AUTO_TEST_SUITE(Marlo_RenderHash_suite)
+
+BOOST_AUTO_TEST_CASE(renders_the_same_bits_as_always) {
+    const Setting settings[] = {
+        {"Studio", 48000.0, {}, 0xd69d01cecc5ce883},
+        {"Studio 44.1 kHz, hot, slow tape, wow",
+         44100.0,
+         {{"ingain", 12.0f}, {"speed", 7.5f}, {"wowfltr", 60.0f}, {"xtalk", -25.0f}, {"azimuth", 1.0f}},
+         0x54999d05770cbf47},
+        {"Studio 96 kHz, hiss auto mute, vintage tape",
+         96000.0,
+         {{"hssmute", 1.0f}, {"hiss", -50.0f}, {"tptype", 0.0f}, {"eqpost", 1.0f}},
+         0xd20ecf3b63ee7932},
+        {"Studio, compander", 48000.0, {{"cm_pre", 4.0f}, {"bias", 2.0f}}, 0xec8f536c1a22bd83},
+        {"Delay, 4 heads, cross feedback",
+         48000.0,
+         {{"mode", 1.0f},
+          {"nheads", 1.0f},
+          {"hlvl2", 70.0f},
+          {"hdist2", 3.0f},
+          {"hlvl3", 50.0f},
+          {"hdist3", 5.0f},
+          {"hmamt1", 40.0f},
+          {"feedbk", 60.0f},
+          {"dlymode", 2.0f},
+          {"mix", 50.0f}},
+         0x977b9fd0e2b041e3},
+        {"Flange", 48000.0, {{"mode", 2.0f}, {"fmanual", 0.6f}, {"frange", 12.0f}}, 0x90d1f4b6a9c1d6b7},
+        {"Studio, tape bypassed, out clip",
+         48000.0,
+         {{"bptape", 1.0f}, {"outclp", 1.0f}, {"ogain", 9.0f}},
+         0x46577cbb6a583b89},
+    };
+    for (const Setting& setting : settings) {
+        BOOST_TEST_CONTEXT(setting.name) {
+            const uint64_t hash = render(setting);
+            BOOST_TEST_MESSAGE(setting.name << ": 0x" << std::hex << hash);
+            BOOST_TEST(hash == setting.hash);
+        }
+    }
+}
+
+BOOST_AUTO_TEST_SUITE_END()
