@@ -128,6 +128,54 @@ struct EchoTaps {
         bumpPos = (bumpPos + 1) & kMask;
         gapPos = (gapPos + 1) & kMask;
     }
+
+    // A stretch of samples from the current positions on in which no read or write index wraps
+    // around its ring: there sample j's indexes are the stretch's first ones plus j, and a run
+    // steps plain pointers instead of masking every index.
+    struct Stretch {
+        const float* bumpA; // the two interpolation neighbours of each read, as in readBoth
+        const float* bumpB;
+        const float* gapA;
+        const float* gapB;
+        float* bumpWrite;
+        float* gapWrite;
+        int32_t length;
+    };
+    // The longest such stretch, at most `limit` samples (limit > 0).
+    Stretch stretch(int32_t limit) const {
+        const uint32_t bumpA = (bumpPos + kMask - static_cast<uint32_t>(bumpN)) & kMask;
+        const uint32_t bumpB = (bumpPos + kMask - static_cast<uint32_t>(bumpN + 1)) & kMask;
+        const uint32_t gapA = (gapPos + kMask - static_cast<uint32_t>(gapN)) & kMask;
+        const uint32_t gapB = (gapPos + kMask - static_cast<uint32_t>(gapN + 1)) & kMask;
+        uint32_t room = static_cast<uint32_t>(limit);
+        for (const uint32_t start : {bumpA, bumpB, gapA, gapB, bumpPos, gapPos})
+            room = std::min(room, kMask + 1 - start);
+        Stretch s;
+        s.bumpA = bump + 2 * bumpA;
+        s.bumpB = bump + 2 * bumpB;
+        s.gapA = gap + 2 * gapA;
+        s.gapB = gap + 2 * gapB;
+        s.bumpWrite = bump + 2 * bumpPos;
+        s.gapWrite = gap + 2 * gapPos;
+        s.length = static_cast<int32_t>(room);
+        return s;
+    }
+    // readBoth for sample j of a stretch.
+    vf readBoth(const Stretch& s, int32_t j) const {
+        const vf a = loadPairs(s.bumpA + 2 * j, s.gapA + 2 * j);
+        const vf b = loadPairs(s.bumpB + 2 * j, s.gapB + 2 * j);
+        return (a + (b - a) * fraction) * gain;
+    }
+    // write for sample j of a stretch; advance moves the positions past the stretch's writes.
+    static void write(const Stretch& s, int32_t j, vf toBump, vf toGap) {
+        storePair(s.bumpWrite + 2 * j, toBump);
+        storePair(s.gapWrite + 2 * j, toGap);
+    }
+    void advance(int32_t samples) {
+        bumpPos = (bumpPos + static_cast<uint32_t>(samples)) & kMask;
+        gapPos = (gapPos + static_cast<uint32_t>(samples)) & kMask;
+    }
+
     // The lines' positions as the writes leave them.
     void finish() {
         bumpLine.pos = static_cast<int32_t>(bumpPos);
@@ -299,30 +347,36 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
     PX_MarloTape& tape = state.tape;
     EchoTaps taps(tape);
     PX_MarloTapeCore& core = tape.core;
-    PolePairs asperity(tape.asperityHighpass, tape.asperityLowpass);  // [AH | AL]
-    PolePairs hissBump2(tape.hissLowpass, tape.bumpLowpass2);         // [hiss | B2]
+    PolePairs hissAsperity(tape.hissLowpass, tape.asperityHighpass);  // [hiss | AH]
+    PolePairs bump2Asperity(tape.bumpLowpass2, tape.asperityLowpass); // [B2 | AL]
     PolePairs bump1Gap(tape.bumpLowpass1, tape.gapLowpass);           // [B1 | gap]
     PolePairs satPlay(tape.saturationLowpass, tape.playbackHighpass); // [SL | playback]
     PolePairs hysDet(tape.hysteresisHighpass, tape.hissDetector);     // [hysteresis | D]
-    vf sources = _mm_setr_ps(core.asperity[0], core.asperity[1], core.asperityShaped[0],
-                             core.asperityShaped[1]); // [A | As]
+    // The hiss and asperity sources [N | A]: both are a draw times a level, made in one product.
+    vf noise = _mm_setr_ps(core.hissNoise[0], core.hissNoise[1], core.asperity[0], core.asperity[1]);
     vf headSum = pairOf(core.headSum);
     vf hysteresisRet = pairOf(core.hysteresisRet);
     vf saturationRet = pairOf(core.saturationRet);
-    vf hissNoise = pairOf(core.hissNoise);
     vf hissSum = pairOf(core.hissSum);
     vf previousSum = pairOf(core.previousSum);
     vf hissTail = pairOf(core.hissTail);
+    // [Hy | As'] before the soft clip: the hysteresis and the shaped asperity, whose drive and
+    // level are one product; and `clipped`, the soft clip of both, made at the end of a sample
+    // for the next: the clipped hysteresis return in lanes 0, 1, As in lanes 2, 3.
     vf hysteresis = pairOf(core.hysteresis);
+    vf clipped = _mm_shuffle_ps(softClipPair(hysteresis),
+                                _mm_setr_ps(0.0f, 0.0f, core.asperityShaped[0], core.asperityShaped[1]),
+                                _MM_SHUFFLE(3, 2, 1, 0));
     vf playback = pairOf(core.playback);
-    const vf hissLevel = splat(tape.hissLevel);
+    const vf noiseLevels =
+        _mm_setr_ps(tape.hissLevel, tape.hissLevel, state.asperitySpeed, state.asperitySpeed);
     const vf asperityLevel = splat(tape.asperityLevel);
-    const vf asperitySpeed = splat(state.asperitySpeed);
+    const vf driveLevel =
+        _mm_setr_ps(tape.hysteresisDrive, tape.hysteresisDrive, tape.asperityLevel, tape.asperityLevel);
     const vf gapDependentGain = splat(tape.gapDependentGain);
     const vf hysteresisOutGain = splat(tape.hysteresisOutGain);
-    const vf hysteresisDrive = splat(tape.hysteresisDrive);
-    const vf keep = splat(tape.crosstalkKeep);
-    const vf cross = splat(tape.crosstalkAmount);
+    const vf keepCross =
+        _mm_setr_ps(tape.crosstalkKeep, tape.crosstalkKeep, tape.crosstalkAmount, tape.crosstalkAmount);
     const vf gate = splat(kHissGate);
     float biasSignal = core.biasSignal;
     float biasFade = core.biasFade;
@@ -335,88 +389,100 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
     if (biasIndex < 0 || biasIndex >= PX_MarloTape::kBiasLength) biasIndex = 0;
 
     PX_RandomRun random(4 * count); // hiss and asperity, left and right
-    for (int32_t j = 0; j < count; ++j) {
-        float* pair = work + 2 * j;
-        const vf w = loadPair(pair);
-        // Per sample: hiss left and right, then asperity left and right, made floats in [0, 1)
-        // four at once (PX_RandomRun::unit lane by lane).
-        const uint32_t hissLeft = random.nextBits();
-        const uint32_t hissRight = random.nextBits();
-        const uint32_t asperityLeft = random.nextBits();
-        const uint32_t asperityRight = random.nextBits();
-        const __m128i bits =
-            _mm_setr_epi32(static_cast<int32_t>(hissLeft), static_cast<int32_t>(hissRight),
-                           static_cast<int32_t>(asperityLeft), static_cast<int32_t>(asperityRight));
-        const vf draws = _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007fffff)),
-                                                       _mm_set1_epi32(0x3f800000))) -
-                         splat(1.0f);
-        const vf centred = draws - splat(0.5f); // (r - 0.5), hiss in lanes 0, 1, asperity in 2, 3
-        const vf fade = steadyFade ? restingFade : splat(biasFade); // Fd of this sample
-        // 2. crosstalk of the previous hysteresis returns
-        const vf swapped = _mm_shuffle_ps(hysteresisRet, hysteresisRet, _MM_SHUFFLE(3, 2, 0, 1));
-        const vf x = keep * hysteresisRet + cross * swapped;
-        // 1. the input with the bias tone
-        const vf s = softClipPair(w + splat(biasSignal));
-        // 3. echo reads: head bump (lanes 0, 1) and gap (lanes 2, 3)
-        const vf e = taps.readBoth();
-        // 4. asperity filters: ah = A - lowpass (A), al = lowpass (As)
-        const vf asperityLp = asperity.lowpass(sources);
-        const vf ah = sources - asperityLp;
-        const vf al = upperPair(asperityLp);
-        // 5. - 9. the sums of the previous sample, and the hiss tail; B2 moves on from B1
-        const vf combined = headSum + hissSum;
-        const vf sat = saturationRet;
-        headSum = (splat(2.0f) - absolute(sat)) * sat + satPlay.s;
-        hissSum = splat(0.05f) * hissNoise + hissTail + previousSum * al;
-        previousSum = combined;
-        const vf bump2 = upperPair(hissBump2.s); // B2 of the previous sample
-        const vf hissBump = hissBump2.lowpass(joinPairs(hissNoise, bump1Gap.s));
-        hissTail = splat(0.75f) * hissTail + hissBump;
-        // 10. new hiss; with Hiss Auto Mute it follows the detector, so silence mutes it
-        const vf mute = autoMute ? upperPair(hysDet.s) : kPairOne;
-        hissNoise = autoMute ? centred * hissLevel * mute : centred * hissLevel;
-        // 11., 12., 15. gap loss with the first bump lowpass, and the playback output of the
-        // previous sample
-        const vf gapIn = combined + upperPair(e) - bump2;
-        const vf gap = upperPair(bump1Gap.lowpass(joinPairs(e, gapIn)));
-        const vf pb = playback;
-        const vf y = (splat(2.0f) - absolute(pb)) * pb * gapDependentGain;
-        // 13., 14. asperity
-        // 14. and 17. share one soft clip: the previous hysteresis in lanes 0, 1, the shaped
-        // asperity in lanes 2, 3.
-        const vf newAsperity = upperPair(centred) * asperitySpeed;
-        const vf shaped = autoMute ? asperityLevel * mute * ah : asperityLevel * ah;
-        const vf clipped = softClipPair(joinPairs(hysteresis, shaped));
-        sources = _mm_shuffle_ps(newAsperity, clipped, _MM_SHUFFLE(3, 2, 1, 0));
-        // 16. - 19. saturation and hysteresis
-        saturationRet = softSquarePair(s + x) * fade;
-        hysteresisRet = clipped * hysteresisOutGain;
-        const vf silence = _mm_and_ps(_mm_cmpgt_ps(absolute(w), gate), kPairOne);
-        const vf hysDetLp = hysDet.lowpass(joinPairs(s, silence));
-        hysteresis = (s - hysDetLp) * hysteresisDrive;
-        // 20., 21. the playback head's differentiating response, and the hiss detector
-        const vf t = splat(0.5f) * pb + gap;
-        playback = (t - upperPair(satPlay.lowpass(joinPairs(saturationRet, t)))) * fade;
-        // 22., 23., 25. the bias tone (a third of the oversampled rate) and its fade-in
-        const float v = steadyFade ? restingLevel * tape.biasWave[biasIndex]
-                                   : biasLevel * biasFade * tape.biasWave[biasIndex];
-        if (++biasIndex >= PX_MarloTape::kBiasLength) biasIndex = 0;
-        biasSignal = v - biasHighpass.lowpass(v);
-        // 24. the echo lines
-        taps.write(gap, y);
-        // 26.
-        storePair(pair, fade * y);
-        if constexpr (!steadyFade) biasFade = biasFadeIn.lowpass(1.0f);
+    // Stretches in which neither an echo line's index nor the bias waveform's wraps.
+    for (int32_t done = 0; done < count;) {
+        const EchoTaps::Stretch run =
+            taps.stretch(std::min(count - done, PX_MarloTape::kBiasLength - biasIndex));
+        const float* const wave = tape.biasWave + biasIndex;
+        float* const frames = work + 2 * done;
+        for (int32_t j = 0; j < run.length; ++j) {
+            float* pair = frames + 2 * j;
+            const vf w = loadPair(pair);
+            // Per sample: hiss left and right, then asperity left and right, made floats in [0, 1)
+            // four at once (PX_RandomRun::unit lane by lane). Two draws share one 64-bit word,
+            // the earlier in the low half: two moves into the vector instead of four.
+            const uint64_t hiss = random.nextBitPair();
+            const uint64_t asperityBits = random.nextBitPair();
+            const __m128i bits = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<int64_t>(hiss)),
+                                                    _mm_cvtsi64_si128(static_cast<int64_t>(asperityBits)));
+            const vf centred =
+                unitLanes(bits) - splat(0.5f); // (r - 0.5), hiss in lanes 0, 1, asperity in 2, 3
+            const vf fade = steadyFade ? restingFade : splat(biasFade); // Fd of this sample
+            // 2. crosstalk of the previous hysteresis returns
+            // (keep × X and cross × X swapped, side by side in one product)
+            const vf crossed =
+                _mm_shuffle_ps(hysteresisRet, hysteresisRet, _MM_SHUFFLE(0, 1, 1, 0)) * keepCross;
+            const vf x = crossed + upperPair(crossed);
+            // 1. the input with the bias tone
+            const vf s = softClipPair(w + splat(biasSignal));
+            // 3. echo reads: head bump (lanes 0, 1) and gap (lanes 2, 3)
+            const vf e = taps.readBoth(run, j);
+            // 4., 9. the hiss lowpass with the asperity filter ah = A - lowpass (A) (lanes 2, 3);
+            // al = lowpass (As) with B2, which moves on from B1
+            const vf hissAsperityLp = hissAsperity.lowpass(noise);
+            const vf ah = noise - hissAsperityLp;
+            const vf bump2 = bump2Asperity.s; // B2 of the previous sample
+            const vf al = upperPair(
+                bump2Asperity.lowpass(_mm_shuffle_ps(bump1Gap.s, clipped, _MM_SHUFFLE(3, 2, 1, 0))));
+            // 5. - 9. the sums of the previous sample, and the hiss tail
+            const vf combined = headSum + hissSum;
+            const vf sat = saturationRet;
+            headSum = (splat(2.0f) - absolute(sat)) * sat + satPlay.s;
+            hissSum = splat(0.05f) * noise + hissTail + previousSum * al;
+            previousSum = combined;
+            hissTail = splat(0.75f) * hissTail + hissAsperityLp;
+            // 10., 13. new hiss and asperity sources; with Hiss Auto Mute the hiss follows the
+            // detector D (lanes 2, 3 of hysDet), so silence mutes it
+            if constexpr (autoMute)
+                noise = centred * noiseLevels *
+                        _mm_shuffle_ps(hysDet.s, _mm_set1_ps(1.0f), _MM_SHUFFLE(0, 0, 3, 2));
+            else
+                noise = centred * noiseLevels;
+            // 11., 12., 15. gap loss with the first bump lowpass, and the playback output of the
+            // previous sample
+            const vf gapIn = combined + upperPair(e) - bump2;
+            const vf gap = upperPair(bump1Gap.lowpass(joinPairs(e, gapIn)));
+            const vf pb = playback;
+            const vf y = (splat(2.0f) - absolute(pb)) * pb * gapDependentGain;
+            // 16. - 19. saturation and hysteresis; 14. and 17. share one soft clip, made for the
+            // next sample: the hysteresis in lanes 0, 1, the shaped asperity in lanes 2, 3
+            saturationRet = softSquarePair(s + x) * fade;
+            hysteresisRet = clipped * hysteresisOutGain;
+            const vf mutedLevel = asperityLevel * hysDet.s; // level × D, D of the previous sample
+            const vf silence = _mm_and_ps(_mm_cmpgt_ps(absolute(w), gate), kPairOne);
+            const vf hysDetLp = hysDet.lowpass(joinPairs(s, silence));
+            const vf raw = _mm_shuffle_ps(s - hysDetLp, ah, _MM_SHUFFLE(3, 2, 1, 0));
+            if constexpr (autoMute) // (level × D) × ah
+                hysteresis = raw * _mm_shuffle_ps(driveLevel, mutedLevel, _MM_SHUFFLE(3, 2, 1, 0));
+            else
+                hysteresis = raw * driveLevel;
+            clipped = softClipPair(hysteresis);
+            // 20., 21. the playback head's differentiating response, and the hiss detector
+            const vf t = splat(0.5f) * pb + gap;
+            playback = (t - upperPair(satPlay.lowpass(joinPairs(saturationRet, t)))) * fade;
+            // 22., 23., 25. the bias tone (a third of the oversampled rate) and its fade-in
+            const float v = steadyFade ? restingLevel * wave[j] : biasLevel * biasFade * wave[j];
+            biasSignal = v - biasHighpass.lowpass(v);
+            // 24. the echo lines
+            EchoTaps::write(run, j, gap, y);
+            // 26.
+            storePair(pair, fade * y);
+            if constexpr (!steadyFade) biasFade = biasFadeIn.lowpass(1.0f);
+        }
+        taps.advance(run.length);
+        biasIndex += run.length;
+        if (biasIndex >= PX_MarloTape::kBiasLength) biasIndex = 0;
+        done += run.length;
     }
     random.store();
     taps.finish();
 
-    storePair(core.asperity, sources);
-    storePair(core.asperityShaped, upperPair(sources));
+    storePair(core.asperity, upperPair(noise));
+    storePair(core.asperityShaped, upperPair(clipped));
     storePair(core.headSum, headSum);
     storePair(core.hysteresisRet, hysteresisRet);
     storePair(core.saturationRet, saturationRet);
-    storePair(core.hissNoise, hissNoise);
+    storePair(core.hissNoise, noise);
     storePair(core.hissSum, hissSum);
     storePair(core.previousSum, previousSum);
     if (count > 0) storePair(core.combinedSum, previousSum); // C, the sum the last sample made
@@ -426,10 +492,10 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
     // the four pairs that follow their filters
     storePair(core.saturationLp, satPlay.s);
     storePair(core.bump1, bump1Gap.s);
-    storePair(core.bump2, upperPair(hissBump2.s));
+    storePair(core.bump2, bump2Asperity.s);
     storePair(core.hissDetector, upperPair(hysDet.s));
-    asperity.store(tape.asperityHighpass, tape.asperityLowpass);
-    hissBump2.store(tape.hissLowpass, tape.bumpLowpass2);
+    hissAsperity.store(tape.hissLowpass, tape.asperityHighpass);
+    bump2Asperity.store(tape.bumpLowpass2, tape.asperityLowpass);
     bump1Gap.store(tape.bumpLowpass1, tape.gapLowpass);
     satPlay.store(tape.saturationLowpass, tape.playbackHighpass);
     hysDet.store(tape.hysteresisHighpass, tape.hissDetector);
