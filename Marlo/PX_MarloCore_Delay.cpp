@@ -98,26 +98,25 @@ struct Ring {
     void store(PX_SampleDelay& line) const { line.pos = static_cast<int32_t>(pos); }
 };
 
-// Two table oscillators side by side in lanes 0 and 1 (lanes 2, 3 repeat them and are never
-// used): TableLfo::step in each lane, as stepOscillators does for the heads.
+// Two table oscillators side by side in lanes 0 and 1 (lanes 2, 3 carry values nothing reads):
+// TableLfo::step in each lane, as stepOscillators does for the heads.
 struct OscillatorPair {
     vf phase;
     vf increment;
     const float* table[2];
 
     explicit OscillatorPair(const TableLfo (&lfo)[2])
-        : phase(_mm_setr_ps(lfo[0].phase, lfo[1].phase, lfo[0].phase, lfo[1].phase)),
-          increment(_mm_setr_ps(lfo[0].increment, lfo[1].increment, lfo[0].increment, lfo[1].increment)),
-          table{lfo[0].table, lfo[1].table} {}
+        : phase(pairOf(lfo[0].phase, lfo[1].phase)),
+          increment(pairOf(lfo[0].increment, lfo[1].increment)), table{lfo[0].table, lfo[1].table} {}
     [[gnu::always_inline]] vf step() {
         constexpr int32_t kMask = TableLfo::kSize - 1;
         const __m128i whole = _mm_cvttps_epi32(phase);
         const vf fraction = phase - _mm_cvtepi32_ps(whole);
         const int32_t i0 = _mm_cvtsi128_si32(whole) & kMask;
         const int32_t i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(whole, _MM_SHUFFLE(1, 1, 1, 1))) & kMask;
-        const vf a = _mm_setr_ps(table[0][i0], table[1][i1], table[0][i0], table[1][i1]);
-        const vf b = _mm_setr_ps(table[0][(i0 + 1) & kMask], table[1][(i1 + 1) & kMask],
-                                 table[0][(i0 + 1) & kMask], table[1][(i1 + 1) & kMask]);
+        const vf a = _mm_unpacklo_ps(_mm_load_ss(table[0] + i0), _mm_load_ss(table[1] + i1));
+        const vf b = _mm_unpacklo_ps(_mm_load_ss(table[0] + ((i0 + 1) & kMask)),
+                                     _mm_load_ss(table[1] + ((i1 + 1) & kMask)));
         const vf size = splat(static_cast<float>(TableLfo::kSize));
         const vf next = phase + increment;
         phase = next - _mm_and_ps(_mm_cmpge_ps(next, size), size);
@@ -394,35 +393,36 @@ void runStudioDelayStage(PX_MarloState& state, int32_t count, Io& io) {
     const vf uWeights = _mm_setr_ps(0.63f, 0.37f, 0.0f, 0.0f);
     const vf gWeights = _mm_setr_ps(0.37f, 0.63f, 0.0f, 0.0f);
 
+    vf ab = _mm_setzero_ps(); // the oscillators' last values
     PX_RandomRun random(2 * count);
     for (int32_t j = 0; j < count; ++j) {
         float inL, inR;
         io.in(j, inL, inR);
         // 1. - 3. oscillators, write, read head 1 at its smoothed delay
-        const vf ab = oscillators.step();
-        const float a = ab[0];
-        const float b = ab[1];
+        ab = oscillators.step();
         ringL.write(inL);
         ringR.write(inR);
         const vf o = readPair(ringL, ringR, atMost(current, longest), whole) * level;
-        // 4. - 6.
-        asperitySpeed = a * 0.01f + 1.0f;
-        const float m = (a + b) * 0.35f;
+        // 4. - 6. (the asperity speed a × 0.01 + 1 is the last sample's, made after the loop)
+        const vf a = _mm_shuffle_ps(ab, ab, _MM_SHUFFLE(0, 0, 0, 0));
+        const vf b = _mm_shuffle_ps(ab, ab, _MM_SHUFFLE(1, 1, 1, 1));
+        const vf m = (a + b) * splat(0.35f);
         current = head.lowpass(atLeastZero(target));
         wowOffset = wow.lowpass(wowTarget);
         // 7. head 1 follows the wow around its fixed delay (the sums are the same either
         // way round: wL + delay, delay + wR)
         target = wowOffset + delay + azimuth;
-        // 8. wow targets as in the echo modes, with two new random values
-        const float u = a * a * b;
-        const float g = a * b * b;
-        const float r1 = random.next();
-        const vf r = pairOf(r1, random.next());
-        wowTarget = (uWeights * splat(u) + gWeights * splat(g) + splat(m) + splat(5.0f) * r) * wowDepth;
+        // 8. wow targets as in the echo modes, with two new random values; u, g and m are the
+        // same in every lane
+        const vf u = a * a * b;
+        const vf g = a * b * b;
+        const vf r = nextUnitPair(random);
+        wowTarget = (uWeights * u + gWeights * g + m + splat(5.0f) * r) * wowDepth;
         // 9.
         io.out(j, o);
     }
     random.store();
+    if (count > 0) asperitySpeed = ab[0] * 0.01f + 1.0f;
 
     ringL.store(lineL);
     ringR.store(lineR);
