@@ -405,8 +405,11 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
             const uint64_t asperityBits = random.nextBitPair();
             const __m128i bits = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<int64_t>(hiss)),
                                                     _mm_cvtsi64_si128(static_cast<int64_t>(asperityBits)));
-            const vf centred =
-                unitLanes(bits) - splat(0.5f); // (r - 0.5), hiss in lanes 0, 1, asperity in 2, 3
+            // r - 0.5 as (1 + r) - 1.5: both are exact, so one subtraction gives the same value;
+            // hiss in lanes 0, 1, asperity in 2, 3
+            const vf centred = _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007fffff)),
+                                                             _mm_set1_epi32(0x3f800000))) -
+                               splat(1.5f);
             const vf fade = steadyFade ? restingFade : splat(biasFade); // Fd of this sample
             // 2. crosstalk of the previous hysteresis returns
             // (keep × X and cross × X swapped, side by side in one product)
