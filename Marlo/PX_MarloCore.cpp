@@ -354,17 +354,17 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
     PolePairs hysDet(tape.hysteresisHighpass, tape.hissDetector);     // [hysteresis | D]
     // The hiss and asperity sources [N | A]: both are a draw times a level, made in one product.
     vf noise = _mm_setr_ps(core.hissNoise[0], core.hissNoise[1], core.asperity[0], core.asperity[1]);
-    vf headSum = pairOf(core.headSum);
     vf hysteresisRet = pairOf(core.hysteresisRet);
     vf saturationRet = pairOf(core.saturationRet);
-    vf hissSum = pairOf(core.hissSum);
+    // Hd + Hs, the sum the next sample takes as C, made as soon as both are known: Hd and Hs go
+    // to the core record as they are made and are not held over the loop.
+    vf combined = pairOf(core.headSum) + pairOf(core.hissSum);
     vf previousSum = pairOf(core.previousSum);
     vf hissTail = pairOf(core.hissTail);
     // [Hy | As'] before the soft clip: the hysteresis and the shaped asperity, whose drive and
     // level are one product; and `clipped`, the soft clip of both, made at the end of a sample
     // for the next: the clipped hysteresis return in lanes 0, 1, As in lanes 2, 3.
-    vf hysteresis = pairOf(core.hysteresis);
-    vf clipped = _mm_shuffle_ps(softClipPair(hysteresis),
+    vf clipped = _mm_shuffle_ps(softClipPair(pairOf(core.hysteresis)),
                                 _mm_setr_ps(0.0f, 0.0f, core.asperityShaped[0], core.asperityShaped[1]),
                                 _MM_SHUFFLE(3, 2, 1, 0));
     vf playback = pairOf(core.playback);
@@ -428,10 +428,11 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
             const vf al = upperPair(
                 bump2Asperity.lowpass(_mm_shuffle_ps(bump1Gap.s, clipped, _MM_SHUFFLE(3, 2, 1, 0))));
             // 5. - 9. the sums of the previous sample, and the hiss tail
-            const vf combined = headSum + hissSum;
             const vf sat = saturationRet;
-            headSum = (splat(2.0f) - absolute(sat)) * sat + satPlay.s;
-            hissSum = splat(0.05f) * noise + hissTail + previousSum * al;
+            const vf headSum = (splat(2.0f) - absolute(sat)) * sat + satPlay.s;
+            const vf hissSum = splat(0.05f) * noise + hissTail + previousSum * al;
+            storePair(core.headSum, headSum);
+            storePair(core.hissSum, hissSum);
             previousSum = combined;
             hissTail = splat(0.75f) * hissTail + hissAsperityLp;
             // 10., 13. new hiss and asperity sources; with Hiss Auto Mute the hiss follows the
@@ -444,6 +445,7 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
             // 11., 12., 15. gap loss with the first bump lowpass, and the playback output of the
             // previous sample
             const vf gapIn = combined + upperPair(e) - bump2;
+            combined = headSum + hissSum;
             const vf gap = upperPair(bump1Gap.lowpass(joinPairs(e, gapIn)));
             const vf pb = playback;
             const vf y = (splat(2.0f) - absolute(pb)) * pb * gapDependentGain;
@@ -455,10 +457,12 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
             const vf silence = _mm_and_ps(_mm_cmpgt_ps(absolute(w), gate), kPairOne);
             const vf hysDetLp = hysDet.lowpass(joinPairs(s, silence));
             const vf raw = _mm_shuffle_ps(s - hysDetLp, ah, _MM_SHUFFLE(3, 2, 1, 0));
+            vf hysteresis;
             if constexpr (autoMute) // (level × D) × ah
                 hysteresis = raw * _mm_shuffle_ps(driveLevel, mutedLevel, _MM_SHUFFLE(3, 2, 1, 0));
             else
                 hysteresis = raw * driveLevel;
+            storePair(core.hysteresis, hysteresis);
             clipped = softClipPair(hysteresis);
             // 20., 21. the playback head's differentiating response, and the hiss detector
             const vf t = splat(0.5f) * pb + gap;
@@ -482,15 +486,12 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
 
     storePair(core.asperity, upperPair(noise));
     storePair(core.asperityShaped, upperPair(clipped));
-    storePair(core.headSum, headSum);
     storePair(core.hysteresisRet, hysteresisRet);
     storePair(core.saturationRet, saturationRet);
     storePair(core.hissNoise, noise);
-    storePair(core.hissSum, hissSum);
     storePair(core.previousSum, previousSum);
     if (count > 0) storePair(core.combinedSum, previousSum); // C, the sum the last sample made
     storePair(core.hissTail, hissTail);
-    storePair(core.hysteresis, hysteresis);
     storePair(core.playback, playback);
     // the four pairs that follow their filters
     storePair(core.saturationLp, satPlay.s);
