@@ -308,6 +308,14 @@ void runTapeCore(PX_MarloState& state, float* work, int32_t count) {
     tape.biasIndex = biasIndex;
 }
 
+// How a run of the packed core makes the bias tone: while its fade-in still moves; at rest,
+// stepping the bias high-pass; or at rest on the high-pass's recorded cycle, reading the signal
+// from the record (the same words the steps give).
+enum class BiasTone { Fading, Resting, Cycle };
+// PX_MarloTape::BiasCycle::recorded
+constexpr uint32_t kBiasCycleFound = 1;
+constexpr uint32_t kNoBiasCycle = 2;
+
 // Two left / right pairs of one-pole records in one vector: the first pair in lanes 0, 1, the
 // second in lanes 2, 3, each lane stepping exactly as its own record would.
 struct PolePairs {
@@ -340,10 +348,11 @@ vf upperPair(vf v) {
 // steps as runTapeCore, with the ten one-pole pairs packed two to a vector, so that each of their steps is
 // one four-lane operation and the loop holds fewer vectors. Lanes 2, 3 of the single pairs carry values
 // nothing reads. Without Hiss Auto Mute (autoMute false) the mute factor is 1 in lanes 0, 1, and a product
-// with 1 is its other factor, so those products are left out. steadyFade is set when the bias
-// fade-in has come to rest (fadeAtRest): its step then gives back the same word every sample.
-template <bool autoMute, bool steadyFade>
+// with 1 is its other factor, so those products are left out. `bias` says how the run makes the bias tone
+// (BiasTone).
+template <bool autoMute, BiasTone bias>
 void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
+    constexpr bool steadyFade = bias != BiasTone::Fading;
     PX_MarloTape& tape = state.tape;
     EchoTaps taps(tape);
     PX_MarloTapeCore& core = tape.core;
@@ -394,6 +403,7 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
         const EchoTaps::Stretch run =
             taps.stretch(std::min(count - done, PX_MarloTape::kBiasLength - biasIndex));
         const float* const wave = tape.biasWave + biasIndex;
+        const float* const cycleBefore = tape.biasCycle.before + biasIndex;
         float* const frames = work + 2 * done;
         for (int32_t j = 0; j < run.length; ++j) {
             float* pair = frames + 2 * j;
@@ -417,7 +427,7 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
                 _mm_shuffle_ps(hysteresisRet, hysteresisRet, _MM_SHUFFLE(0, 1, 1, 0)) * keepCross;
             const vf x = crossed + upperPair(crossed);
             // 1. the input with the bias tone
-            const vf s = softClipPair(w + splat(biasSignal));
+            const vf s = softClipPair(w + splat(bias == BiasTone::Cycle ? cycleBefore[j] : biasSignal));
             // 3. echo reads: head bump (lanes 0, 1) and gap (lanes 2, 3)
             const vf e = taps.readBoth(run, j);
             // 4., 9. the hiss lowpass with the asperity filter ah = A - lowpass (A) (lanes 2, 3);
@@ -468,8 +478,10 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
             const vf t = splat(0.5f) * pb + gap;
             playback = (t - upperPair(satPlay.lowpass(joinPairs(saturationRet, t)))) * fade;
             // 22., 23., 25. the bias tone (a third of the oversampled rate) and its fade-in
-            const float v = steadyFade ? restingLevel * wave[j] : biasLevel * biasFade * wave[j];
-            biasSignal = v - biasHighpass.lowpass(v);
+            if constexpr (bias != BiasTone::Cycle) {
+                const float v = steadyFade ? restingLevel * wave[j] : biasLevel * biasFade * wave[j];
+                biasSignal = v - biasHighpass.lowpass(v);
+            }
             // 24. the echo lines
             EchoTaps::write(run, j, gap, y);
             // 26.
@@ -483,6 +495,10 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
     }
     random.store();
     taps.finish();
+    if constexpr (bias == BiasTone::Cycle) {
+        biasSignal = tape.biasCycle.before[biasIndex];
+        biasHighpass.s = tape.biasCycle.state[biasIndex];
+    }
 
     storePair(core.asperity, upperPair(noise));
     storePair(core.asperityShaped, upperPair(clipped));
@@ -519,19 +535,78 @@ bool fadeAtRest(const PX_MarloTape& tape) {
            std::bit_cast<uint32_t>(probe.lowpass(1.0f)) == std::bit_cast<uint32_t>(before);
 }
 
-void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
-    const bool autoMute = state.tape.hissAutoMute != 0;
-    if (fadeAtRest(state.tape)) {
-        if (autoMute)
-            runPackedCore<true, true>(state, work, count);
-        else
-            runPackedCore<false, true>(state, work, count);
-    } else {
-        if (autoMute)
-            runPackedCore<true, false>(state, work, count);
-        else
-            runPackedCore<false, false>(state, work, count);
+// Follows the bias high-pass from its present state, as the core would step it at `level`, for
+// up to eight turns of the waveform; a turn that ends on the state it began with is the cycle,
+// recorded with the level and coefficient. Otherwise the record says that these have none.
+void recordBiasCycle(PX_MarloTape& tape, float level, int32_t index) {
+    constexpr int32_t n = PX_MarloTape::kBiasLength;
+    PX_MarloTape::BiasCycle& cycle = tape.biasCycle;
+    Pole highpass(tape.biasHighpass[0]);
+    cycle.levelBits = std::bit_cast<uint32_t>(level);
+    cycle.coefficientBits = std::bit_cast<uint32_t>(highpass.a);
+    cycle.recorded = kNoBiasCycle;
+    float state[n];
+    float signal[n];
+    for (int turn = 0; turn < 8; ++turn) {
+        const uint32_t start = std::bit_cast<uint32_t>(highpass.s);
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t i = (index + k) % n;
+            const float v = level * tape.biasWave[i];
+            state[i] = highpass.s;
+            signal[i] = v - highpass.lowpass(v);
+        }
+        if (std::bit_cast<uint32_t>(highpass.s) == start) {
+            for (int32_t i = 0; i < n; ++i) {
+                cycle.state[i] = state[i];
+                cycle.before[i] = signal[(i + n - 1) % n];
+            }
+            cycle.before[n] = signal[n - 1];
+            cycle.recorded = kBiasCycleFound;
+            return;
+        }
     }
+}
+
+// True when a run at rest starts on the recorded cycle: the level and coefficient are the
+// recorded ones, and the high-pass state and the last bias signal are those the cycle has at
+// the run's first index. The cycle is looked for once the level and coefficient have stayed
+// the same from one run to the next.
+bool onBiasCycle(PX_MarloTape& tape) {
+    PX_MarloTape::BiasCycle& cycle = tape.biasCycle;
+    const float level = tape.biasLevel * tape.core.biasFade; // the run's resting level
+    const uint32_t levelBits = std::bit_cast<uint32_t>(level);
+    const uint32_t coefficientBits = std::bit_cast<uint32_t>(*tape.biasHighpass[0].coefficient);
+    int32_t index = tape.biasIndex;
+    if (index < 0 || index >= PX_MarloTape::kBiasLength) index = 0;
+    if (cycle.recorded == 0 || cycle.levelBits != levelBits || cycle.coefficientBits != coefficientBits) {
+        const bool settled =
+            cycle.candidateLevelBits == levelBits && cycle.candidateCoefficientBits == coefficientBits;
+        cycle.candidateLevelBits = levelBits;
+        cycle.candidateCoefficientBits = coefficientBits;
+        if (!settled) return false;
+        recordBiasCycle(tape, level, index);
+    }
+    return cycle.recorded == kBiasCycleFound &&
+           std::bit_cast<uint32_t>(cycle.state[index]) ==
+               std::bit_cast<uint32_t>(tape.biasHighpass[0].state) &&
+           std::bit_cast<uint32_t>(cycle.before[index]) == std::bit_cast<uint32_t>(tape.core.biasSignal);
+}
+
+template <bool autoMute>
+void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
+    if (!fadeAtRest(state.tape))
+        runPackedCore<autoMute, BiasTone::Fading>(state, work, count);
+    else if (onBiasCycle(state.tape))
+        runPackedCore<autoMute, BiasTone::Cycle>(state, work, count);
+    else
+        runPackedCore<autoMute, BiasTone::Resting>(state, work, count);
+}
+
+void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
+    if (state.tape.hissAutoMute != 0)
+        runPackedCore<true>(state, work, count);
+    else
+        runPackedCore<false>(state, work, count);
 }
 
 } // namespace

@@ -150,6 +150,7 @@ void PX_MarloTape::fillBiasWaveform() {
     // sin 0°, sin 120°, sin 240°: a bias tone of a third of the oversampled rate.
     constexpr float kCycle[3] = {0.0f, 0.8660254f, -0.8660254f};
     for (int i = 0; i < kBiasLength; ++i) biasWave[i] = kCycle[i % 3];
+    biasCycle = BiasCycle{}; // recorded for the waveform it had
 }
 
 void PX_MarloTape::resetModulation() {

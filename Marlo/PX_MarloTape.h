@@ -182,6 +182,23 @@ struct PX_MarloTape {
     PX_MarloEchoLine gapDelay;
     // Compander
     PX_MarloCompander compander;
+    // The bias tone once its fade-in rests: a periodic input through the bias high-pass, whose
+    // state then runs round a cycle of the waveform's length. Recorded once the cycle is found,
+    // for the level and coefficient it was found with: `state[i]` is the high-pass state before
+    // the sample at waveform index i, `before[i]` the bias signal the sample before index i made
+    // (before[0] that of index 191, before[192] that of index 191 again, so a run that reads
+    // before[i] for consecutive i never wraps). `candidate` holds the level and coefficient of
+    // the last run, so a cycle is looked for only once they stay put. Zeroed memory: nothing
+    // recorded.
+    struct BiasCycle {
+        uint32_t levelBits;
+        uint32_t coefficientBits;
+        uint32_t candidateLevelBits;
+        uint32_t candidateCoefficientBits;
+        uint32_t recorded;
+        float state[kBiasLength];
+        float before[kBiasLength + 1];
+    } biasCycle;
     // The last inputs and results of the set-ups that run every block, one memo per site.
     struct SetupMemos {
         OnePoleMemo inputHighpass, driveLowpass, outputHighpass, outputLowpass, integrator;

@@ -6,6 +6,7 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -216,6 +217,45 @@ BOOST_AUTO_TEST_CASE(zero_frames_touch_nothing) {
     BOOST_TEST(PX_MarloCore::process(*e.state, e.block, rates, l, r, l, r) == 0.0f);
     BOOST_TEST(e.state->work[0] == before);
     BOOST_TEST(l[0] == 7.0f);
+}
+
+// Once the bias fade-in rests, the core reads the bias tone from the recorded cycle of its
+// high-pass: the same words as stepping the high-pass gives, run after run, with a cycle found
+// once the level stays put and found anew after the level moves. The second engine forgets its
+// record before every run and so always steps the high-pass.
+BOOST_AUTO_TEST_CASE(the_bias_cycle_gives_the_words_of_the_stepped_high_pass) {
+    Engine recorded(48000.0f), stepped(48000.0f);
+    recorded.compute();
+    stepped.compute();
+    constexpr int32_t n = 128;
+    std::vector<float> a(2 * n), b(2 * n);
+    uint32_t seed = 1u;
+    int32_t differing = 0;
+    for (int run = 0; run < 400; ++run) {
+        if (run == 300) { // the level moves
+            recorded.state->tape.biasLevel *= 0.5f;
+            stepped.state->tape.biasLevel *= 0.5f;
+        }
+        for (size_t i = 0; i < a.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            a[i] = b[i] = static_cast<float>(seed >> 8) / static_cast<float>(1u << 23) - 1.0f;
+        }
+        stepped.state->tape.biasCycle = PX_MarloTape::BiasCycle{};
+        randomFloatSeed(static_cast<uint32_t>(run), 7);
+        PX_MarloCore::tapeCore(*recorded.state, a.data(), n);
+        randomFloatSeed(static_cast<uint32_t>(run), 7);
+        PX_MarloCore::tapeCore(*stepped.state, b.data(), n);
+        differing += std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) != 0;
+        if (run == 299) BOOST_TEST(recorded.state->tape.biasCycle.recorded == 1u);
+    }
+    BOOST_TEST(differing == 0);
+    const PX_MarloTape& tape = recorded.state->tape;
+    BOOST_TEST(tape.biasCycle.recorded == 1u);
+    BOOST_TEST(tape.biasCycle.levelBits == std::bit_cast<uint32_t>(tape.biasLevel * tape.core.biasFade));
+    BOOST_TEST(std::bit_cast<uint32_t>(tape.biasHighpass[0].state) ==
+               std::bit_cast<uint32_t>(stepped.state->tape.biasHighpass[0].state));
+    BOOST_TEST(std::bit_cast<uint32_t>(tape.core.biasSignal) ==
+               std::bit_cast<uint32_t>(stepped.state->tape.core.biasSignal));
 }
 
 // Silence in: with Hiss Auto Mute on the hiss detectors fall to 0 and the tape noises stop, so
