@@ -103,6 +103,10 @@ void process(PX_MarloState& state, PX_MarloParams& params, const PX_MarloBlock& 
     const vf wetWeight = splat(wet);
     const vf outputGain = splat(gout);
 
+    // The largest of what the output clip takes off, lane by lane over the block; the last
+    // frame's, which the tape record keeps.
+    vf clippedMax = splat(tracker);
+    vf clipped = _mm_setzero_ps();
     for (int32_t s = 0; s < frames; ++s) {
         vf v = pairOf(left[s], right[s]);
         // 1. the playback integrator undoes the playback head's differentiation
@@ -121,9 +125,8 @@ void process(PX_MarloState& state, PX_MarloParams& params, const PX_MarloBlock& 
         // e. output soft clip, f. output filters
         const vf c = softClip3Pair(v * clipGain * splat(0.6942f)) * clipGainInverse;
         const vf z = outputHighpass.highpass(outputLowpass.lowpass(c * outTapeGain));
-        const vf clipped = v - c;
-        tape.outClipAmount = std::max(clipped[0], clipped[1]);
-        tracker = std::max(tracker, tape.outClipAmount);
+        clipped = v - c;
+        clippedMax = _mm_max_ps(clipped, clippedMax);
 
         // g. the Delay mode: the filtered wet signal is the feedback send and the echo output
         vf out = z;
@@ -155,6 +158,10 @@ void process(PX_MarloState& state, PX_MarloParams& params, const PX_MarloBlock& 
         // k., l. output meters (before the reference's mono sum) and the output clip meter
         if (meterOut) meterOutput(state, rms, o[0], o[1]);
         state.meters[kMeterOutClip].stepInstant(std::fabs(overs));
+    }
+    if (frames > 0) {
+        tape.outClipAmount = std::max(clipped[0], clipped[1]);
+        tracker = std::max(clippedMax[0], clippedMax[1]);
     }
     integrator.store(tape.playbackIntegrator);
     reproShelf.store(tape.reproShelf);

@@ -29,10 +29,15 @@ void decay(EnvelopeFollower& meter) {
     meter.stepInstant(kRest);
 }
 
-// One draw of the shared generator in [1, 2), centred and scaled to the noise floor:
-// randomFloat (1, 2) is 1 + r with r the draw in [0, 1).
-float noiseFloor(PX_RandomRun& random) {
-    return (1.0f + random.next() - 1.5f) * 1e-6f;
+// Two draws of the shared generator in [1, 2), centred and scaled to the noise floor, the first
+// in lane 0: randomFloat (1, 2) is 1 + r with r the draw in [0, 1), and (1 + r) - 1.5 is exact,
+// so it is the draw's bits as a float in [1, 2) less 1.5.
+vf noiseFloorPair(PX_RandomRun& random) {
+    using namespace PX_MarloPair;
+    const __m128i bits = _mm_cvtsi64_si128(static_cast<int64_t>(random.nextBitPair()));
+    const vf oneToTwo = _mm_castsi128_ps(
+        _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007fffff)), _mm_set1_epi32(0x3f800000)));
+    return (oneToTwo - splat(1.5f)) * splat(1e-6f);
 }
 } // namespace
 
@@ -104,12 +109,11 @@ void process(PX_MarloState& state, const PX_MarloParams& params, const PX_MarloB
     OnePolePair rmsDetector(state.rmsDetector);
     PX_RandomRun random(2 * frames); // the noise floor, left and right
 
+    vf d = _mm_setzero_ps(); // the drive lowpass's and the clip's last outputs
+    vf c = _mm_setzero_ps();
     for (int32_t s = 0; s < frames; ++s) {
         // 1. input gain, kept as the dry input of the Delay mode
         const vf xv = gi * pairOf(left[s], right[s]);
-        const float x[2] = {xv[0], xv[1]};
-        state.dryInput[0][s] = x[0];
-        state.dryInput[1][s] = x[1];
 
         // 2. input meters
         if (meterInput) {
@@ -118,29 +122,30 @@ void process(PX_MarloState& state, const PX_MarloParams& params, const PX_MarloB
         }
 
         // 3. the Delay mode's feedback and routing
-        float v[2] = {x[0], x[1]};
+        vf v = xv;
         if (delayMode) {
-            float fL, fR;
+            const float x[2] = {xv[0], xv[1]};
+            state.dryInput[0][s] = x[0];
+            state.dryInput[1][s] = x[1];
+            float fL, fR, routed[2];
             readFeedback(state, block, fL, fR);
-            route(block.delayRouting, x[0], x[1], fL, fR, v[0], v[1]);
+            route(block.delayRouting, x[0], x[1], fL, fR, routed[0], routed[1]);
+            v = pairOf(routed[0], routed[1]);
         }
 
         // 4. noise floor, left draw first
-        v[0] += noiseFloor(random);
-        v[1] += noiseFloor(random);
+        v = v + noiseFloorPair(random);
 
         // 5. input high-pass and drive
-        const vf h = inputHighpass.highpass(pairOf(v[0], v[1]));
-        const vf d = driveLowpass.lowpass(h * drive);
+        const vf h = inputHighpass.highpass(v);
+        d = driveLowpass.lowpass(h * drive);
         // 6. compander-input soft clip
-        const vf c = softClip3Pair(d * clipGain * splat(0.6942f)) * clipGainInverse;
+        c = softClip3Pair(d * clipGain * splat(0.6942f)) * clipGainInverse;
         // 7. pre-emphasis
         const vf a = preEmphasis1.lowpass(c);
         const vf t = splat(0.5f) * c + (c - a);
         const vf b = preEmphasis2.lowpass(t);
         vf p = (t - b) * preEmphasisAmount + c;
-        const vf clipped = d - c;
-        tape.compClipAmount = std::max(clipped[1], clipped[0]);
 
         // 8. compander encoder, blended by the compander mix
         if (companderOn) {
@@ -157,6 +162,11 @@ void process(PX_MarloState& state, const PX_MarloParams& params, const PX_MarloB
         right[s] = p[1];
     }
     random.store();
+    // what the clip took off in the last frame, the larger side's
+    if (frames > 0) {
+        const vf clipped = d - c;
+        tape.compClipAmount = std::max(clipped[1], clipped[0]);
+    }
     if (meterInput) {
         vu.store(state.meters[kMeterVu1], state.meters[kMeterVu2]);
         peak.store(state.meters[kMeterPeak1], state.meters[kMeterPeak2]);
