@@ -63,7 +63,8 @@ struct UpsampledIo {
             if ((j & 1) == 0) {
                 // the 2x frame j / 2 as (L, R, L, R) gives the 4x frames j and j + 1
                 const float* frame = source + j;
-                pending = stage2.step(_mm_setr_ps(frame[0], frame[1], frame[0], frame[1]));
+                const vf pair = loadPair(frame);
+                pending = stage2.step(_mm_movelh_ps(pair, pair));
                 left = pending[0];
                 right = pending[1];
             } else {
@@ -95,6 +96,10 @@ struct Ring {
         pos = (pos + 1) & mask;
     }
     float at(int32_t j) const { return data[(pos + mask - static_cast<uint32_t>(j)) & mask]; }
+    // at (j) in lane 0 of a vector, zeros above.
+    vf loadAt(int32_t j) const {
+        return _mm_load_ss(data + ((pos + mask - static_cast<uint32_t>(j)) & mask));
+    }
     void store(PX_SampleDelay& line) const { line.pos = static_cast<int32_t>(pos); }
 };
 
@@ -132,14 +137,14 @@ struct OscillatorPair {
 // lane's delay; `whole` receives the two lines' len after the reads.
 [[gnu::always_inline]] inline vf readPair(const Ring& left, const Ring& right, vf delay,
                                           int32_t (&whole)[2]) {
-    constexpr float kLimit = 1073741824.0f; // 2^30, as readF's cut
-    const vf inRange = _mm_and_ps(_mm_cmpgt_ps(delay, splat(-kLimit)), _mm_cmplt_ps(delay, splat(kLimit)));
+    constexpr float kLimit = 1073741824.0f; // 2^30, as readF's cut: -2^30 < delay < 2^30
+    const vf inRange = _mm_cmplt_ps(absolute(delay), splat(kLimit));
     const __m128i n = _mm_and_si128(_mm_cvttps_epi32(delay), _mm_castps_si128(inRange));
     const vf fraction = delay - _mm_cvtepi32_ps(n);
     whole[0] = _mm_cvtsi128_si32(n);
     whole[1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(n, _MM_SHUFFLE(1, 1, 1, 1)));
-    const vf a = pairOf(left.at(whole[0]), right.at(whole[1]));
-    const vf b = pairOf(left.at(whole[0] + 1), right.at(whole[1] + 1));
+    const vf a = _mm_unpacklo_ps(left.loadAt(whole[0]), right.loadAt(whole[1]));
+    const vf b = _mm_unpacklo_ps(left.loadAt(whole[0] + 1), right.loadAt(whole[1] + 1));
     return a + (b - a) * fraction;
 }
 } // namespace
@@ -246,8 +251,8 @@ __m128i truncate(vf v) {
 // PX_SampleDelay::readF in each lane at the lane's delay, on one line; `whole` receives the
 // lanes' whole samples (the line's len after the read).
 [[gnu::always_inline]] inline vf readLanes(const Ring& line, vf delay, int32_t (&whole)[4]) {
-    constexpr float kLimit = 1073741824.0f; // 2^30, as readF's cut
-    const vf inRange = _mm_and_ps(_mm_cmpgt_ps(delay, splat(-kLimit)), _mm_cmplt_ps(delay, splat(kLimit)));
+    constexpr float kLimit = 1073741824.0f; // 2^30, as readF's cut: -2^30 < delay < 2^30
+    const vf inRange = _mm_cmplt_ps(absolute(delay), splat(kLimit));
     const __m128i n = _mm_and_si128(truncate(delay), _mm_castps_si128(inRange));
     const vf fraction = delay - _mm_cvtepi32_ps(n);
     const __m128i mask = _mm_set1_epi32(static_cast<int32_t>(line.mask));
@@ -390,8 +395,6 @@ void runStudioDelayStage(PX_MarloState& state, int32_t count, Io& io) {
     OscillatorPair oscillators(tape.wowLfo);
     float asperitySpeed = state.asperitySpeed;
     int32_t whole[2] = {lineL.len, lineR.len};
-    const vf uWeights = _mm_setr_ps(0.63f, 0.37f, 0.0f, 0.0f);
-    const vf gWeights = _mm_setr_ps(0.37f, 0.63f, 0.0f, 0.0f);
 
     vf ab = _mm_setzero_ps(); // the oscillators' last values
     PX_RandomRun random(2 * count);
@@ -407,17 +410,18 @@ void runStudioDelayStage(PX_MarloState& state, int32_t count, Io& io) {
         const vf a = _mm_shuffle_ps(ab, ab, _MM_SHUFFLE(0, 0, 0, 0));
         const vf b = _mm_shuffle_ps(ab, ab, _MM_SHUFFLE(1, 1, 1, 1));
         const vf m = (a + b) * splat(0.35f);
+        // u = a a b and g = a b b side by side: [a a, a b] × b
+        const vf ug = a * ab * b;
         current = head.lowpass(atLeastZero(target));
         wowOffset = wow.lowpass(wowTarget);
         // 7. head 1 follows the wow around its fixed delay (the sums are the same either
         // way round: wL + delay, delay + wR)
         target = wowOffset + delay + azimuth;
-        // 8. wow targets as in the echo modes, with two new random values; u, g and m are the
-        // same in every lane
-        const vf u = a * a * b;
-        const vf g = a * b * b;
+        // 8. wow targets as in the echo modes, with two new random values: 0.63 u + 0.37 g on the
+        // left, 0.37 u + 0.63 g (the same sum the other way round) on the right
+        const vf gu = _mm_shuffle_ps(ug, ug, _MM_SHUFFLE(3, 2, 0, 1));
         const vf r = nextUnitPair(random);
-        wowTarget = (uWeights * u + gWeights * g + m + splat(5.0f) * r) * wowDepth;
+        wowTarget = (splat(0.63f) * ug + splat(0.37f) * gu + m + splat(5.0f) * r) * wowDepth;
         // 9.
         io.out(j, o);
     }
