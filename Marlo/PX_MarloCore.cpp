@@ -370,9 +370,9 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
     vf combined = pairOf(core.headSum) + pairOf(core.hissSum);
     vf previousSum = pairOf(core.previousSum);
     vf hissTail = pairOf(core.hissTail);
-    // [Hy | As'] before the soft clip: the hysteresis and the shaped asperity, whose drive and
-    // level are one product; and `clipped`, the soft clip of both, made at the end of a sample
-    // for the next: the clipped hysteresis return in lanes 0, 1, As in lanes 2, 3.
+    // The soft clip of [Hy | As'] (the hysteresis and the shaped asperity, whose drive and level
+    // are one product), made at the end of a sample for the next: the clipped hysteresis in
+    // lanes 0, 1, As in lanes 2, 3.
     vf clipped = _mm_shuffle_ps(softClipPair(pairOf(core.hysteresis)),
                                 _mm_setr_ps(0.0f, 0.0f, core.asperityShaped[0], core.asperityShaped[1]),
                                 _MM_SHUFFLE(3, 2, 1, 0));
@@ -408,9 +408,9 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
         for (int32_t j = 0; j < run.length; ++j) {
             float* pair = frames + 2 * j;
             const vf w = loadPair(pair);
-            // Per sample: hiss left and right, then asperity left and right, made floats in [0, 1)
-            // four at once (PX_RandomRun::unit lane by lane). Two draws share one 64-bit word,
-            // the earlier in the low half: two moves into the vector instead of four.
+            // Per sample: hiss left and right, then asperity left and right, made 1 + r in [1, 2)
+            // four at once (PX_RandomRun::unit lane by lane, before its - 1). Two draws share one
+            // 64-bit word, the earlier in the low half: two moves into the vector instead of four.
             const uint64_t hiss = random.nextBitPair();
             const uint64_t asperityBits = random.nextBitPair();
             const __m128i bits = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<int64_t>(hiss)),
