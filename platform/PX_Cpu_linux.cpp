@@ -11,7 +11,7 @@ bool hasCpuid() noexcept {
 bool cpuid(uint32_t leaf, CpuidRegisters& out) noexcept {
     out = {};
     unsigned a = 0, b = 0, c = 0, d = 0;
-    if (!__get_cpuid(leaf, &a, &b, &c, &d)) return false;
+    if (!__get_cpuid_count(leaf, 0, &a, &b, &c, &d)) return false;
     out = {a, b, c, d};
     return true;
 }
