@@ -315,6 +315,10 @@ enum class BiasTone { Fading, Resting, Cycle };
 // PX_MarloTape::BiasCycle::recorded
 constexpr uint32_t kBiasCycleFound = 1;
 constexpr uint32_t kNoBiasCycle = 2;
+// Runs at rest that may miss the recorded cycle before it is looked for again: more runs than
+// the eight turns of 192 samples a search follows can take (48 of the shortest runs, 32 samples
+// at F = 2).
+constexpr uint32_t kBiasCycleMisses = 64;
 
 // Two left / right pairs of one-pole records in one vector: the first pair in lanes 0, 1, the
 // second in lanes 2, 3, each lane stepping exactly as its own record would.
@@ -586,10 +590,22 @@ bool onBiasCycle(PX_MarloTape& tape) {
         if (!settled) return false;
         recordBiasCycle(tape, level, index);
     }
-    return cycle.recorded == kBiasCycleFound &&
-           std::bit_cast<uint32_t>(cycle.state[index]) ==
-               std::bit_cast<uint32_t>(tape.biasHighpass[0].state) &&
-           std::bit_cast<uint32_t>(cycle.before[index]) == std::bit_cast<uint32_t>(tape.core.biasSignal);
+    if (cycle.recorded != kBiasCycleFound) return false;
+    const auto onCycle = [&cycle, &tape, index] {
+        return std::bit_cast<uint32_t>(cycle.state[index]) ==
+                   std::bit_cast<uint32_t>(tape.biasHighpass[0].state) &&
+               std::bit_cast<uint32_t>(cycle.before[index]) == std::bit_cast<uint32_t>(tape.core.biasSignal);
+    };
+    if (onCycle()) {
+        cycle.misses = 0;
+        return true;
+    }
+    // A filter on its way to the cycle reaches it within the eight turns the search followed;
+    // one that keeps missing came to rest on another, which is looked for from here.
+    if (++cycle.misses < kBiasCycleMisses) return false;
+    cycle.misses = 0;
+    recordBiasCycle(tape, level, index);
+    return cycle.recorded == kBiasCycleFound && onCycle();
 }
 
 template <bool autoMute>

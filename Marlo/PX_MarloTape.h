@@ -188,14 +188,16 @@ struct PX_MarloTape {
     // the sample at waveform index i, `before[i]` the bias signal the sample before index i made
     // (before[0] that of index 191, before[192] that of index 191 again, so a run that reads
     // before[i] for consecutive i never wraps). `candidate` holds the level and coefficient of
-    // the last run, so a cycle is looked for only once they stay put. Zeroed memory: nothing
-    // recorded.
+    // the last run, so a cycle is looked for only once they stay put; a cycle the filter keeps
+    // missing (it came to rest on another after a reset) is looked for again from where it is.
+    // Zeroed memory: nothing recorded.
     struct BiasCycle {
         uint32_t levelBits;
         uint32_t coefficientBits;
         uint32_t candidateLevelBits;
         uint32_t candidateCoefficientBits;
         uint32_t recorded;
+        uint32_t misses; // runs at rest in a row that did not start on the recorded cycle
         float state[kBiasLength];
         float before[kBiasLength + 1];
     } biasCycle;

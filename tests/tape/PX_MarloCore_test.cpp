@@ -221,7 +221,8 @@ BOOST_AUTO_TEST_CASE(zero_frames_touch_nothing) {
 
 // Once the bias fade-in rests, the core reads the bias tone from the recorded cycle of its
 // high-pass: the same words as stepping the high-pass gives, run after run, with a cycle found
-// once the level stays put and found anew after the level moves. The second engine forgets its
+// once the level stays put, found anew after a record the filter keeps missing (a false one,
+// planted at run 150), and found anew after the level moves. The second engine forgets its
 // record before every run and so always steps the high-pass.
 BOOST_AUTO_TEST_CASE(the_bias_cycle_gives_the_words_of_the_stepped_high_pass) {
     Engine recorded(48000.0f), stepped(48000.0f);
@@ -232,6 +233,10 @@ BOOST_AUTO_TEST_CASE(the_bias_cycle_gives_the_words_of_the_stepped_high_pass) {
     uint32_t seed = 1u;
     int32_t differing = 0;
     for (int run = 0; run < 400; ++run) {
+        if (run == 150) { // a record of another cycle: every state one step off
+            BOOST_TEST(recorded.state->tape.biasCycle.recorded == 1u);
+            for (float& v : recorded.state->tape.biasCycle.state) v = std::nextafter(v, 1.0f);
+        }
         if (run == 300) { // the level moves
             recorded.state->tape.biasLevel *= 0.5f;
             stepped.state->tape.biasLevel *= 0.5f;
@@ -246,7 +251,10 @@ BOOST_AUTO_TEST_CASE(the_bias_cycle_gives_the_words_of_the_stepped_high_pass) {
         randomFloatSeed(static_cast<uint32_t>(run), 7);
         PX_MarloCore::tapeCore(*stepped.state, b.data(), n);
         differing += std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) != 0;
-        if (run == 299) BOOST_TEST(recorded.state->tape.biasCycle.recorded == 1u);
+        if (run == 299) {
+            BOOST_TEST(recorded.state->tape.biasCycle.recorded == 1u);
+            BOOST_TEST(recorded.state->tape.biasCycle.misses == 0u); // back on a true cycle
+        }
     }
     BOOST_TEST(differing == 0);
     const PX_MarloTape& tape = recorded.state->tape;
