@@ -106,34 +106,11 @@ struct EchoTaps {
     explicit EchoTaps(PX_MarloTape& tape)
         : EchoTaps(tape, wholeSamples(tape.bumpDelayLength), wholeSamples(tape.gapDelayLength)) {}
 
-    // eA in lanes 0, 1 and eB in lanes 2, 3 of one vector.
-    vf readBoth() const {
-        const uint32_t bumpA = (bumpPos + kMask - static_cast<uint32_t>(bumpN)) & kMask;
-        const uint32_t bumpB = (bumpPos + kMask - static_cast<uint32_t>(bumpN + 1)) & kMask;
-        const uint32_t gapA = (gapPos + kMask - static_cast<uint32_t>(gapN)) & kMask;
-        const uint32_t gapB = (gapPos + kMask - static_cast<uint32_t>(gapN + 1)) & kMask;
-        const vf a = loadPairs(bump + 2 * bumpA, gap + 2 * gapA);
-        const vf b = loadPairs(bump + 2 * bumpB, gap + 2 * gapB);
-        return (a + (b - a) * fraction) * gain;
-    }
-    // eA (bump) and eB (gap) of both channels, in lanes 0 and 1, zeros above.
-    void read(vf& eA, vf& eB) const {
-        const vf e = readBoth();
-        eA = _mm_movelh_ps(e, _mm_setzero_ps());
-        eB = _mm_movehl_ps(_mm_setzero_ps(), e);
-    }
-    void write(vf toBump, vf toGap) {
-        storePair(bump + 2 * bumpPos, toBump);
-        storePair(gap + 2 * gapPos, toGap);
-        bumpPos = (bumpPos + 1) & kMask;
-        gapPos = (gapPos + 1) & kMask;
-    }
-
     // A stretch of samples from the current positions on in which no read or write index wraps
     // around its ring: there sample j's indexes are the stretch's first ones plus j, and a run
     // steps plain pointers instead of masking every index.
     struct Stretch {
-        const float* bumpA; // the two interpolation neighbours of each read, as in readBoth
+        const float* bumpA; // the two interpolation neighbours of each read (PX_SampleDelay::readF)
         const float* bumpB;
         const float* gapA;
         const float* gapB;
@@ -160,7 +137,7 @@ struct EchoTaps {
         s.length = static_cast<int32_t>(room);
         return s;
     }
-    // readBoth for sample j of a stretch.
+    // Sample j of a stretch: eA (bump) in lanes 0, 1 and eB (gap) in lanes 2, 3 of one vector.
     vf readBoth(const Stretch& s, int32_t j) const {
         const vf a = loadPairs(s.bumpA + 2 * j, s.gapA + 2 * j);
         const vf b = loadPairs(s.bumpB + 2 * j, s.gapB + 2 * j);
@@ -174,6 +151,19 @@ struct EchoTaps {
     void advance(int32_t samples) {
         bumpPos = (bumpPos + static_cast<uint32_t>(samples)) & kMask;
         gapPos = (gapPos + static_cast<uint32_t>(samples)) & kMask;
+    }
+
+    // eA (bump) and eB (gap) of both channels, in lanes 0 and 1, zeros above; then write stores
+    // one frame into each line and advances. Sample by sample, for the general loop; the packed
+    // loop steps over stretches.
+    void read(vf& eA, vf& eB) const {
+        const vf e = readBoth(stretch(1), 0);
+        eA = _mm_movelh_ps(e, _mm_setzero_ps());
+        eB = _mm_movehl_ps(_mm_setzero_ps(), e);
+    }
+    void write(vf toBump, vf toGap) {
+        write(stretch(1), 0, toBump, toGap);
+        advance(1);
     }
 
     // The lines' positions as the writes leave them.
@@ -415,15 +405,10 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
             // Per sample: hiss left and right, then asperity left and right, made 1 + r in [1, 2)
             // four at once (PX_RandomRun::unit lane by lane, before its - 1). Two draws share one
             // 64-bit word, the earlier in the low half: two moves into the vector instead of four.
-            const uint64_t hiss = random.nextBitPair();
-            const uint64_t asperityBits = random.nextBitPair();
-            const __m128i bits = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<int64_t>(hiss)),
-                                                    _mm_cvtsi64_si128(static_cast<int64_t>(asperityBits)));
-            // r - 0.5 as (1 + r) - 1.5: both are exact, so one subtraction gives the same value;
-            // hiss in lanes 0, 1, asperity in 2, 3
-            const vf centred = _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007fffff)),
-                                                             _mm_set1_epi32(0x3f800000))) -
-                               splat(1.5f);
+            const __m128i hissBits = nextBitPairLanes(random); // drawn first
+            const __m128i bits = _mm_unpacklo_epi64(hissBits, nextBitPairLanes(random));
+            // (1 + r) - 1.5 = r - 0.5; hiss in lanes 0, 1, asperity in 2, 3
+            const vf centred = oneToTwoLanes(bits) - splat(1.5f);
             const vf fade = steadyFade ? restingFade : splat(biasFade); // Fd of this sample
             // 2. crosstalk of the previous hysteresis returns
             // (keep × X and cross × X swapped, side by side in one product)

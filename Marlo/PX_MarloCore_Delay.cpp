@@ -83,8 +83,9 @@ struct UpsampledIo {
 } // namespace
 
 namespace {
-// A delay line's ring, mask and write position held in locals over a run of samples: write and
-// at are PX_SampleDelay's write and read_ix; store puts the position back.
+// A delay line's ring, mask and write position held in locals over a run of samples: write is
+// PX_SampleDelay's write, loadAt its read_ix into lane 0 of a vector (zeros above); store puts
+// the position back.
 struct Ring {
     float* data;
     uint32_t mask;
@@ -95,8 +96,6 @@ struct Ring {
         data[pos & mask] = x;
         pos = (pos + 1) & mask;
     }
-    float at(int32_t j) const { return data[(pos + mask - static_cast<uint32_t>(j)) & mask]; }
-    // at (j) in lane 0 of a vector, zeros above.
     vf loadAt(int32_t j) const {
         return _mm_load_ss(data + ((pos + mask - static_cast<uint32_t>(j)) & mask));
     }

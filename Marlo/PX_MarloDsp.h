@@ -248,16 +248,21 @@ inline vf atMost(vf v, vf limit) {
     return _mm_min_ps(limit, v);
 }
 
-// PX_RandomRun::unit lane by lane: each lane's low 23 bits as the mantissa of a float in [1, 2),
-// minus 1.
-inline vf unitLanes(__m128i bits) {
+// Each lane's low 23 bits as the mantissa of a float in [1, 2): 1 + r for the draw r that
+// PX_RandomRun::unit makes of them. (1 + r) - c is exact for c of 1 and 1.5, so callers that
+// centre a draw subtract once.
+inline vf oneToTwoLanes(__m128i bits) {
     const __m128i mantissa = _mm_and_si128(bits, _mm_set1_epi32(0x007fffff));
-    return _mm_castsi128_ps(_mm_or_si128(mantissa, _mm_set1_epi32(0x3f800000))) - splat(1.0f);
+    return _mm_castsi128_ps(_mm_or_si128(mantissa, _mm_set1_epi32(0x3f800000)));
+}
+// The next two draws' words of a run, the first in lane 0, the second in lane 1, zeros above.
+inline __m128i nextBitPairLanes(PX_RandomRun& random) {
+    return _mm_cvtsi64_si128(static_cast<int64_t>(random.nextBitPair()));
 }
 // The next two draws of a run as floats in [0, 1), the first in lane 0, the second in lane 1;
 // lanes 2, 3 hold 0.
 inline vf nextUnitPair(PX_RandomRun& random) {
-    return unitLanes(_mm_cvtsi64_si128(static_cast<int64_t>(random.nextBitPair())));
+    return oneToTwoLanes(nextBitPairLanes(random)) - splat(1.0f);
 }
 
 // A one-pole record's state and coefficient held in locals over a run of samples, so that the

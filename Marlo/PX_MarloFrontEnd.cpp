@@ -30,14 +30,10 @@ void decay(EnvelopeFollower& meter) {
 }
 
 // Two draws of the shared generator in [1, 2), centred and scaled to the noise floor, the first
-// in lane 0: randomFloat (1, 2) is 1 + r with r the draw in [0, 1), and (1 + r) - 1.5 is exact,
-// so it is the draw's bits as a float in [1, 2) less 1.5.
+// in lane 0: randomFloat (1, 2) is 1 + r with r the draw in [0, 1).
 vf noiseFloorPair(PX_RandomRun& random) {
     using namespace PX_MarloPair;
-    const __m128i bits = _mm_cvtsi64_si128(static_cast<int64_t>(random.nextBitPair()));
-    const vf oneToTwo = _mm_castsi128_ps(
-        _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007fffff)), _mm_set1_epi32(0x3f800000)));
-    return (oneToTwo - splat(1.5f)) * splat(1e-6f);
+    return (oneToTwoLanes(nextBitPairLanes(random)) - splat(1.5f)) * splat(1e-6f);
 }
 } // namespace
 

@@ -8,8 +8,7 @@
 
 #include "Marlo/Marlo_AudioMan.h"
 #include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "platform/PX_Timer.h"
+#include "tests/tape/MarloHostKit.h"
 
 #include <cstdint>
 #include <cstring>
@@ -29,14 +28,7 @@ public:
         return *host;
     }
 
-    MarloHost() {
-        PX_Platform::setTimerDriver(PX_Platform::TimerDriver::Manual);
-        core = std::make_unique<Marlo_AudioMan>(PX_FourCC("nvMR"));
-        core->setHostName("Fuzz");
-        core->setPluginAPI("VST3");
-        core->initialize();
-        core->getProcessDescription()->setSampleRate(48000.0);
-        core->reset();
+    MarloHost() : host(48000.0), core(host.core) {
         block();
         firstState = stateText();
         const int32_t count = core->getNumParameters(false);
@@ -62,14 +54,7 @@ public:
     void block() {
         std::memset(left, 0, sizeof left);
         std::memset(right, 0, sizeof right);
-        PX_ProcessDescription* pd = core->getProcessDescription();
-        pd->numSamples = kFrames;
-        for (int32_t c = 0; c < PX_ProcessDescription::kMaxChannels; ++c) {
-            pd->inputs[c] = c == 0 ? left : c == 1 ? right : nullptr;
-            pd->outputs[c] = c == 0 ? left : c == 1 ? right : nullptr;
-        }
-        pd->tempo = 120.0;
-        core->process();
+        host.block(left, right, kFrames);
     }
 
     // The host state text, up to its first zero byte.
@@ -99,7 +84,8 @@ public:
         return result;
     }
 
-    std::unique_ptr<Marlo_AudioMan> core;
+    MarloHostKit::Host host; // the core, as the tests' host makes and drives it
+    std::unique_ptr<Marlo_AudioMan>& core;
     std::string firstState;
     std::vector<uint32_t> firstFlags;
     float left[kFrames] = {};
