@@ -1,16 +1,20 @@
-// PX_ViewMan: an editor's view manager, reduced to what the framework foundation calls of it.
-// Every GUI object made with a view manager takes the next serial number at construction; the
-// counter starts at 0 and lives as long as the view manager. Header only, so the foundation
-// does not link the GUI library. editor thread only.
+// PX_ViewMan: an editor's view manager, reduced to what the lower layers ask of it until the GUI
+// toolkit arrives. Every GUI object made with a view manager takes the next serial number at
+// construction; the counter starts at 0 and lives as long as the view manager. Header only.
+// editor thread only.
 #pragma once
 
+#include "PlexarFrame/PX_GuiObject.h"
 #include "PlexarFrame/PX_Object.h"
 
 #include <cstdint>
 
 class PX_ViewMan : public PX_Object {
 public:
-    PX_ViewMan() { typeMask = kTypeViewMan; }
+    PX_ViewMan() {
+        typeMask = kTypeViewMan;
+        PX_GuiObject::setSerialNumberSource(&drawSerialNumber);
+    }
 
     const char* getName() const override { return "ViewMan"; }
 
@@ -23,4 +27,7 @@ public:
 
 protected:
     int32_t serialCounter = 0;
+
+private:
+    static int32_t drawSerialNumber(PX_ViewMan* viewManager) { return viewManager->nextSerialNumber(); }
 };

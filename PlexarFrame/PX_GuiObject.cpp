@@ -1,11 +1,13 @@
 #include "PX_GuiObject.h"
 
 #include "PX_STD.h"
-#include "PX_View/PX_ViewMan.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
+
+std::atomic<PX_GuiObject::SerialNumberSource> serialNumberSource{nullptr};
 
 constexpr int32_t kMessageMarker = 7;
 
@@ -65,9 +67,14 @@ void printIn(PX_Tree* node) {
 
 } // namespace
 
+void PX_GuiObject::setSerialNumberSource(SerialNumberSource source) {
+    serialNumberSource.store(source);
+}
+
 PX_GuiObject::PX_GuiObject(PX_ViewMan* viewManager) : viewMan(viewManager) {
     typeMask = kTypeGuiObject | kTypeStateFlagA;
-    if (viewMan) serialNumber = viewMan->nextSerialNumber();
+    if (!viewMan) return;
+    if (const SerialNumberSource source = serialNumberSource.load()) serialNumber = source(viewMan);
 }
 
 void PX_GuiObject::receive(PX_Object* sender, int32_t message, intptr_t argument, void* pointer) {

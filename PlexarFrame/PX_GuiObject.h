@@ -8,13 +8,24 @@
 
 #include <cstdint>
 
+// The editor's view manager (GUI toolkit). The foundation keeps it only as a pointer and draws
+// serial numbers from it through the installed SerialNumberSource.
 class PX_ViewMan;
 
 class PX_GuiObject : public PX_Tree {
 public:
     static constexpr int kNameSize = 32;
 
-    // Takes the view manager's next serial number when one is given, else serial 0.
+    // Answers the view manager's next serial number and counts it up.
+    using SerialNumberSource = int32_t (*)(PX_ViewMan* viewManager);
+
+    // Installs how every GUI object draws its serial number from the view manager it is given.
+    // The view manager installs it when it is constructed, so no GUI object can be given one
+    // before the source exists. any thread.
+    static void setSerialNumberSource(SerialNumberSource source);
+
+    // Takes the view manager's next serial number when one is given (and a source is installed),
+    // else serial 0.
     explicit PX_GuiObject(PX_ViewMan* viewManager = nullptr);
 
     // Message 7 logs a marker line; then as PX_Object (0 forgets the host, 26 answers).

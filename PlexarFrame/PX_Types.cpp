@@ -1,7 +1,6 @@
 #include "PX_Types.h"
 
 #include "PX_STD.h"
-#include "PX_View/PX_ValueToStringObject.h"
 
 #include <cmath>
 #include <cstring>

@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <type_traits>
 
-struct PX_NamedValue;
-
 using ParamID = int32_t;
 
 // Kind of a parameter: the low 8 bits of ParameterInfo::type. Higher bits qualify complex kinds
@@ -118,8 +116,19 @@ static_assert(offsetof(ParameterInfo, flags) == 108 && offsetof(ParameterInfo, m
                   offsetof(ParameterInfo, reserved) == 128,
               "position words follow the values");
 
-// Look-ups in a named value list (PX_View/PX_ValueToStringObject.h), for the controls that offer
-// such a list. Each answers an entry of the list or null.
+// One entry of a named value list, the list a value-to-string formatter of list values holds (the
+// editor's PX_ValueToStringObject). A list is an array of entries ended by an entry with an empty
+// name; entries with a negative value are separators.
+struct PX_NamedValue {
+    int32_t value;
+    char name[32]; // zero-terminated unless all 32 bytes are used
+};
+
+static_assert(sizeof(PX_NamedValue) == 36, "a named value is a 32-bit value and a 32-character name");
+static_assert(offsetof(PX_NamedValue, name) == 4, "the name follows the value");
+
+// Look-ups in a named value list, for the controls that offer such a list. Each answers an entry
+// of the list or null.
 //
 // The entry whose name best matches a typed text: the lowest PX_STD::matchAbbreviation score from
 // 1 to 63, the first on ties.

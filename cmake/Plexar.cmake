@@ -32,22 +32,105 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT PX_SANITIZE AND NOT PX_FUZZ)
 endif()
 target_include_directories(px_options INTERFACE ${PROJECT_SOURCE_DIR})
 
-# px_add_library(NAME [DEPS ...]): one static library made of every .cpp below the
-# calling folder. Sources are globbed so that adding a class means adding its two files.
-function(px_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources)
-    # A folder whose first sources have not arrived yet: a library of headers only.
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE px_options ${ARG_DEPS})
-    return()
+# The layer table (cmake/layers.txt): PX_LAYERS lists the layers bottom to top; PX_LAYER_PATHS_<layer>
+# holds the paths that feed each. Read once, at inclusion.
+set(PX_LAYER_TABLE ${PROJECT_SOURCE_DIR}/cmake/layers.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PX_LAYER_TABLE})
+set(PX_LAYERS)
+file(STRINGS ${PX_LAYER_TABLE} px_table_lines)
+foreach(line IN LISTS px_table_lines)
+  string(REGEX REPLACE "#.*" "" line "${line}")
+  string(STRIP "${line}" line)
+  if(line STREQUAL "")
+    continue()
   endif()
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC px_options ${ARG_DEPS})
+  string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
+  list(POP_FRONT fields layer)
+  if(NOT layer IN_LIST PX_LAYERS)
+    list(APPEND PX_LAYERS ${layer})
+    set(PX_LAYER_PATHS_${layer})
+  endif()
+  list(APPEND PX_LAYER_PATHS_${layer} ${fields})
+endforeach()
+
+# px_layer_of(OUT FILE): the layer of a file given relative to the project root ("" when no path
+# of the table matches): the layer of the longest matching path.
+function(px_layer_of out file)
+  set(best "")
+  set(best_length 0)
+  foreach(layer IN LISTS PX_LAYERS)
+    foreach(path IN LISTS PX_LAYER_PATHS_${layer})
+      string(LENGTH "${path}" length)
+      string(SUBSTRING "${file}" 0 ${length} head)
+      if(head STREQUAL path AND length GREATER best_length)
+        set(best ${layer})
+        set(best_length ${length})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# px_add_layers(): one library per layer of the table, bottom to top, made of the files the table
+# gives it, so that a new file lands in its layer by its folder and name alone. A layer with
+# sources is a static library; one with headers only, or with no files yet, an interface library.
+# Each links the layer below it and offers its folders as include directories (the project root
+# comes with px_options).
+function(px_add_layers)
+  # Every folder the table names, and every file in them, sorted into the layers.
+  set(folders)
+  foreach(layer IN LISTS PX_LAYERS)
+    set(files_${layer})
+    set(folders_${layer})
+    foreach(path IN LISTS PX_LAYER_PATHS_${layer})
+      string(FIND "${path}" "/" slash REVERSE)
+      math(EXPR slash "${slash} + 1")
+      string(SUBSTRING "${path}" 0 ${slash} folder)
+      list(APPEND folders ${folder})
+      list(APPEND folders_${layer} ${folder})
+    endforeach()
+    list(REMOVE_DUPLICATES folders_${layer})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  set(files)
+  foreach(folder IN LISTS folders)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
+         ${PROJECT_SOURCE_DIR}/${folder}*.cpp ${PROJECT_SOURCE_DIR}/${folder}*.h)
+    list(APPEND files ${found})
+  endforeach()
+  list(REMOVE_DUPLICATES files)
+  list(SORT files)
+  foreach(file IN LISTS files)
+    px_layer_of(layer ${file})
+    list(APPEND files_${layer} ${PROJECT_SOURCE_DIR}/${file})
+  endforeach()
+
+  set(below "")
+  foreach(layer IN LISTS PX_LAYERS)
+    set(include_dirs)
+    foreach(folder IN LISTS folders_${layer})
+      string(REGEX REPLACE "/$" "" folder "${folder}")
+      list(APPEND include_dirs ${PROJECT_SOURCE_DIR}/${folder})
+    endforeach()
+    set(sources ${files_${layer}})
+    list(FILTER sources INCLUDE REGEX "[.]cpp$")
+    if(sources)
+      add_library(${layer} STATIC ${files_${layer}})
+      set(scope PUBLIC)
+    else()
+      add_library(${layer} INTERFACE ${files_${layer}})
+      set(scope INTERFACE)
+    endif()
+    target_include_directories(${layer} ${scope} ${include_dirs})
+    target_link_libraries(${layer} ${scope} px_options ${below})
+    set(below ${layer})
+  endforeach()
+endfunction()
+
+# px_add_library was one library per folder; the layers of cmake/layers.txt took its place.
+function(px_add_library name)
+  message(FATAL_ERROR "px_add_library(${name}): libraries follow the layers now; add the folder "
+                      "or its file prefixes to a layer of cmake/layers.txt instead")
 endfunction()
 
 # px_add_test_program(NAME FOLDER LIBS ...): one Boost.Test program per subsystem,

@@ -1,5 +1,4 @@
 #include "PX_TestSupport.h"
-#include "PX_View/PX_ViewMan.h"
 #include "PlexarFrame/PX_GuiObject.h"
 #include "PlexarFrame/PX_ObjectHost.h"
 
@@ -9,6 +8,19 @@
 #include <string>
 
 namespace {
+
+// The foundation keeps the view manager as a pointer it never reads: a counter stands in for it,
+// with a source that draws from the counter installed for the test's lifetime.
+struct SerialCounter {
+    int32_t next = 0;
+    PX_ViewMan* asViewMan() { return reinterpret_cast<PX_ViewMan*>(this); }
+};
+
+struct InstalledSource {
+    static int32_t draw(PX_ViewMan* viewMan) { return reinterpret_cast<SerialCounter*>(viewMan)->next++; }
+    InstalledSource() { PX_GuiObject::setSerialNumberSource(&draw); }
+    ~InstalledSource() { PX_GuiObject::setSerialNumberSource(nullptr); }
+};
 
 PX_GuiObject* named(const char* name, PX_ViewMan* viewMan = nullptr) {
     auto* o = new PX_GuiObject(viewMan);
@@ -41,13 +53,27 @@ struct Panes {
 BOOST_AUTO_TEST_SUITE(PX_GuiObject_suite)
 
 BOOST_AUTO_TEST_CASE(serial_numbers_come_from_the_view_manager) {
-    PX_ViewMan viewMan;
-    PX_GuiObject first(&viewMan), second(&viewMan), alone;
-    BOOST_TEST(first.getSerialNumber() == 0);
-    BOOST_TEST(second.getSerialNumber() == 1);
-    BOOST_TEST(alone.getSerialNumber() == 0);
-    BOOST_TEST(first.getViewMan() == &viewMan);
-    BOOST_TEST(alone.getViewMan() == nullptr);
+    SerialCounter counter;
+    counter.next = 41;
+    {
+        InstalledSource source;
+        PX_GuiObject first(counter.asViewMan()), second(counter.asViewMan()), alone;
+        BOOST_TEST(first.getSerialNumber() == 41);
+        BOOST_TEST(second.getSerialNumber() == 42);
+        BOOST_TEST(alone.getSerialNumber() == 0);
+        BOOST_TEST(counter.next == 43); // drawn once per object given the view manager
+        BOOST_TEST(first.getViewMan() == counter.asViewMan());
+        BOOST_TEST(alone.getViewMan() == nullptr);
+    }
+    // Without a source the view manager is kept and the serial number stays 0.
+    PX_GuiObject orphan(counter.asViewMan());
+    BOOST_TEST(orphan.getSerialNumber() == 0);
+    BOOST_TEST(orphan.getViewMan() == counter.asViewMan());
+    BOOST_TEST(counter.next == 43);
+}
+
+BOOST_AUTO_TEST_CASE(a_new_gui_object_carries_the_editor_object_bits) {
+    PX_GuiObject first;
     BOOST_TEST(first.getTypeMask() == 0x100400u);
     BOOST_TEST(first.hasStateFlagA());
     BOOST_TEST(first.isMutable());

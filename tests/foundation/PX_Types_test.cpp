@@ -1,5 +1,4 @@
 #include "PX_TestSupport.h"
-#include "PX_View/PX_ValueToStringObject.h"
 #include "PlexarFrame/PX_STD.h"
 #include "PlexarFrame/PX_Types.h"
 
