@@ -33,10 +33,12 @@ endif()
 target_include_directories(px_options INTERFACE ${PROJECT_SOURCE_DIR})
 
 # The layer table (cmake/layers.txt): PX_LAYERS lists the layers bottom to top; PX_LAYER_PATHS_<layer>
-# holds the paths that feed each. Read once, at inclusion.
+# holds the paths that feed each, PX_LAYER_FOLDERS the folders they name ("PX_VST/common/"), in
+# table order. Read once, at inclusion.
 set(PX_LAYER_TABLE ${PROJECT_SOURCE_DIR}/cmake/layers.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PX_LAYER_TABLE})
 set(PX_LAYERS)
+set(PX_LAYER_FOLDERS)
 file(STRINGS ${PX_LAYER_TABLE} px_table_lines)
 foreach(line IN LISTS px_table_lines)
   string(REGEX REPLACE "#.*" "" line "${line}")
@@ -51,7 +53,14 @@ foreach(line IN LISTS px_table_lines)
     set(PX_LAYER_PATHS_${layer})
   endif()
   list(APPEND PX_LAYER_PATHS_${layer} ${fields})
+  foreach(path IN LISTS fields)
+    string(FIND "${path}" "/" slash REVERSE)
+    math(EXPR slash "${slash} + 1")
+    string(SUBSTRING "${path}" 0 ${slash} folder)
+    list(APPEND PX_LAYER_FOLDERS ${folder})
+  endforeach()
 endforeach()
+list(REMOVE_DUPLICATES PX_LAYER_FOLDERS)
 
 # px_layer_of(OUT FILE): the layer of a file given relative to the project root ("" when no path
 # of the table matches): the layer of the longest matching path.
@@ -77,8 +86,7 @@ endfunction()
 # Each links the layer below it and offers its folders as include directories (the project root
 # comes with px_options).
 function(px_add_layers)
-  # Every folder the table names, and every file in them, sorted into the layers.
-  set(folders)
+  # Every file of the table's folders, sorted into the layers, and each layer's folders.
   foreach(layer IN LISTS PX_LAYERS)
     set(files_${layer})
     set(folders_${layer})
@@ -86,14 +94,12 @@ function(px_add_layers)
       string(FIND "${path}" "/" slash REVERSE)
       math(EXPR slash "${slash} + 1")
       string(SUBSTRING "${path}" 0 ${slash} folder)
-      list(APPEND folders ${folder})
       list(APPEND folders_${layer} ${folder})
     endforeach()
     list(REMOVE_DUPLICATES folders_${layer})
   endforeach()
-  list(REMOVE_DUPLICATES folders)
   set(files)
-  foreach(folder IN LISTS folders)
+  foreach(folder IN LISTS PX_LAYER_FOLDERS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
          ${PROJECT_SOURCE_DIR}/${folder}*.cpp ${PROJECT_SOURCE_DIR}/${folder}*.h)
     list(APPEND files ${found})
