@@ -33,8 +33,9 @@ endif()
 target_include_directories(px_options INTERFACE ${PROJECT_SOURCE_DIR})
 
 # The layer table (cmake/layers.txt): PX_LAYERS lists the layers bottom to top; PX_LAYER_PATHS_<layer>
-# holds the paths that feed each, PX_LAYER_FOLDERS the folders they name ("PX_VST/common/"), in
-# table order. Read once, at inclusion.
+# holds the paths that feed each and PX_LAYER_FOLDERS_<layer> the folders they name
+# ("PX_VST/common/"); PX_LAYER_FOLDERS holds every folder of the table, in table order. Read once,
+# at inclusion.
 set(PX_LAYER_TABLE ${PROJECT_SOURCE_DIR}/cmake/layers.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PX_LAYER_TABLE})
 set(PX_LAYERS)
@@ -51,6 +52,7 @@ foreach(line IN LISTS px_table_lines)
   if(NOT layer IN_LIST PX_LAYERS)
     list(APPEND PX_LAYERS ${layer})
     set(PX_LAYER_PATHS_${layer})
+    set(PX_LAYER_FOLDERS_${layer})
   endif()
   list(APPEND PX_LAYER_PATHS_${layer} ${fields})
   foreach(path IN LISTS fields)
@@ -58,7 +60,9 @@ foreach(line IN LISTS px_table_lines)
     math(EXPR slash "${slash} + 1")
     string(SUBSTRING "${path}" 0 ${slash} folder)
     list(APPEND PX_LAYER_FOLDERS ${folder})
+    list(APPEND PX_LAYER_FOLDERS_${layer} ${folder})
   endforeach()
+  list(REMOVE_DUPLICATES PX_LAYER_FOLDERS_${layer})
 endforeach()
 list(REMOVE_DUPLICATES PX_LAYER_FOLDERS)
 
@@ -86,17 +90,9 @@ endfunction()
 # Each links the layer below it and offers its folders as include directories (the project root
 # comes with px_options).
 function(px_add_layers)
-  # Every file of the table's folders, sorted into the layers, and each layer's folders.
+  # Every file of the table's folders, sorted into the layers.
   foreach(layer IN LISTS PX_LAYERS)
     set(files_${layer})
-    set(folders_${layer})
-    foreach(path IN LISTS PX_LAYER_PATHS_${layer})
-      string(FIND "${path}" "/" slash REVERSE)
-      math(EXPR slash "${slash} + 1")
-      string(SUBSTRING "${path}" 0 ${slash} folder)
-      list(APPEND folders_${layer} ${folder})
-    endforeach()
-    list(REMOVE_DUPLICATES folders_${layer})
   endforeach()
   set(files)
   foreach(folder IN LISTS PX_LAYER_FOLDERS)
@@ -114,7 +110,7 @@ function(px_add_layers)
   set(below "")
   foreach(layer IN LISTS PX_LAYERS)
     set(include_dirs)
-    foreach(folder IN LISTS folders_${layer})
+    foreach(folder IN LISTS PX_LAYER_FOLDERS_${layer})
       string(REGEX REPLACE "/$" "" folder "${folder}")
       list(APPEND include_dirs ${PROJECT_SOURCE_DIR}/${folder})
     endforeach()
