@@ -323,6 +323,10 @@ bool readMidiAssignFile(PX_Filesystem* filesystem, const char* path, MidiAssignM
     char line[kMaxLineLength + 1];
     while (reader.readLine(line, kMaxLineLength) > 0) {
         PX_STD::print("%s", line);
+        // The header's comment and empty lines, and any other comment, carry no assignment.
+        const char* first = line;
+        while (*first == ' ' || *first == '\t') ++first;
+        if (!*first || (first[0] == '/' && first[1] == '/')) continue;
         if (line[0] == 'P') {
             PX_STD::print("PAGE!");
             int32_t id = 0, left = 0, right = 0, up = 0, down = 0;

@@ -14,69 +14,37 @@ void replaceAll(std::string& text, const std::string& pattern, const std::string
     }
 }
 
-bool isSeparator(char c) {
-    return c == '>' || c == ':';
-}
+// The text form: '>' and ':' inside a key or value get a backslash before them; a backslash
+// otherwise stands as it is, and a separator directly after a backslash counts as escaped. That
+// leaves one text the form cannot hold: a key or value that ends in a backslash would escape the
+// separator behind it and swallow the next entry. Such a key or value alone is written between
+// two '>' ('>', x, backslash, '>' for x and a backslash): the last one keeps the separator behind
+// it free, and no text of the plain form starts a key or value with an unescaped '>', so every
+// text written without the mark reads exactly as it always did.
+constexpr char kMark = '>';
 
-// Doubles every run of backslashes that stands directly before a '>', a ':' or the end, then
-// escapes the separators themselves. Runs anywhere else stay as they are, which keeps the text of
-// every key and value without such a run byte for byte what it always was.
 std::string escape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + 8);
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] != '\\') {
-            out += text[i++];
-            continue;
-        }
-        std::size_t end = i;
-        while (end < text.size() && text[end] == '\\') ++end;
-        const std::size_t run = end - i;
-        const bool exposed = end == text.size() || isSeparator(text[end]);
-        out.append(exposed ? 2 * run : run, '\\');
-        i = end;
-    }
+    std::string out = text;
     replaceAll(out, ">", "\\>");
     replaceAll(out, ":", "\\:");
+    if (!out.empty() && out.back() == '\\') out = kMark + out + kMark;
     return out;
 }
 
-// The inverse of escape(). A run before a separator keeps half its backslashes (rounded down: the
-// odd one escaped the separator); a run at the end keeps half (rounded up, so that a lone trailing
-// backslash of an older text survives); any other run stands as it is.
-std::string unescape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] != '\\') {
-            out += text[i++];
-            continue;
-        }
-        std::size_t end = i;
-        while (end < text.size() && text[end] == '\\') ++end;
-        const std::size_t run = end - i;
-        if (end == text.size())
-            out.append((run + 1) / 2, '\\');
-        else if (isSeparator(text[end]))
-            out.append(run / 2, '\\');
-        else
-            out.append(run, '\\');
-        i = end;
-    }
-    return out;
+std::string unescape(std::string text) {
+    const std::size_t n = text.size();
+    if (n >= 3 && text.front() == kMark && text.back() == kMark && text[n - 2] == '\\')
+        text = text.substr(1, n - 2);
+    replaceAll(text, "\\>", ">");
+    replaceAll(text, "\\:", ":");
+    return text;
 }
 
-// First position from begin + 1 on (never begin itself) holding c with an even number of
-// backslashes (none included) directly before it, counted back no further than begin.
+// First position from begin + 1 on (never begin itself) holding c without a backslash directly
+// before it.
 std::size_t findUnescaped(const std::string& text, std::size_t begin, std::size_t end, char c) {
-    for (std::size_t i = begin + 1; i < end; ++i) {
-        if (text[i] != c) continue;
-        std::size_t run = 0;
-        while (i - run > begin && text[i - run - 1] == '\\') ++run;
-        if (run % 2 == 0) return i;
-    }
+    for (std::size_t i = begin + 1; i < end; ++i)
+        if (text[i] == c && text[i - 1] != '\\') return i;
     return std::string::npos;
 }
 
@@ -164,9 +132,8 @@ void PX_SerializableDictionary::deserialize(const std::string& text) {
         } else {
             const std::string key = unescape(text.substr(begin, split - begin));
             const std::string value = unescape(text.substr(split + 1, end - split - 1));
-            // Either part empty drops the entry, as the message says; it could not be told apart
-            // from a damaged text.
-            if (key.empty() || value.empty())
+            // An empty value is a value; only an entry without key and value is dropped.
+            if (key.empty() && value.empty())
                 PX_STD::print("error: key or value is empty!");
             else
                 set(key, value);

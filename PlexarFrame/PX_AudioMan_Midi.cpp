@@ -570,12 +570,6 @@ void PX_AudioMan::writeMidiBankCache() {
             PX_STD::print("writeMidiBankCache: no MIDI assignment map to write");
         }
 
-        boost::shared_ptr<PX_VirtualFile> file = filesystem->open(kBankCachePath, PX_Filesystem::kWrite);
-        if (!file || file->hasError() || !file->save()) {
-            PX_STD::print("Can't open midiBankCacheFile for writing");
-            return;
-        }
-        PX_STD::print("WRITING midiBankCache");
         std::string text = "// Cache file that speeds up loading of MIDI Banks\n\n\n#Banks: up to date\n";
         PX_InstanceRecord* record = getInstanceRecord();
         int32_t n = 0;
@@ -587,7 +581,12 @@ void PX_AudioMan::writeMidiBankCache() {
             PX_STD::Sprintf(line, "Bank %d: %s (%d)\n", n++, lastSegment(folder).c_str(), count);
             text += line;
         }
-        file->write(text.data(), static_cast<int64_t>(text.size()));
+        // Replaced as a whole, so that a failed write leaves the cache that was there.
+        if (!filesystem->replaceFile(kBankCachePath, text.data(), static_cast<int64_t>(text.size()))) {
+            PX_STD::print("Can't open midiBankCacheFile for writing");
+            return;
+        }
+        PX_STD::print("WRITING midiBankCache");
     } catch (...) {
         PX_STD::print("ALERT: PX_AudioMan::writeMidiBankCache failed");
     }

@@ -56,18 +56,25 @@ bool splitReference(const char* value, char (&module)[16], char (&parameter)[64]
     return true;
 }
 
-// The first place of label from `from` on that stands outside the quoted values (a quote after a
-// backslash belongs to the value, as the value reader has it), before the closing "*/" of the
-// block; null when there is none. A label's text inside another label's value is not the label.
+// The end of a quoted meta value that starts at `start`: its first quote that does not stand
+// directly after a backslash, or the terminating NUL.
+const char* metaValueEnd(const char* start) {
+    const char* q = start;
+    while (*q && !(*q == '\'' && (q == start || q[-1] != '\\'))) ++q;
+    return q;
+}
+
+// The first place of label from `from` on that stands outside the quoted values (where a value
+// ends is the value reader's rule), before the closing "*/" of the block; null when there is
+// none. A label's text inside another label's value is not the label.
 const char* findMetaLabel(const char* from, const char* label) {
     const std::size_t length = std::strlen(label);
     bool quoted = false;
     for (const char* p = from; *p; ++p) {
         if (quoted) {
-            if (*p == '\\' && p[1])
-                ++p;
-            else if (*p == '\'')
-                quoted = false;
+            p = metaValueEnd(p);
+            if (!*p) return nullptr;
+            quoted = false;
             continue;
         }
         if (*p == '\'') {
@@ -140,8 +147,7 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
             while (*q && static_cast<unsigned char>(*q) < '!') ++q;
             if (*q != '\'') continue;
             const char* start = ++q;
-            // Older texts have no escapes; a backslash always takes the next character along.
-            while (*q && *q != '\'') q += (*q == '\\' && q[1]) ? 2 : 1;
+            q = metaValueEnd(start);
             if (*q != '\'') continue;
             metaFound[i] = true;
             starts[i] = static_cast<int32_t>(start - t);
@@ -162,7 +168,8 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
                 if (!metaFound[i] || !metaTexts[i] || metaCapacities[i] <= lengths[i]) continue;
                 std::memcpy(metaTexts[i], t + starts[i], static_cast<std::size_t>(lengths[i]));
                 metaTexts[i][lengths[i]] = 0;
-                PX_STD::unescape(metaTexts[i]);
+                // The Author is taken as it stands; the other texts decode their escapes.
+                if (i != kAuthor) PX_STD::unescape(metaTexts[i]);
             }
         }
     }
@@ -335,6 +342,7 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
     auto handleLine = [&](char* name, char* value) {
         if (name[0] == '#') {
             const char* key = name + 1;
+            bool isKey = true;
             if (std::strcmp(key, "PX") == 0) {
                 PX_STD::print("Preset from '%s'", value);
                 if (selectedModule <= 0 && std::strcmp(value, product) != 0)
@@ -401,8 +409,12 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
                                                                        : nullptr;
                 if (alias && audioMan) row = audioMan->findParameterGroup(alias);
                 if (row) currentModule = row->moduleIndex;
+            } else {
+                isKey = false;
             }
-            return;
+            if (isKey) return;
+            // Any other '#' name is read as a parameter of the current module: a circuit's switch
+            // for a child ("#Marlo") is written that way.
         }
 
         PX_AudioObject* module = currentModule >= 0 ? moduleAt(currentModule) : nullptr;

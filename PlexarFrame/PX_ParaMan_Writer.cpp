@@ -20,13 +20,32 @@ constexpr const char kSectionHeader[] =
     "\n\n// Section for ugly compressed binary Data\n// DON'T TOUCH THIS\n\n$$$$%d\n";
 constexpr int32_t kChunkHeaderSize = 16;
 
-// Meta texts are quoted with single quotes: a quote or backslash inside gets a backslash, which the
-// reader takes away again.
-void escapeMeta(const char* text, char* out, int32_t outSize) {
+// Meta texts stand between single quotes, and a quote directly after a backslash does not end
+// one. The reader takes the Author as it stands and decodes the backslash escapes of the others,
+// so each is written in the form that reads back as the same text:
+// - the Author keeps its backslashes; a quote that would end it becomes the apostrophe U+2019,
+//   and a backslash at its end gets a blank behind it so that the closing quote still ends it;
+// - every other text gets a backslash before each quote and backslash; its last backslash, if it
+//   ends the text, is written as a backslash and a blank, which decodes to one backslash without
+//   standing before the closing quote.
+// out holds 3 * strlen(text) + 3 bytes.
+void writeMetaValue(const char* text, bool author, char* out) {
     int32_t n = 0;
-    for (; *text && n < outSize - 2; ++text) {
-        if (*text == '\'' || *text == '\\') out[n++] = '\\';
-        out[n++] = *text;
+    for (const char* c = text; *c; ++c) {
+        const bool last = c[1] == 0;
+        if (author) {
+            if (*c == '\'' && (c == text || c[-1] != '\\')) {
+                out[n++] = '\xE2';
+                out[n++] = '\x80';
+                out[n++] = '\x99';
+                continue;
+            }
+            out[n++] = *c;
+            if (last && *c == '\\') out[n++] = ' ';
+            continue;
+        }
+        if (*c == '\'' || *c == '\\') out[n++] = '\\';
+        out[n++] = (last && *c == '\\') ? ' ' : *c;
     }
     out[n] = 0;
 }
@@ -69,9 +88,9 @@ void PX_ParaMan::createSetting(ReportProc proc, void* user) {
             if (i == kAuthor) notePresetAuthor();
             PX_STD::Sprintf(line, "%s:\n'", kLabels[i]);
             proc(this, line, user);
-            const int32_t escapedSize = 2 * static_cast<int32_t>(std::strlen(text)) + 2;
-            char* escaped = static_cast<char*>(PX_MALLOC(static_cast<std::size_t>(escapedSize)));
-            escapeMeta(text, escaped, escapedSize);
+            const std::size_t escapedSize = 3 * std::strlen(text) + 3;
+            char* escaped = static_cast<char*>(PX_MALLOC(escapedSize));
+            writeMetaValue(text, i == kAuthor, escaped);
             proc(this, escaped, user);
             PX_FREE(escaped);
             proc(this, "'\n\n", user);

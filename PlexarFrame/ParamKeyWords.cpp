@@ -85,7 +85,7 @@ PXM_ObjectAccessor* ParamKeyWords::resolveObject(const char* path) {
                 global->valueType = 1;
                 return addKeyword(global);
             }
-            if (std::strcmp(parts[1], "Parameter@") == 0 && n <= 3) {
+            if (std::strcmp(parts[1], "Parameter@") == 0) {
                 const int32_t attribute = n == 3 ? attributeOf(parts[2]) : 0;
                 if (attribute < 0) return nullptr;
                 auto* property = new PX_ParamProperty;
@@ -142,13 +142,13 @@ PXM_ObjectAccessor* ParamKeyWords::resolveObject(const char* path) {
         }
         attribute = attributeOf(parts[3]);
         subParameter = true;
-    } else if (n >= 5) {
-        return nullptr; // no attribute can follow a sub-parameter there
     } else {
+        // Two parts name the value, three or more take the attribute from part 2 (later parts are
+        // not read); three parts without an attribute name a sub-parameter.
         PX_STD::print("woah, numStrings = %d\n", n);
-        if (n == 3) {
+        if (n >= 3) {
             attribute = attributeOf(parts[2]);
-            if (attribute < 0) {
+            if (attribute < 0 && n == 3) {
                 if (parameterArray) return nullptr;
                 subParameter = true;
                 attribute = 0;
@@ -246,10 +246,13 @@ PXM_ObjectMethod* ParamKeyWords::resolveMethod(const char*) {
 }
 
 int32_t ParamKeyWords::findNamedParameter(int32_t module, const char* name) {
-    if (std::strncmp(name, "Parameter", 9) == 0 && name[9]) {
-        const int32_t number = std::atoi(name + 9);
-        if (number > 0) return number < owner->getTableCount() ? number : -1;
-        if (number == 0) return -1;
+    // "Parameter" with a number behind it names a global parameter; "Parameter0" stands for none
+    // and is refused, a negative number is an ordinary name.
+    const char* digits = name + 9;
+    if (std::strncmp(name, "Parameter", 9) == 0 && digits[0] >= '0' && digits[0] <= '9') {
+        const long number = std::strtol(digits, nullptr, 10);
+        if (number == 0) return kParameterZero;
+        return number < owner->getTableCount() ? static_cast<int32_t>(number) : -1;
     }
     return owner->findParameterInModule(module, name);
 }
@@ -263,7 +266,14 @@ bool ParamKeyWords::readValue(const char* path, float* value) {
             *value = static_cast<float>(m);
             return true;
         }
+        if (std::strcmp(parts[1], "NumParameters") == 0) {
+            const int32_t modules[1] = {m};
+            PX_AudioObject* module = pickListedModule(owner, modules, 1, 0);
+            *value = module ? static_cast<float>(module->getNumParameters(false)) : 0.0f;
+            return true;
+        }
         const int32_t number = findNamedParameter(m, parts[1]);
+        if (number == kParameterZero) return false;
         if (number <= 0) {
             std::printf("Couldn't find ParameterID\n");
         } else {
@@ -323,6 +333,7 @@ bool ParamKeyWords::writeValue(const char* path, float value) {
     const int32_t m = owner->findModule(parts[0]);
     if (m < 0 || n < 2) return true;
     const int32_t number = findNamedParameter(m, parts[1]);
+    if (number == kParameterZero) return false;
     if (number <= 0) {
         PX_STD::print("ERROR: Can't find writable Parameter %s in Module %s\n", parts[1], parts[0]);
         return true;

@@ -32,6 +32,8 @@ public:
     PX_ParaMan* owner;
 
 private:
+    // findNamedParameter's answer for "Parameter0", which reads and writes refuse.
+    static constexpr int32_t kParameterZero = -2;
     // The parameter of module m that part 1 names ("ParameterN": global number N); -1 when none.
     int32_t findNamedParameter(int32_t module, const char* name);
 };

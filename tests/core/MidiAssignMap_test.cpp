@@ -82,14 +82,29 @@ BOOST_FIXTURE_TEST_CASE(the_file_holds_pages_then_entries_in_table_order, MapFix
     BOOST_TEST(log.contains("limited to 127"));
 }
 
+// What the writer wrote, header included, reads without a line the reader cannot parse.
 BOOST_FIXTURE_TEST_CASE(reading_back_keeps_what_lines_can_say, MapFixture) {
+    map.getPages()[0] = MidiAssignPage{"Main", 1, 0, 2, 0, 0};
+    map.getPages()[1] = MidiAssignPage{"Mix", 2, 1, 0, 3, 4};
+    map.setNumberOfPages(2);
     map.addAssign(entry(1, 74, -1));
     map.addAssign(entry(2, 10, 1, 3, 3, 2, 1));
     map.addAssign(entry(0, 7, 0, 11, 1, 3, 0));
     map.addAssign(entry(16, 1, 3, 6, 0, 1, 1));
     BOOST_TEST(write());
     MidiAssignMap readBack;
+    PX_Test::LogCapture log;
     BOOST_TEST(read(readBack));
+    BOOST_TEST(!log.contains("was not able to parse"));
+    BOOST_TEST(!log.contains("results"));
+    BOOST_REQUIRE(readBack.getNumberOfPages() == 2);
+    for (int i = 0; i < 2; ++i) {
+        const MidiAssignPage& a = map.getPages()[i];
+        const MidiAssignPage& b = readBack.getPages()[i];
+        BOOST_TEST(std::string(b.name) == a.name);
+        BOOST_TEST(
+            (b.id == a.id && b.left == a.left && b.right == a.right && b.up == a.up && b.down == a.down));
+    }
     BOOST_REQUIRE(readBack.getNumberOfMIDIassigns() == 4);
     const MidiAssignEntry* e = readBack.getEntries();
     struct Expect {

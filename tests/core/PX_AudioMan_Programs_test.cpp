@@ -127,6 +127,25 @@ BOOST_FIXTURE_TEST_CASE(a_cache_that_cannot_be_written_leaves_the_assignment_fil
     BOOST_TEST(!readSupport("com.navo.Marlo.midiassign.txt").empty());
 }
 
+// The cache is replaced, never emptied and rewritten in place: a reader that holds the old file
+// (here a second name for it) still sees the old text whole.
+BOOST_FIXTURE_TEST_CASE(the_cache_is_replaced_as_a_whole, MidiFixture) {
+    const std::filesystem::path cache = programsFolder() / "Midi.Bank.Cache.txt";
+    core().writeMidiBankCache();
+    const std::string before = readText(cache);
+    BOOST_REQUIRE(!before.empty());
+    const std::filesystem::path held = programsFolder() / "held.txt";
+    std::filesystem::create_hard_link(cache, held);
+
+    std::filesystem::create_directories(programsFolder() / "Pads");
+    core().createMidiPrograms();
+    core().writeMidiBankCache();
+    BOOST_TEST(readText(cache).find("Bank 0: Pads (0)\n") != std::string::npos);
+    BOOST_TEST(readText(held) == before);
+    BOOST_TEST(std::filesystem::hard_link_count(cache) == 1u);
+    std::filesystem::remove(held);
+}
+
 BOOST_FIXTURE_TEST_CASE(the_assignment_path_names_maker_and_product, MidiFixture) {
     char path[128];
     core().getMidiAssignPath(path, sizeof path);

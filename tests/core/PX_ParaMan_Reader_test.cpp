@@ -143,6 +143,33 @@ BOOST_AUTO_TEST_CASE(meta_labels_inside_texts_are_text) {
     }
 }
 
+// Texts as the older writer wrote them, meta texts unescaped: a value ends at the first quote
+// that has no backslash directly before it, the Author is taken as it stands and the other texts
+// decode their backslash escapes (a backslash before any other character keeps the backslash and
+// loses the character).
+BOOST_AUTO_TEST_CASE(older_meta_texts_read_as_they_always_did) {
+    struct Case {
+        std::string value; // as it stands between the quotes
+        std::string author, description;
+    };
+    const std::vector<Case> cases = {
+        {"AC\\DC", "AC\\DC", "AC\\C"},
+        {"it\\'s", "it\\'s", "it's"},
+        {"x\\\\'y", "x\\\\'y", "x\\'y"}, // a quote after a backslash never ends the value
+        {"C:\\\\srv\\\\x", "C:\\\\srv\\\\x", "C:\\srv\\x"},
+        {"one\\ntwo\\tx", "one\\ntwo\\tx", "one\r\ntwo\tx"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        read(rig, "/*@meta\n\nAuthor:\n'" + c.value + "'\n\nDescription:\n'" + c.value + "'\n\n*/\n" + kHead +
+                      "#cm=Tape\nGain=12\n");
+        BOOST_TEST(std::string(rig.manager->getMetaText(PX_ParaMan::kAuthor)) == c.author, c.value);
+        BOOST_TEST(std::string(rig.manager->getMetaText(PX_ParaMan::kDescription)) == c.description, c.value);
+        BOOST_TEST(value(rig, PT::kGain) == 12.0f, c.value);
+    }
+}
+
 BOOST_AUTO_TEST_CASE(malformed_texts_and_chunks_never_crash) {
     Rig source;
     source.manager->setParameterValueComplex(source.number(PT::kName), "abc", 4);

@@ -107,19 +107,44 @@ BOOST_AUTO_TEST_CASE(do_not_save_instance_drops_the_instance_settings) {
         BOOST_TEST(!has(without, std::string("\n") + name), name);
 }
 
-BOOST_AUTO_TEST_CASE(meta_texts_are_escaped_and_read_back) {
-    Rig rig;
-    const char* text = "O'Brien \\ tape";
-    rig.manager->setMetaTextSizes(64, 64, 0, 0, 0, 0);
-    std::strcpy(const_cast<char*>(rig.manager->getMetaText(PX_ParaMan::kAuthor)), text);
-    std::strcpy(const_cast<char*>(rig.manager->getMetaText(PX_ParaMan::kDescription)), "it's 'quoted'");
-    const std::string state = stateOf(rig);
-    BOOST_TEST(state.rfind("/*@meta\n\nAuthor:\n'O\\'Brien \\\\ tape'\n\n", 0) == 0);
-    Rig other;
-    other.manager->readStateInfo(state.data(), static_cast<int32_t>(state.size()), 0);
-    BOOST_TEST(std::string(other.manager->getMetaText(PX_ParaMan::kAuthor)) == text);
-    BOOST_TEST(std::string(other.manager->getMetaText(PX_ParaMan::kDescription)) == "it's 'quoted'");
-    BOOST_TEST(other.manager->getValue(other.number(PT::kGain), false) == 0.0f);
+// Each meta text is written in the form that reads back as the same text: the Author stands as
+// it is (its reader decodes nothing), with a quote that would end it turned into U+2019 and a
+// blank behind a final backslash; the other texts escape quotes and backslashes, a final
+// backslash as a backslash and a blank.
+BOOST_AUTO_TEST_CASE(meta_texts_are_written_to_read_back_as_they_were) {
+    struct Case {
+        const char* author;
+        const char* description;
+        const char* written; // the meta block as written
+        const char* authorRead;
+    };
+    const Case cases[] = {
+        {"AC\\DC", "AC\\DC", "Author:\n'AC\\DC'\n\nDescription:\n'AC\\\\DC'\n\n", "AC\\DC"},
+        {"O'Brien", "it's 'quoted'",
+         "Author:\n'O\xE2\x80\x99"
+         "Brien'\n\nDescription:\n'it\\'s \\'quoted\\''\n\n",
+         "O\xE2\x80\x99"
+         "Brien"},
+        {"it\\'s", "C:\\dir\\", "Author:\n'it\\'s'\n\nDescription:\n'C:\\\\dir\\ '\n\n", "it\\'s"},
+        {"back\\", "a\\\\", "Author:\n'back\\ '\n\nDescription:\n'a\\\\\\ '\n\n", "back\\ "},
+        {"x", "\\n stays\ttab\r\nline", "Author:\n'x'\n\nDescription:\n'\\\\n stays\ttab\r\nline'\n\n", "x"},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.manager->setMetaTextSizes(64, 64, 0, 0, 0, 0);
+        std::strcpy(const_cast<char*>(rig.manager->getMetaText(PX_ParaMan::kAuthor)), c.author);
+        std::strcpy(const_cast<char*>(rig.manager->getMetaText(PX_ParaMan::kDescription)), c.description);
+        const std::string state = stateOf(rig);
+        BOOST_TEST(state.rfind(std::string("/*@meta\n\n") + c.written + "*/\n\n#PX=", 0) == 0, c.author);
+        Rig other;
+        other.manager->readStateInfo(state.data(), static_cast<int32_t>(state.size()), 0);
+        BOOST_TEST(std::string(other.manager->getMetaText(PX_ParaMan::kAuthor)) == c.authorRead);
+        BOOST_TEST(std::string(other.manager->getMetaText(PX_ParaMan::kDescription)) == c.description);
+        BOOST_TEST(other.manager->getValue(other.number(PT::kGain), false) == 0.0f);
+        const std::string again = stateOf(other);
+        BOOST_TEST(again.substr(0, again.find("#PX=")) == state.substr(0, state.find("#PX=")),
+                   "written again as it was: " << c.author);
+    }
 }
 
 BOOST_AUTO_TEST_CASE(extended_format_writes_comments) {

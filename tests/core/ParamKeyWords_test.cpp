@@ -96,6 +96,51 @@ BOOST_AUTO_TEST_CASE(direct_reads_and_writes_by_path) {
     BOOST_TEST(log.contains("ERROR: Can't write numerical value to  Tape.Level"));
 }
 
+BOOST_AUTO_TEST_CASE(direct_paths_answer_counts_and_refuse_parameter_zero) {
+    Rig rig;
+    ::ParamKeyWords words(rig.manager);
+    float out = -1.0f;
+    BOOST_TEST(words.readValue("Tape.NumParameters", &out));
+    BOOST_TEST(out == static_cast<float>(PT::kNumModuleParameters));
+    BOOST_TEST(words.readValue("Tape.id", &out));
+    BOOST_TEST(out == static_cast<float>(rig.tape->getModuleIndex()));
+
+    // "ParameterN" is global parameter N of the instance; "Parameter0" names none and fails.
+    rig.manager->setParameter(rig.number(PT::kGain), 33.0f, 44100.0f, true);
+    const std::string gain = "Tape.Parameter" + std::to_string(rig.number(PT::kGain));
+    BOOST_TEST(words.readValue(gain.c_str(), &out));
+    BOOST_TEST(out == 33.0f);
+    BOOST_TEST(words.writeValue(gain.c_str(), 44.0f));
+    BOOST_TEST(value(rig, PT::kGain) == 44.0f);
+    out = -1.0f;
+    BOOST_TEST(!words.readValue("Tape.Parameter0", &out));
+    BOOST_TEST(out == -1.0f);
+    BOOST_TEST(!words.writeValue("Tape.Parameter0", 1.0f));
+    BOOST_TEST(!words.writeValue("Tape.Parameter0.max", 1.0f));
+}
+
+BOOST_AUTO_TEST_CASE(five_part_paths_take_the_attribute_of_part_two) {
+    Rig rig;
+    ::ParamKeyWords words(rig.manager);
+    struct Case {
+        const char* path;
+        bool resolves;
+        float value;
+    };
+    const Case cases[] = {
+        {"Tape.Gain.max.x.y", true, 100.0f},
+        {"Tape.Angle.min.x.y.z", true, 0.0f},
+        {"Tape.Mode.type.x.y", true, static_cast<float>(k_integer)},
+        {"Tape.Gain.bogus.x.y", false, 0.0f}, // no attribute to read: refused
+        {"Tape.Gain.x.y.z", false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        PXM_ObjectAccessor* accessor = words.resolveObject(c.path);
+        BOOST_TEST((accessor != nullptr) == c.resolves, c.path);
+        if (accessor) BOOST_TEST(accessor->getFloat(nullptr) == c.value, c.path);
+    }
+}
+
 BOOST_AUTO_TEST_CASE(split_keeps_eight_parts_and_cuts_long_ones) {
     Rig rig;
     ::ParamKeyWords words(rig.manager);

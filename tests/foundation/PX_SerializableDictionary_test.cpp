@@ -108,20 +108,24 @@ BOOST_AUTO_TEST_CASE(print_logs_each_entry_quoted) {
     BOOST_TEST(first < second);
 }
 
-// A backslash at the end of a key or value used to escape the separator behind it and swallow
-// the next entry. Such runs are now doubled; every other text keeps its old bytes.
+// A backslash at the end of a key or value would escape the separator behind it and swallow the
+// next entry; such a key or value alone is written between two '>'. Every other text keeps the
+// bytes it always had.
 BOOST_AUTO_TEST_CASE(backslashes_read_back_as_written) {
     struct Case {
         Entries entries;
         std::string text;
     };
     const std::vector<Case> cases = {
-        {{{"a", "x\\"}, {"b", "B"}}, "a>x\\\\:b>B"},
-        {{{"k\\", "v"}, {"l", "w"}}, "k\\\\>v:l>w"},
-        {{{"a", "\\"}, {"b", "\\\\"}}, "a>\\\\:b>\\\\\\\\"},
-        {{{"a", "p\\:q"}, {"b", "r\\>s"}}, "a>p\\\\\\:q:b>r\\\\\\>s"},
+        {{{"a", "x\\"}, {"b", "B"}}, "a>>x\\>:b>B"},
+        {{{"k\\", "v"}, {"l", "w"}}, ">k\\>>v:l>w"},
+        {{{"a", "\\"}, {"b", "\\\\"}}, "a>>\\>:b>>\\\\>"},
+        {{{"\\", "\\"}}, ">\\>>>\\>"},
+        {{{"a>b\\", "c:d\\"}, {"e", ""}}, ">a\\>b\\>>>c\\:d\\>:e>"},
+        {{{"a", "p\\:q"}, {"b", "r\\>s"}}, "a>p\\\\:q:b>r\\\\>s"},
         {{{"path", "\\\\srv\\share"}}, "path>\\\\srv\\share"},
         {{{"drive", "C:\\dir"}}, "drive>C\\:\\dir"},
+        {{{">x\\", ">"}}, ">\\>x\\>>\\>"},
     };
     for (const Case& c : cases) {
         const std::string text = make(c.entries).serialize();
@@ -132,13 +136,21 @@ BOOST_AUTO_TEST_CASE(backslashes_read_back_as_written) {
     }
 }
 
+// Texts of the older writer read as its reader read them: only the one character before a ':' or
+// '>' decides whether it is escaped. The one text that reader could not get right, a value ending
+// in a backslash before the next entry, still reads as it did.
 BOOST_AUTO_TEST_CASE(texts_written_before_stay_readable) {
     const std::vector<std::pair<std::string, Entries>> cases = {
         {"a>A:b>B", {{"a", "A"}, {"b", "B"}}},
+        {"a>A:b>B:\\:c>\\>C", {{"a", "A"}, {"b", "B"}, {":c", ">C"}}},
+        {"k>a\\\\:b", {{"k", "a\\:b"}}},
+        {"k>a\\\\>b:c\\\\:d>e", {{"k", "a\\>b"}, {"c\\:d", "e"}}},
         {"drive>C\\:\\dir:n>1", {{"drive", "C:\\dir"}, {"n", "1"}}},
         {"unc>\\\\srv\\x", {{"unc", "\\\\srv\\x"}}},
         {"last>x\\", {{"last", "x\\"}}},
         {"a>b>c", {{"a", "b>c"}}},
+        {"a>:b>B", {{"a", ""}, {"b", "B"}}},
+        {"a>x\\:b>B", {{"a", "x:b>B"}}}, // the value "x\" swallowed the next entry
     };
     for (const auto& [text, entries] : cases) {
         PX_SerializableDictionary dict(50);
@@ -155,7 +167,6 @@ BOOST_AUTO_TEST_CASE(malformed_entries_are_logged_and_skipped) {
     };
     const std::vector<Case> cases = {
         {"a>A:junk:b>B", {{"a", "A"}, {"b", "B"}}, "parser error: can't find '>' in string junk"},
-        {"a>:b>B", {{"b", "B"}}, "error: key or value is empty!"},
         {">A:b>B", {{"b", "B"}}, "parser error: can't find '>' in string >A"},
         {"a>A:", {{"a", "A"}}, ""},
         {"a>A::b>B", {{"a", "A"}, {":b", "B"}}, ""}, // no split at the first character

@@ -1,8 +1,8 @@
 // Fuzz target of the dictionary text (PX_SerializableDictionary::deserialize). Properties: what a
 // text reads as serializes to a text that reads back as the same entries, and that text is
-// written again byte for byte; the size stays within the maximum. The input's bytes, cut at zero
-// bytes into keys and values, also make a dictionary that must survive serialize and deserialize
-// (entries with an empty part excepted: the text form drops them by design).
+// written again byte for byte; the size stays within the maximum; no key is empty. The input's
+// bytes, cut at zero bytes into keys and values, also make a dictionary that must survive
+// serialize and deserialize (keys must not be empty: the text form has no empty key).
 #include "FuzzSupport.h"
 
 #include "PX_Files/PX_SerializableDictionary.h"
@@ -27,7 +27,7 @@ PX_FUZZ_TARGET(dictionary) {
     read.deserialize(FuzzSupport::textOf(data, size));
     FuzzSupport::check(read.size() <= static_cast<int>(kMaximum), kName, "the size stays within the maximum");
     for (const std::string& key : read.getKeys())
-        FuzzSupport::check(!key.empty() && !read.get(key).empty(), kName, "no entry with an empty part");
+        FuzzSupport::check(!key.empty(), kName, "no entry with an empty key");
 
     const std::string written = read.serialize();
     PX_SerializableDictionary again(kMaximum);
@@ -46,7 +46,7 @@ PX_FUZZ_TARGET(dictionary) {
         const std::string key = bytes.substr(at, keyEnd - at);
         const std::string value =
             keyEnd < bytes.size() ? bytes.substr(keyEnd + 1, valueEnd - keyEnd - 1) : "";
-        if (!key.empty() && !value.empty()) made.set(key, value);
+        if (!key.empty()) made.set(key, value);
         at = valueEnd + 1;
     }
     PX_SerializableDictionary back(kMaximum);
