@@ -368,6 +368,8 @@ public:
     static void timerProcedure(uintptr_t timerID);
     // The core the registry holds for a timer; null when none.
     static PX_AudioMan* findTimerCore(uintptr_t timerID);
+    // Tests only: the period of the timers that cores start from now on (kTimerPeriodMs until set).
+    static void setTimerPeriodForTesting(uint32_t periodMs);
     // Tests only: arms the process-wide watchdog alert again.
     static void rearmWatchdogForTesting();
 
