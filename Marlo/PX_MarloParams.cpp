@@ -9,7 +9,7 @@ void PX_MarloParams::resetWorkingWords() {
     flangePosition = 0.0f;
     lastManual = 0.0f;
     triggerPending = 0;
-    ftrig = 0;
+    PX_MarloDsp::storeRelaxed(ftrig, 0); // a parameter: its writer may store it at the same time
     flangeState = kFlangeIdle;
     for (float& m : meters) m = PX_MarloDsp::kRest;
 }

@@ -24,7 +24,7 @@ PX_MarloRates PX_MarloState::computeRates(float hostRate, int32_t frames) {
 }
 
 bool PX_MarloState::updateRates(const PX_MarloRates& rates) {
-    hostRate = rates.hostRate;
+    PX_MarloDsp::storeRelaxed(hostRate, rates.hostRate); // the latency reads it on the writer's thread
     if (std::fabs(osRate - rates.osRate) > 1.0f) reinitRequest = 1;
     osRate = rates.osRate;
     return reinitRequest != 0;

@@ -266,5 +266,5 @@ float PX_Marlo::smoothedValue(const PX_MarloParams& params, int32_t smoother) {
     // Every smoothed parameter is a float.
     const char* base = reinterpret_cast<const char*>(&params);
     const float* word = reinterpret_cast<const float*>(base + kOffsets[kSmoothed[smoother]]);
-    return *word;
+    return PX_MarloDsp::loadRelaxed(*word);
 }

@@ -102,7 +102,7 @@ void PX_AudioMan::process() {
 void PX_AudioMan::bypassBlock() {
     PX_ProcessDescription* pd = processDescription;
     const int32_t n = pd->numSamples;
-    const int32_t latency = pluginInfo.reportedLatency;
+    const int32_t latency = getReportedLatency();
     const float* previous = nullptr;
     for (int32_t c = 0; c < PX_ProcessDescription::kMaxChannels; ++c) {
         float* out = pd->outputs[c];
@@ -582,8 +582,7 @@ void PX_AudioMan::readSampleDelays() {
         const int32_t c = handled;
         if (!pd->inputs[c] || !pd->outputs[c]) break;
         if (sampleDelays[c])
-            sampleDelays[c]->delayBlock(pd->inputs[c], pd->outputs[c], pd->numSamples,
-                                        pluginInfo.reportedLatency);
+            sampleDelays[c]->delayBlock(pd->inputs[c], pd->outputs[c], pd->numSamples, getReportedLatency());
     }
     for (int32_t c = 0; c < 16; ++c) {
         const bool present = c < handled;

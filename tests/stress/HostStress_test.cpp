@@ -30,6 +30,7 @@ namespace {
 
 constexpr uint32_t kMarloID = PX_FourCC("nvMR");
 constexpr int32_t kMaxFrames = 4096;
+constexpr int32_t kMinLifetimes = 6;
 constexpr double kRates[] = {44100.0, 48000.0, 88200.0, 96000.0, 192000.0};
 
 double stressSeconds() {
@@ -298,7 +299,8 @@ BOOST_AUTO_TEST_CASE(instances_created_and_destroyed_while_timers_tick) {
         figures.created.fetch_add(1);
         Random random(4);
         const auto end = deadline(seconds);
-        while (std::chrono::steady_clock::now() < end) {
+        // Making a core takes long under the sanitizers: a few are made whatever the time.
+        for (int32_t made = 0; made < kMinLifetimes || std::chrono::steady_clock::now() < end; ++made) {
             std::unique_ptr<Marlo_AudioMan> core = makeCore(kRates[random.below(5)]);
             figures.created.fetch_add(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(random.below(25)));
