@@ -1,4 +1,5 @@
 #include "PX_Marlo.h"
+#include "PlexarFrame/PX_Relaxed.h"
 
 #include "ObjectLibrary/PX_ModuleInsp.h"
 #include "PX_MarloMigration.h"
@@ -8,9 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-
-using PX_MarloDsp::loadRelaxed;
-using PX_MarloDsp::storeRelaxed;
 
 namespace {
 // Host rate the state blocks assume until the first block tells the real one.
@@ -80,7 +78,7 @@ void PX_Marlo::reset() {
         p->flangeCentre = 0.5f;
         p->flangePosition = 0.0f;
         p->triggerPending = 0;
-        PX_MarloDsp::storeRelaxed(p->ftrig, 0);
+        PX_Relaxed::store(p->ftrig, 0);
         p->flangeState = kFlangeIdle;
         p->lastManual = 0.0f;
     }
@@ -97,31 +95,31 @@ void PX_Marlo::reset() {
 //--- latency -------------------------------------------------------------------------------------------
 
 PX_MarloLatency PX_Marlo::latencyOf(const PX_MarloParams& params, float hostRate) {
-    const bool bypassed = PX_MarloDsp::loadRelaxed(params.bypass) != 0;
-    const int32_t mode = PX_MarloDsp::loadRelaxed(params.mode);
+    const bool bypassed = PX_Relaxed::load(params.bypass) != 0;
+    const int32_t mode = PX_Relaxed::load(params.mode);
     if (mode == 2) { // Flange
         const int32_t latency = kBaseLatency + static_cast<int32_t>(hostRate * kFlangeSpanMs * 0.001f);
         if (bypassed) return {latency, latency};
-        const float y = kFlangeSpanMs - PX_MarloDsp::loadRelaxed(params.frange);
+        const float y = kFlangeSpanMs - PX_Relaxed::load(params.frange);
         const float sweep = (std::fabs(y) + kFlangeSpanMs - std::fabs(y - kFlangeSpanMs)) / 2.0f;
         return {latency, static_cast<int32_t>(hostRate * sweep * 0.001f)};
     }
     if (bypassed) return {kBaseLatency, kBaseLatency};
     if (mode == 1) return {kBaseLatency, 0}; // Delay
-    return {kBaseLatency, PX_MarloDsp::loadRelaxed(params.bptape) != 0 ? 1 : 0};
+    return {kBaseLatency, PX_Relaxed::load(params.bptape) != 0 ? 1 : 0};
 }
 
 PX_MarloLatency PX_Marlo::computeLatency() {
     PX_MarloState* first = stateCopy(0);
     const PX_MarloParams* p = values();
     if (!first || !p) return {kBaseLatency, 0};
-    const PX_MarloLatency pair = latencyOf(*p, loadRelaxed(first->hostRate));
+    const PX_MarloLatency pair = latencyOf(*p, PX_Relaxed::load(first->hostRate));
     // The back end's compensation ring holds 65536 samples.
     const int32_t delay = std::clamp(pair.outputDelay, 0, PX_MarloState::kLatencyRingMask);
     for (int32_t copy = 0; copy < numStateCopies; ++copy) {
         if (PX_MarloState* s = stateCopy(copy)) {
-            storeRelaxed(s->reportedLatency, pair.latency);
-            storeRelaxed(s->compensationDelay, delay);
+            PX_Relaxed::store(s->reportedLatency, pair.latency);
+            PX_Relaxed::store(s->compensationDelay, delay);
         }
     }
     return {pair.latency, delay};
@@ -129,8 +127,9 @@ PX_MarloLatency PX_Marlo::computeLatency() {
 
 void PX_Marlo::applyLatency(PX_MarloState& state, const PX_MarloLatency& pair) {
     // The writer of a parameter and the block process (at a new host rate) both get here.
-    storeRelaxed(state.reportedLatency, pair.latency);
-    storeRelaxed(state.compensationDelay, std::clamp(pair.outputDelay, 0, PX_MarloState::kLatencyRingMask));
+    PX_Relaxed::store(state.reportedLatency, pair.latency);
+    PX_Relaxed::store(state.compensationDelay,
+                      std::clamp(pair.outputDelay, 0, PX_MarloState::kLatencyRingMask));
     // The reference instance is not in the audio path and runs without compensation: its figure
     // would overwrite the main instance's report with one made at its own (stale) rate.
     if (reference) return;
@@ -152,7 +151,7 @@ void PX_Marlo::parameterChanged(int32_t* index, float* value, float*) {
         if (first) applyLatency(*first, pair);
     }
     if (i == kIndexManualFlange) {
-        if (PX_MarloParams* p = values()) storeRelaxed(p->manualMoved, 1);
+        if (PX_MarloParams* p = values()) PX_Relaxed::store(p->manualMoved, 1);
         return;
     }
     // The blink starts lit at the idle tick, which owns it.

@@ -11,7 +11,6 @@
 #include "PlexarFrame/PX_Random.h"
 #include "PlexarFrame/PX_math.h"
 
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -28,18 +27,6 @@ inline constexpr double kDecibelToLn = 0.11512925464970228; // ln(10) / 20
 
 // x limited to [lo, hi] by the engine's branch-free expression (|x − lo| + lo + hi − |x − hi|) / 2.
 // Every set-up uses exactly this form; its rounding is part of the computed coefficients.
-// A word that two threads share (a parameter the manager writes, a latency the writer of a
-// parameter sets): relaxed atomic access. Every such word stands alone, and the access is the
-// plain load or store instruction.
-template <typename T>
-T loadRelaxed(const T& word) {
-    return std::atomic_ref<T>(const_cast<T&>(word)).load(std::memory_order_relaxed);
-}
-template <typename T>
-void storeRelaxed(T& word, T value) {
-    std::atomic_ref<T>(word).store(value, std::memory_order_relaxed);
-}
-
 inline float clampRange(float x, float lo, float hi) {
     return (std::fabs(x - lo) + lo + hi - std::fabs(x - hi)) / 2.0f;
 }

@@ -1,4 +1,5 @@
 #include "PX_MarloParams.h"
+#include "PlexarFrame/PX_Relaxed.h"
 
 #include "PX_MarloDsp.h"
 
@@ -9,7 +10,7 @@ void PX_MarloParams::resetWorkingWords() {
     flangePosition = 0.0f;
     lastManual = 0.0f;
     triggerPending = 0;
-    PX_MarloDsp::storeRelaxed(ftrig, 0); // a parameter: its writer may store it at the same time
+    PX_Relaxed::store(ftrig, 0); // a parameter: its writer may store it at the same time
     flangeState = kFlangeIdle;
     for (float& m : meters) m = PX_MarloDsp::kRest;
 }

@@ -5,8 +5,8 @@
 // is processed. The word order is fixed: the module's word addresses are offsets into it and
 // the inspector copies whole blocks between instances. Member names are the parameters' short
 // names. The parameter manager stores the parameter words from any thread (std::atomic_ref):
-// the block process, the latency and the idle tick read them with PX_MarloDsp::loadRelaxed, and
-// write the words a writer may write too (Trigger, the manual-moved flag) with storeRelaxed.
+// the block process, the latency and the idle tick read them with PX_Relaxed::load, and
+// write the words a writer may write too (Trigger, the manual-moved flag) with PX_Relaxed::store.
 #pragma once
 
 #include <cstddef>

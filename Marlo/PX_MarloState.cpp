@@ -1,4 +1,5 @@
 #include "PX_MarloState.h"
+#include "PlexarFrame/PX_Relaxed.h"
 
 #include <cstring>
 
@@ -24,7 +25,7 @@ PX_MarloRates PX_MarloState::computeRates(float hostRate, int32_t frames) {
 }
 
 bool PX_MarloState::updateRates(const PX_MarloRates& rates) {
-    PX_MarloDsp::storeRelaxed(hostRate, rates.hostRate); // the latency reads it on the writer's thread
+    PX_Relaxed::store(hostRate, rates.hostRate); // the latency reads it on the writer's thread
     if (std::fabs(osRate - rates.osRate) > 1.0f) reinitRequest = 1;
     osRate = rates.osRate;
     return reinitRequest != 0;

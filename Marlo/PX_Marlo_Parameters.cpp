@@ -1,6 +1,7 @@
 // The tape module's parameter table, its choice lists and the map from parameters to the words of
 // the value block.
 #include "PX_Marlo.h"
+#include "PlexarFrame/PX_Relaxed.h"
 
 #include "PlexarFrame/PX_Types.h"
 
@@ -266,5 +267,5 @@ float PX_Marlo::smoothedValue(const PX_MarloParams& params, int32_t smoother) {
     // Every smoothed parameter is a float.
     const char* base = reinterpret_cast<const char*>(&params);
     const float* word = reinterpret_cast<const float*>(base + kOffsets[kSmoothed[smoother]]);
-    return PX_MarloDsp::loadRelaxed(*word);
+    return PX_Relaxed::load(*word);
 }

@@ -2,6 +2,7 @@
 // factor, re-initialisation, meter coefficients, the 25 smoothers), then the per-block values and
 // the signal path front end → oversampled core → back end.
 #include "PX_Marlo.h"
+#include "PlexarFrame/PX_Relaxed.h"
 
 #include "PX_MarloBackEnd.h"
 #include "PX_MarloCore.h"
@@ -54,8 +55,8 @@ void PX_Marlo::process(int32_t* startChunk, int32_t* numChunks, PX_ModuleRecord*
 
     // 3. bypass, and the reference instance's request while the main instance is stopped
     const bool isRef = state->tape.reference != 0;
-    const int32_t mode = PX_MarloDsp::loadRelaxed(params->mode);
-    const bool bypass = PX_MarloDsp::loadRelaxed(params->bypass) != 0 ||
+    const int32_t mode = PX_Relaxed::load(params->mode);
+    const bool bypass = PX_Relaxed::load(params->bypass) != 0 ||
                         (isRef && referenceBypassRequest.load() != 0 && referenceBypassHeld.load() == 0);
 
     // 4. switching bypass on, or another mode, re-sizes the tape rings within their allocation and

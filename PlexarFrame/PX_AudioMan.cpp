@@ -1,4 +1,5 @@
 #include "PX_AudioMan.h"
+#include "PX_Relaxed.h"
 
 #include "CustomParamTable.h"
 
@@ -405,7 +406,8 @@ void PX_AudioMan::reset() {
         resetRenderer();
         if (mainCircuit) {
             mainCircuit->resetTree();
-            if (const PX_CircuitParameters* p = mainCircuit->parameters()) outputGain = p->output * 0.01f;
+            if (const PX_CircuitParameters* p = mainCircuit->parameters())
+                outputGain = PX_Relaxed::load(p->output) * 0.01f;
         }
         if (reportingMode.load() == kReportAtReset) reportLatency();
     } catch (...) {

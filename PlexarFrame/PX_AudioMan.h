@@ -190,7 +190,8 @@ public:
     virtual int32_t receiveMidiBytes(const uint8_t* bytes, uint32_t timeStamp);
     // A controller message (MIDI learn, assignments, pages, banks). any host thread.
     virtual void handleMidiEvent(int32_t channel, int32_t controller, int32_t value, uint32_t timeStamp);
-    // Applies the stored program of the current bank; true when one was applied.
+    // Applies the stored program of the current bank under the render lock, as a state restore;
+    // true when one was applied. any thread, takes the render lock.
     virtual bool setMidiProgram(int32_t program, char* nameOut);
     virtual void writeMidiBankCache();
     // "/support/com.<maker>.<product>.midiassign.txt" into path (size bytes, cut).

@@ -4,6 +4,7 @@
 // helpers runs on the audio thread under the render lock: it allocates nothing, opens no file and
 // takes no other lock than the MIDI queue's spin lock.
 #include "PX_AudioMan.h"
+#include "PX_Relaxed.h"
 
 #include "ObjectLibrary/PX_SampleDelay.h"
 #include "PX_CircuitObject.h"
@@ -162,7 +163,7 @@ void PX_AudioMan::processBaseLatency() {
     const bool haveRoot = prepareRootRecord();
 
     const PX_CircuitParameters* params = mainCircuit ? mainCircuit->parameters() : nullptr;
-    float target = params ? params->output * 0.01f : 1.0f;
+    float target = params ? PX_Relaxed::load(params->output) * 0.01f : 1.0f;
     if (mono) target *= 0.5f;
     const float step = n > 0 ? (target - outputGain) / static_cast<float>(n) : 0.0f;
     float g = outputGain;
@@ -401,7 +402,8 @@ double PX_AudioMan::chunkTransport(int32_t frames, double* nextBar, int mode) {
     }
 
     double swung = advance;
-    if (pd->swingAmount <= 0.0f) {
+    const float swingAmount = PX_Relaxed::load(pd->swingAmount); // a parameter's cell
+    if (swingAmount <= 0.0f) {
         pd->swingTempo = pd->tempo;
         pd->swungPosition = pd->position;
         pd->swingLight = 1.0f;
@@ -432,7 +434,7 @@ double PX_AudioMan::chunkTransport(int32_t frames, double* nextBar, int mode) {
         const double cycle = std::floor(x);
         double phase = x - cycle;
         if (phase < 0.0) phase += 1.0;
-        const double amount = pd->swingAmount;
+        const double amount = swingAmount;
         const double k = ((0.5 - 0.005 * amount) * 0.5 + 0.25 - 0.5) * -4.0;
         const double warped = (k * phase + (1.0 - k)) * phase;
         pd->swingLight = warped > 0.5 ? 1.0f : 0.0f;

@@ -6,8 +6,13 @@
 // rest. PX_STRESS_SECONDS sets the length of each case (default 4).
 #include "Marlo/Marlo_AudioMan.h"
 #include "PX_TestSupport.h"
+#include "PlexarFrame/PX_AudioMan_Memory.h"
+#include "PlexarFrame/PX_InstanceRecs.h"
+#include "PlexarFrame/PX_MidiProgram.h"
+#include "PlexarFrame/PX_ParaMan.h"
 #include "PlexarFrame/PX_PluginDefinition.h"
 #include "PlexarFrame/PX_ProcessDescription.h"
+#include "PlexarFrame/PX_STD.h"
 #include "PlexarFrame/PX_Types.h"
 #include "platform/PX_Platform.h"
 #include "platform/PX_Timer.h"
@@ -190,6 +195,37 @@ std::string stateText(Marlo_AudioMan& core, int32_t forHost) {
                               : std::string();
 }
 
+// Stored MIDI programs 0 to 7 of bank 0, made from the instance's binary state with a few
+// parameters moved before each, so that program changes recall whole states while blocks run.
+// The identifier's record owns the list and frees it with the last instance. Creating thread.
+void storePrograms(Marlo_AudioMan& core, Random& random) {
+    PX_InstanceRecord* record = core.getInstanceRecord();
+    PX_ParaMan* manager = core.getParameterManager();
+    BOOST_REQUIRE(record && manager);
+    auto* list = new PX_MidiProgramList();
+    const int32_t published = core.getNumParameters(true);
+    for (int32_t program = 0; program < 8; ++program) {
+        for (int32_t k = 0; k < 4 && published > 0; ++k)
+            core.setParameterValueNormalized(random.below(published), random.unit(), true);
+        int32_t size = 0;
+        const void* state = manager->getBinaryState(&size);
+        if (!state || size <= 0) continue;
+        PX_MidiProgram entry;
+        PX_STD::Sprintf(entry.name, "0:%d stress", program);
+        entry.program = program;
+        entry.dataSize = size;
+        entry.data = PX_CORE_MALLOC(static_cast<std::size_t>(size));
+        std::memcpy(entry.data, state, static_cast<std::size_t>(size));
+        list->push_back(entry);
+    }
+    if (record->midiPrograms) {
+        for (PX_MidiProgram& entry : *record->midiPrograms)
+            if (entry.data) PX_CORE_FREE(entry.data);
+        delete record->midiPrograms;
+    }
+    record->midiPrograms = list;
+}
+
 // One host operation on the instance, chosen at random.
 void controlStep(Instance& instance, Random& random, StateShelf& shelf) {
     Marlo_AudioMan& core = *instance.core;
@@ -273,6 +309,8 @@ BOOST_AUTO_TEST_CASE(two_instances_blocks_and_host_calls_from_every_thread) {
         StateShelf shelf;
         Instance first(1, figures), second(2, figures);
         figures.created.fetch_add(2);
+        Random programs(5);
+        storePrograms(*first.core, programs);
         const auto end = deadline(seconds);
         std::thread controlFirst([&] { runControl(first, 11, shelf, figures, end); });
         std::thread controlSecond([&] { runControl(second, 12, shelf, figures, end); });
