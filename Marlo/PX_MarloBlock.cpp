@@ -1,4 +1,5 @@
 #include "PX_MarloBlock.h"
+
 #include "PlexarFrame/PX_Relaxed.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #include "PX_MarloState.h"
+
 #include "PlexarFrame/PX_Relaxed.h"
 
 #include <cstring>

@@ -2,12 +2,12 @@
 // factor, re-initialisation, meter coefficients, the 25 smoothers), then the per-block values and
 // the signal path front end → oversampled core → back end.
 #include "PX_Marlo.h"
-#include "PlexarFrame/PX_Relaxed.h"
 
 #include "PX_MarloBackEnd.h"
 #include "PX_MarloCore.h"
 #include "PX_MarloFrontEnd.h"
 #include "PlexarFrame/PX_ProcessDescription.h"
+#include "PlexarFrame/PX_Relaxed.h"
 
 #include <algorithm>
 #include <cmath>

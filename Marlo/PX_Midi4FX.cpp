@@ -1,10 +1,10 @@
 #include "PX_Midi4FX.h"
-#include "PlexarFrame/PX_Relaxed.h"
 
 #include "PlexarFrame/PX_AudioMan.h"
 #include "PlexarFrame/PX_MidiEvent.h"
 #include "PlexarFrame/PX_ModulationRecord.h"
 #include "PlexarFrame/PX_ProcessDescription.h"
+#include "PlexarFrame/PX_Relaxed.h"
 #include "PlexarFrame/PX_STD.h"
 #include "PlexarFrame/PX_Types.h"
 #include "PlexarFrame/note_scheduler.h"

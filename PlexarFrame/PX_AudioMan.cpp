@@ -1,7 +1,7 @@
 #include "PX_AudioMan.h"
-#include "PX_Relaxed.h"
 
 #include "CustomParamTable.h"
+#include "PX_Relaxed.h"
 
 #include "PX_AudioMan_Memory.h"
 #include "PX_CircuitObject.h"

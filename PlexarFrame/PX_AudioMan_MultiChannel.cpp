@@ -4,11 +4,11 @@
 // them run on the audio thread under the render lock, called by `process` only: no allocation, no
 // file, no lock but the MIDI queue's spin lock; the only log lines are the alerts of bad lengths.
 #include "PX_AudioMan.h"
-#include "PX_Relaxed.h"
 
 #include "PX_CircuitObject.h"
 #include "PX_ParaMan.h"
 #include "PX_ProcessDescription.h"
+#include "PX_Relaxed.h"
 #include "PX_STD.h"
 #include "PX_StopWatch.h"
 #include "PX_math.h"

@@ -4,13 +4,13 @@
 // helpers runs on the audio thread under the render lock: it allocates nothing, opens no file and
 // takes no other lock than the MIDI queue's spin lock.
 #include "PX_AudioMan.h"
-#include "PX_Relaxed.h"
 
 #include "ObjectLibrary/PX_SampleDelay.h"
 #include "PX_CircuitObject.h"
 #include "PX_ModulationRecord.h"
 #include "PX_ParaMan.h"
 #include "PX_ProcessDescription.h"
+#include "PX_Relaxed.h"
 #include "PX_STD.h"
 #include "PX_StopWatch.h"
 #include "PX_Types.h"

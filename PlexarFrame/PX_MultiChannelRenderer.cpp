@@ -1,9 +1,9 @@
 #include "PX_MultiChannelRenderer.h"
-#include "PX_Relaxed.h"
 
 #include "PX_AudioMan.h"
 #include "PX_CircuitObject.h"
 #include "PX_ProcessDescription.h"
+#include "PX_Relaxed.h"
 #include "PX_STD.h"
 
 #include <atomic>

@@ -290,9 +290,17 @@ void report(const char* name, const Figures& figures, double seconds) {
                             << " alerts");
 }
 
+// The cores' timers on the timer service's own thread, as in a plug-in; at the service's shortest
+// period when asked.
 struct ThreadTimers {
-    ThreadTimers() { PX_Platform::setTimerDriver(PX_Platform::TimerDriver::Thread); }
-    ~ThreadTimers() { PX_Platform::setTimerDriver(PX_Platform::TimerDriver::Manual); }
+    explicit ThreadTimers(bool shortest = false) {
+        PX_Platform::setTimerDriver(PX_Platform::TimerDriver::Thread);
+        if (shortest) PX_AudioMan::setTimerPeriodForTesting(PX_Platform::kMinimumTimerPeriodMs);
+    }
+    ~ThreadTimers() {
+        PX_AudioMan::setTimerPeriodForTesting(PX_AudioMan::kTimerPeriodMs);
+        PX_Platform::setTimerDriver(PX_Platform::TimerDriver::Manual);
+    }
 };
 
 } // namespace
@@ -327,8 +335,7 @@ BOOST_AUTO_TEST_CASE(two_instances_blocks_and_host_calls_from_every_thread) {
 // Instances made and deleted one after another while another instance plays and every timer
 // ticks at the service's shortest period: no tick may reach a core that is being destroyed.
 BOOST_AUTO_TEST_CASE(instances_created_and_destroyed_while_timers_tick) {
-    ThreadTimers timers;
-    PX_AudioMan::setTimerPeriodForTesting(PX_Platform::kMinimumTimerPeriodMs);
+    ThreadTimers timers(true);
     Figures figures;
     QuietLog quiet(figures);
     const double seconds = stressSeconds() / 2.0;
@@ -347,7 +354,6 @@ BOOST_AUTO_TEST_CASE(instances_created_and_destroyed_while_timers_tick) {
         }
     }
     figures.destroyed.fetch_add(1);
-    PX_AudioMan::setTimerPeriodForTesting(PX_AudioMan::kTimerPeriodMs);
     report("lifetime", figures, seconds);
     BOOST_TEST(figures.nonFinite.load() == 0u);
     BOOST_TEST(figures.created.load() == figures.destroyed.load());
