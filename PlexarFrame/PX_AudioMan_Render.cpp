@@ -412,10 +412,11 @@ double PX_AudioMan::chunkTransport(int32_t frames, double* nextBar, int mode) {
             pd->swungPhase = 0.5;
         }
     } else {
-        const int32_t base = pd->swingBase < 0 ? 0 : pd->swingBase > 23 ? 23 : pd->swingBase;
+        const int32_t chosenBase = PX_Relaxed::load(pd->swingBase);
+        const int32_t base = chosenBase < 0 ? 0 : chosenBase > 23 ? 23 : chosenBase;
         const double rate = kSwingRates[base] * 0.5; // cycles per quarter note
         double p = pd->position;
-        if (pd->swingTrigger) {
+        if (PX_Relaxed::load(pd->swingTrigger)) {
             if (mode != kMultiChannel && pd->swingOrigin > p) {
                 // Whole cycles back until the origin is at most the position; counted rather than
                 // stepped, so a far origin costs no more than a near one.
