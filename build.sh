@@ -2,12 +2,17 @@
 # One entry point for every job of the tree. Each command installs what it needs
 # (Debian packages), configures and builds before it runs.
 #   ./build.sh test     build the test tree (ASan + UBSan, warnings as errors), check
-#                       formatting, run every test through ctest
+#                       formatting, run every test through ctest; then the stress program's
+#                       short form in a ThreadSanitizer build of what it needs (build/tsan)
 #   ./build.sh render   run audio through Marlo with the offline renderer
 #   ./build.sh bench    build the benchmarks optimised and run them all
 #   ./build.sh fuzz [SECONDS]
 #                       build the libFuzzer targets (clang, ASan + UBSan) and run each for
 #                       SECONDS (default 60) from its seeds; a table of executions and findings
+#   ./build.sh stress [SECONDS]
+#                       the host-like stress program (ctest label "stress") for SECONDS per case
+#                       (default 90), in a ThreadSanitizer build, then in the AddressSanitizer and
+#                       UBSan build of the test tree
 #   ./build.sh format   reformat every source file of the tree in place
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -122,16 +127,36 @@ fuzz_run() {
   return $failed
 }
 
+# Builds the stress program in DIR (configured with the options that follow) and runs it through
+# ctest, SECONDS per case.
+stress_run() { # stress_run SECONDS DIR [cmake options...]
+  local seconds=$1 dir=$2
+  shift 2
+  configure "$dir" "$@"
+  cmake --build "$dir" -j "$JOBS" --target stress_tests
+  (cd "$dir" && PX_STRESS_SECONDS=$seconds ctest --output-on-failure -L stress)
+}
+TSAN_OPTIONS_CMAKE=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_TSAN=ON -DPX_WERROR=ON -DPX_BUILD_BENCH=OFF)
+TEST_OPTIONS_CMAKE=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_SANITIZE=ON -DPX_WERROR=ON)
+
 cmd=${1:-}
 case "$cmd" in
   test)
     install_packages
     check_format
     dir=${PX_BUILD_DIR:-$ROOT/build/test}
-    configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_SANITIZE=ON -DPX_WERROR=ON
+    configure "$dir" "${TEST_OPTIONS_CMAKE[@]}"
     cmake --build "$dir" -j "$JOBS"
-    cd "$dir"
-    exec ctest --output-on-failure -j "$JOBS"
+    (cd "$dir" && ctest --output-on-failure -j "$JOBS")
+    # The stress program's short form under ThreadSanitizer (only what it needs is built).
+    stress_run 4 "${PX_TSAN_BUILD_DIR:-$ROOT/build/tsan}" "${TSAN_OPTIONS_CMAKE[@]}"
+    ;;
+  stress)
+    install_packages
+    seconds=${2:-90}
+    case "$seconds" in '' | *[!0-9]*) echo "build.sh: stress takes whole seconds, got '$seconds'" >&2; exit 2 ;; esac
+    stress_run "$seconds" "${PX_TSAN_BUILD_DIR:-$ROOT/build/tsan}" "${TSAN_OPTIONS_CMAKE[@]}"
+    stress_run "$seconds" "${PX_BUILD_DIR:-$ROOT/build/test}" "${TEST_OPTIONS_CMAKE[@]}"
     ;;
   render)
     install_packages
@@ -179,7 +204,7 @@ case "$cmd" in
     source_files | xargs -r clang-format -i
     ;;
   *)
-    echo "usage: ./build.sh test | render | bench | fuzz [SECONDS] | format" >&2
+    echo "usage: ./build.sh test | render | bench | fuzz [SECONDS] | stress [SECONDS] | format" >&2
     exit 2
     ;;
 esac

@@ -11,9 +11,6 @@
 
 namespace {
 
-// The version text is written once per process and only read afterwards.
-char versionText[16] = {};
-
 void copyName(char (&dst)[PX_PluginInfo::kNameSize], const char* text) {
     std::strncpy(dst, text, sizeof(dst) - 1);
     dst[sizeof(dst) - 1] = 0;
@@ -41,16 +38,24 @@ Marlo_AudioMan::Marlo_AudioMan(uint32_t pluginID) : PX_AudioMan(nullptr, 16, 0) 
 }
 
 Marlo_AudioMan::~Marlo_AudioMan() {
+    // No timer tick may reach the instance once its destruction has begun.
+    stopCallbacks();
     // The controller leaves its group before the core tears the module tree down, so that no
     // write forwarded from another instance reaches a half-destroyed one.
     if (PX_GroupController* group = dynamic_cast<PX_GroupController*>(parameterTarget)) group->detach();
 }
 
 const char* Marlo_AudioMan::getVersionText() {
-    if (!versionText[0])
-        PX_STD::Sprintf(versionText, "%d.%d.%d", static_cast<int>((kVersion >> 16) & 0xff),
-                        static_cast<int>((kVersion >> 8) & 0xff), static_cast<int>(kVersion & 0xff));
-    return versionText;
+    // Written once, by the first caller on any thread, and only read afterwards.
+    struct VersionText {
+        char text[16] = {};
+        VersionText() {
+            PX_STD::Sprintf(text, "%d.%d.%d", static_cast<int>((kVersion >> 16) & 0xff),
+                            static_cast<int>((kVersion >> 8) & 0xff), static_cast<int>(kVersion & 0xff));
+        }
+    };
+    static const VersionText version;
+    return version.text;
 }
 
 int32_t Marlo_AudioMan::registerValueToStrings(void* registrar, RegisterFormatter add) {

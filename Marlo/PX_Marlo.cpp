@@ -4,9 +4,11 @@
 #include "PX_MarloMigration.h"
 #include "PlexarFrame/PX_AudioMan.h"
 #include "PlexarFrame/PX_ProcessDescription.h"
+#include "PlexarFrame/PX_Relaxed.h"
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 // Host rate the state blocks assume until the first block tells the real one.
@@ -61,6 +63,7 @@ void PX_Marlo::setup(PX_ProcessDescription*) {
         s->lastSampleCount = 0;
         s->lastBypass = 0;
         s->blinkFollowerReady = 0;
+        s->blinkRestart = 0;
         s->tape.reset();
         s->tapeResetDone = 1;
         s->prepare();
@@ -75,7 +78,7 @@ void PX_Marlo::reset() {
         p->flangeCentre = 0.5f;
         p->flangePosition = 0.0f;
         p->triggerPending = 0;
-        p->ftrig = 0;
+        PX_Relaxed::store(p->ftrig, 0);
         p->flangeState = kFlangeIdle;
         p->lastManual = 0.0f;
     }
@@ -92,43 +95,48 @@ void PX_Marlo::reset() {
 //--- latency -------------------------------------------------------------------------------------------
 
 PX_MarloLatency PX_Marlo::latencyOf(const PX_MarloParams& params, float hostRate) {
-    const bool bypassed = params.bypass != 0;
-    if (params.mode == 2) { // Flange
+    const bool bypassed = PX_Relaxed::load(params.bypass) != 0;
+    const int32_t mode = PX_Relaxed::load(params.mode);
+    if (mode == 2) { // Flange
         const int32_t latency = kBaseLatency + static_cast<int32_t>(hostRate * kFlangeSpanMs * 0.001f);
         if (bypassed) return {latency, latency};
-        const float y = kFlangeSpanMs - params.frange;
+        const float y = kFlangeSpanMs - PX_Relaxed::load(params.frange);
         const float sweep = (std::fabs(y) + kFlangeSpanMs - std::fabs(y - kFlangeSpanMs)) / 2.0f;
         return {latency, static_cast<int32_t>(hostRate * sweep * 0.001f)};
     }
     if (bypassed) return {kBaseLatency, kBaseLatency};
-    if (params.mode == 1) return {kBaseLatency, 0}; // Delay
-    return {kBaseLatency, params.bptape != 0 ? 1 : 0};
+    if (mode == 1) return {kBaseLatency, 0}; // Delay
+    return {kBaseLatency, PX_Relaxed::load(params.bptape) != 0 ? 1 : 0};
 }
 
 PX_MarloLatency PX_Marlo::computeLatency() {
     PX_MarloState* first = stateCopy(0);
     const PX_MarloParams* p = values();
     if (!first || !p) return {kBaseLatency, 0};
-    const PX_MarloLatency pair = latencyOf(*p, first->hostRate);
+    const PX_MarloLatency pair = latencyOf(*p, PX_Relaxed::load(first->hostRate));
     // The back end's compensation ring holds 65536 samples.
     const int32_t delay = std::clamp(pair.outputDelay, 0, PX_MarloState::kLatencyRingMask);
     for (int32_t copy = 0; copy < numStateCopies; ++copy) {
         if (PX_MarloState* s = stateCopy(copy)) {
-            s->reportedLatency = pair.latency;
-            s->compensationDelay = delay;
+            PX_Relaxed::store(s->reportedLatency, pair.latency);
+            PX_Relaxed::store(s->compensationDelay, delay);
         }
     }
     return {pair.latency, delay};
 }
 
 void PX_Marlo::applyLatency(PX_MarloState& state, const PX_MarloLatency& pair) {
-    state.reportedLatency = pair.latency;
-    state.compensationDelay = std::clamp(pair.outputDelay, 0, PX_MarloState::kLatencyRingMask);
+    // The writer of a parameter and the block process (at a new host rate) both get here.
+    PX_Relaxed::store(state.reportedLatency, pair.latency);
+    PX_Relaxed::store(state.compensationDelay,
+                      std::clamp(pair.outputDelay, 0, PX_MarloState::kLatencyRingMask));
     // The reference instance is not in the audio path and runs without compensation: its figure
     // would overwrite the main instance's report with one made at its own (stale) rate.
-    if (reference || pair.latency == state.lastReportedLatency) return;
+    if (reference) return;
+    if (std::atomic_ref<int32_t>(state.lastReportedLatency)
+            .exchange(pair.latency, std::memory_order_relaxed) == pair.latency)
+        return;
     if (audioMan) audioMan->setLatencySamples(pair.latency);
-    state.lastReportedLatency = pair.latency;
 }
 
 //--- parameters, events, messages ----------------------------------------------------------------------
@@ -143,14 +151,12 @@ void PX_Marlo::parameterChanged(int32_t* index, float* value, float*) {
         if (first) applyLatency(*first, pair);
     }
     if (i == kIndexManualFlange) {
-        if (PX_MarloParams* p = values()) p->manualMoved = 1;
+        if (PX_MarloParams* p = values()) PX_Relaxed::store(p->manualMoved, 1);
         return;
     }
-    if (i == kIndexBypass && value && *value != 0.0f && first) {
-        // The blink starts lit.
-        first->blinkTicks = 0;
-        first->blinkPhase = 1.0f;
-    }
+    // The blink starts lit at the idle tick, which owns it.
+    if (i == kIndexBypass && value && *value != 0.0f && first)
+        PX_MarloState::storeFlag(first->blinkRestart, true);
 }
 
 int32_t PX_Marlo::handleEvent(int32_t, int32_t gate, float, float, uint32_t) {
@@ -179,6 +185,10 @@ void PX_Marlo::migrateHeadModRates(intptr_t version) {
 //--- idle -------------------------------------------------------------------------------------------------
 
 void PX_Marlo::idleTick() {
+    // The tick shares the state block's followers, blink and meters with the block process and
+    // with the re-initialisation of a reset; the render lock keeps them apart.
+    std::unique_lock<std::recursive_mutex> render;
+    if (audioMan) render = std::unique_lock<std::recursive_mutex>(audioMan->renderLock);
     if (reference)
         idleTickReference();
     else
@@ -199,8 +209,14 @@ void PX_Marlo::idleTickMain() {
     PX_MarloParams* p = values();
     if (!s || !p) return;
 
-    // 2. - 4. the bypass blink: the phase turns over on every seventh tick
+    // 2. - 4. the bypass blink: the phase turns over on every seventh tick; a Bypass switched on
+    // since the last tick restarts it lit
     s->setMeterFollowers(true, 0);
+    if (PX_MarloState::loadFlag(s->blinkRestart)) {
+        PX_MarloState::storeFlag(s->blinkRestart, false);
+        s->blinkTicks = 0;
+        s->blinkPhase = 1.0f;
+    }
     const int32_t t = s->blinkTicks;
     s->blinkTicks = t + 1;
     if (t > 5) {

@@ -1,6 +1,7 @@
 #include "PX_MarloBackEnd.h"
 
 #include "PX_MarloFrontEnd.h"
+#include "PlexarFrame/PX_Relaxed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,8 +76,8 @@ void process(PX_MarloState& state, PX_MarloParams& params, const PX_MarloBlock& 
     const bool companderOn = tape.compOn != 0;
     const bool delayMode = block.mode == kModeDelay;
     const bool cross = block.delayRouting == kRoutingCross;
-    const bool meterOut = params.mtrsrc == 1;
-    const bool rms = params.mvurms != 0;
+    const bool meterOut = PX_Relaxed::load(params.mtrsrc) == 1;
+    const bool rms = PX_Relaxed::load(params.mvurms) != 0;
     const bool reference = tape.reference != 0;
     const float gout = block.outputGain;
     float tracker = compClipTracker;
@@ -188,9 +189,9 @@ void processBypassed(PX_MarloState& state, PX_MarloParams& params, const float* 
 }
 
 void exportMeters(PX_MarloState& state, PX_MarloParams& params) {
-    const bool rms = params.mvurms != 0;
+    const bool rms = PX_Relaxed::load(params.mvurms) != 0;
     const float k = rms ? 0.0f : 1.3f;
-    const float scale = state.blockMemo.meterScale.get(-params.vuref - k);
+    const float scale = state.blockMemo.meterScale.get(-PX_Relaxed::load(params.vuref) - k);
     for (int ch = 0; ch < 2; ++ch) {
         float vu = state.meters[kMeterVu1 + ch].value;
         if (rms) vu = std::sqrt(std::max(vu, kRest));
@@ -202,7 +203,7 @@ void exportMeters(PX_MarloState& state, PX_MarloParams& params) {
 void delayLatency(PX_MarloState& state, float* left, float* right, int32_t frames) {
     constexpr int32_t kMask = PX_MarloState::kLatencyRingMask;
     frames = validFrames(frames);
-    const int32_t d = std::clamp(state.compensationDelay, 0, kMask);
+    const int32_t d = std::clamp(PX_Relaxed::load(state.compensationDelay), 0, kMask);
     int32_t write = state.latencyWrite & kMask;
     float* const channels[2] = {left, right};
     for (int32_t s = 0; s < frames; ++s) {

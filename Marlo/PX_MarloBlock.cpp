@@ -1,5 +1,7 @@
 #include "PX_MarloBlock.h"
 
+#include "PlexarFrame/PX_Relaxed.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -66,13 +68,15 @@ void PX_MarloBlock::compute(PX_MarloState& state, PX_MarloParams& params, const 
     compMix = smoothed[kSmoothCompanderMix] / 100.0f;
     inputGain = memo.inputGain.get(smoothed[kSmoothInGain]);
     preEmphasis = smoothed[kSmoothPreEmphasis] / 100.0f;
-    encoderType = params.cm_pre;
-    decoderType = params.cm_post == -1 ? encoderType : params.cm_post;
-    compOn = params.cm_on != 0;
-    bypassTape = params.bptape != 0;
+    encoderType = PX_Relaxed::load(params.cm_pre);
+    const int32_t decoderChoice = PX_Relaxed::load(params.cm_post);
+    decoderType = decoderChoice == -1 ? encoderType : decoderChoice;
+    compOn = PX_Relaxed::load(params.cm_on) != 0;
+    bypassTape = PX_Relaxed::load(params.bptape) != 0;
 
     // 2. output gain; the reference instance always measures the plain Studio tape
-    mode = params.mode == kModeDelay || params.mode == kModeFlange ? params.mode : kModeStudio;
+    const int32_t chosenMode = PX_Relaxed::load(params.mode);
+    mode = chosenMode == kModeDelay || chosenMode == kModeFlange ? chosenMode : kModeStudio;
     if (reference) {
         outputGain = dBToGain(-5.0f);
         if (mode != kModeStudio) {
@@ -89,20 +93,20 @@ void PX_MarloBlock::compute(PX_MarloState& state, PX_MarloParams& params, const 
     }
 
     // 3. plain values
-    hissDb = params.hiss;
-    asperityDb = params.mnoise;
-    crosstalkDb = params.xtalk + 10.0f;
-    wowFraction = params.wowfltr / 100.0f;
+    hissDb = PX_Relaxed::load(params.hiss);
+    asperityDb = PX_Relaxed::load(params.mnoise);
+    crosstalkDb = PX_Relaxed::load(params.xtalk) + 10.0f;
+    wowFraction = PX_Relaxed::load(params.wowfltr) / 100.0f;
     const float fb = smoothed[kSmoothFeedback] / 100.0f;
     feedback = fb * fb;
-    bump = params.hbump * 0.007f + 0.14f;
+    bump = PX_Relaxed::load(params.hbump) * 0.007f + 0.14f;
     speed = smoothed[kSmoothSpeed];
     for (int h = 0; h < kHeads; ++h) {
         headDistance[h] = smoothed[kSmoothHeadDistance1 + h];
         headLevel[h] = smoothed[kSmoothHeadLevel1 + h] / 100.0f;
         headBalance[h] = smoothed[kSmoothHeadBalance1 + h] / 100.0f;
-        headModRate[h] = params.hmrate[h] * 0.25f;
-        headModAmount[h] = params.hmamt[h] * 0.0033f;
+        headModRate[h] = PX_Relaxed::load(params.hmrate[h]) * 0.25f;
+        headModAmount[h] = PX_Relaxed::load(params.hmamt[h]) * 0.0033f;
     }
     const float mix = smoothed[kSmoothMix] / 100.0f;
     mixFraction = mix * mix;
@@ -115,21 +119,22 @@ void PX_MarloBlock::compute(PX_MarloState& state, PX_MarloParams& params, const 
     }
 
     // 5., 6. switches and choices
-    autoMakeup = params.makeup != 0 || reference;
-    outClip = params.outclp;
-    recEq = params.eqpre;
-    reproEq = params.eqpost == -1 ? recEq : params.eqpost;
-    hissAutoMute = params.hssmute != 0;
-    tapeType = params.tptype;
-    delayRouting = params.dlymode;
-    tempoSync = params.dlysync != 0;
-    feedbackLimit = params.fblimit != 0;
+    autoMakeup = PX_Relaxed::load(params.makeup) != 0 || reference;
+    outClip = PX_Relaxed::load(params.outclp);
+    recEq = PX_Relaxed::load(params.eqpre);
+    const int32_t reproChoice = PX_Relaxed::load(params.eqpost);
+    reproEq = reproChoice == -1 ? recEq : reproChoice;
+    hissAutoMute = PX_Relaxed::load(params.hssmute) != 0;
+    tapeType = PX_Relaxed::load(params.tptype);
+    delayRouting = PX_Relaxed::load(params.dlymode);
+    tempoSync = PX_Relaxed::load(params.dlysync) != 0;
+    feedbackLimit = PX_Relaxed::load(params.fblimit) != 0;
 
     // 7. heads by mode; the echo modes run without tape bypass and without compander
     if (mode == kModeStudio) {
         headCount = 1;
     } else {
-        headCount = mode == kModeDelay && params.nheads > 0 ? 4 : 2;
+        headCount = mode == kModeDelay && PX_Relaxed::load(params.nheads) > 0 ? 4 : 2;
         bypassTape = false;
         encoderType = kCompanderNone;
         decoderType = kCompanderNone;
@@ -139,7 +144,7 @@ void PX_MarloBlock::compute(PX_MarloState& state, PX_MarloParams& params, const 
     if (autoMakeup) outputGain = outputGain / inputGain;
 
     // 9. soft-clip gains from the headroom and the drive of the previous block
-    const float headroom = params.cheadr + 6.0f;
+    const float headroom = PX_Relaxed::load(params.cheadr) + 6.0f;
     const float driveDb = tape.driveDb;
     tape.compClipGain = memo.compClip.get(-(driveDb + headroom));
     tape.compClipGainInverse = memo.compClipInverse.get(driveDb + headroom);
@@ -248,22 +253,23 @@ void PX_MarloBlock::runFlanger(PX_MarloState& state, PX_MarloParams& params, con
                                double tempo) {
     PX_MarloTape& tape = state.tape;
     const float manual = state.smoothers[kSmoothManualFlange].state;
-    const float range = params.frange; // milliseconds
+    const float range = PX_Relaxed::load(params.frange); // milliseconds
 
     // 1. fade steps per block
-    const float fadeInStep =
-        1.0f / (fadeMilliseconds(params.ffin, tempo) * 0.001f * params.ffinmul * rates.blockRate);
-    const float fadeOutStep =
-        1.0f / (fadeMilliseconds(params.ffout, tempo) * 0.001f * params.ffoumul * rates.blockRate);
+    const float fadeInStep = 1.0f / (fadeMilliseconds(PX_Relaxed::load(params.ffin), tempo) * 0.001f *
+                                     PX_Relaxed::load(params.ffinmul) * rates.blockRate);
+    const float fadeOutStep = 1.0f / (fadeMilliseconds(PX_Relaxed::load(params.ffout), tempo) * 0.001f *
+                                      PX_Relaxed::load(params.ffoumul) * rates.blockRate);
 
     // 2. a trigger (a note from the MIDI front end, or the Trigger parameter) starts a fade-in
     float flash = 0.0f;
-    if ((params.triggerPending != 0 || params.ftrig != 0) && params.flangeState != kFlangeFadeIn) {
+    if ((params.triggerPending != 0 || PX_Relaxed::load(params.ftrig) != 0) &&
+        params.flangeState != kFlangeFadeIn) {
         flash = params.triggerPending != 0 ? 1.0f : 0.0f;
         params.flangeState = kFlangeFadeIn;
         params.invertLatch = 0;
         params.triggerPending = 0;
-        if (params.manualMoved == 0) {
+        if (PX_Relaxed::load(params.manualMoved) == 0) {
             params.flangeDirection = -params.flangeDirection;
         } else if (manual >= 0.5f) {
             // Start from where the manual control left the sweep, in its direction.
@@ -273,8 +279,8 @@ void PX_MarloBlock::runFlanger(PX_MarloState& state, PX_MarloParams& params, con
             params.flangeDirection = -1.0f;
             params.flangePosition = manual * 2.0f;
         }
-        params.manualMoved = 0;
-        params.ftrig = 0;
+        PX_Relaxed::store(params.manualMoved, 0);
+        PX_Relaxed::store(params.ftrig, 0);
     }
     // 3.
     state.meters[kMeterFlangeMidi].stepInstant(flash);
@@ -294,11 +300,11 @@ void PX_MarloBlock::runFlanger(PX_MarloState& state, PX_MarloParams& params, con
         } else {
             position += fadeInStep;
             if (position >= 1.0f) params.flangeState = kFlangeFadeOut;
-            const float s = fadeShape(position, params.fshpin);
+            const float s = fadeShape(position, PX_Relaxed::load(params.fshpin));
             depth = s * range * direction;
             centre = direction >= 0.0f ? 1.0f - s * 0.5f : s * 0.5f;
         }
-        env = fadeShape(position, params.fshpin);
+        env = fadeShape(position, PX_Relaxed::load(params.fshpin));
         break;
     case kFlangeFadeOut:
         if (position <= fadeOutStep) {
@@ -306,12 +312,12 @@ void PX_MarloBlock::runFlanger(PX_MarloState& state, PX_MarloParams& params, con
             params.flangeHeldDepth = depth;
         } else {
             position -= fadeOutStep;
-            const float s = fadeShape(position, params.fshpout);
+            const float s = fadeShape(position, PX_Relaxed::load(params.fshpout));
             depth = s * range * direction;
             const float c = (1.0f - s) * 0.5f + 0.5f;
             centre = direction >= 0.0f ? 1.0f - c : c;
         }
-        env = fadeShape(position, params.fshpout);
+        env = fadeShape(position, PX_Relaxed::load(params.fshpout));
         break;
     case kFlangeManual:
         position = manual > 0.5f ? 2.0f - 2.0f * manual : 2.0f * manual;
@@ -326,7 +332,7 @@ void PX_MarloBlock::runFlanger(PX_MarloState& state, PX_MarloParams& params, con
     // 5. - 7. depth limit, position meter, fade and depth smoothing
     depth = clampRange(depth, -2.0f * range, 2.0f * range);
     state.meters[kMeterFlangePos].step(params.invertLatch ? std::fabs(1.0f - centre) : std::fabs(centre));
-    const float invert = 1.0f - 2.0f * static_cast<float>(params.finvert);
+    const float invert = 1.0f - 2.0f * static_cast<float>(PX_Relaxed::load(params.finvert));
     const float fade = state.flangerFade.step(clampTo(env * invert, -1.0f, 1.0f));
     const float depthValue = state.flangerDepth.step(std::fabs(depth) * 0.001f * speed);
 

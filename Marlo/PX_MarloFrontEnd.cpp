@@ -1,6 +1,7 @@
 #include "PX_MarloFrontEnd.h"
 
 #include "PlexarFrame/PX_Random.h"
+#include "PlexarFrame/PX_Relaxed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,8 +84,8 @@ void process(PX_MarloState& state, const PX_MarloParams& params, const PX_MarloB
     frames = std::clamp(frames, 0, static_cast<int32_t>(PX_MarloState::kMaxHostFrames));
     PX_MarloTape& tape = state.tape;
     PX_MarloCompander& compander = tape.compander;
-    const bool meterInput = params.mtrsrc == 0;
-    const bool rms = params.mvurms != 0;
+    const bool meterInput = PX_Relaxed::load(params.mtrsrc) == 0;
+    const bool rms = PX_Relaxed::load(params.mvurms) != 0;
     const bool delayMode = block.mode == kModeDelay;
     const bool companderOn = tape.compOn != 0;
     const bool recEq = tape.recEqActive != 0;
@@ -179,7 +180,7 @@ void process(PX_MarloState& state, const PX_MarloParams& params, const PX_MarloB
 void processBypassed(PX_MarloState& state, const PX_MarloParams& params, const float* left,
                      const float* right, int32_t frames) {
     frames = std::clamp(frames, 0, static_cast<int32_t>(PX_MarloState::kMaxHostFrames));
-    const bool rms = params.mvurms != 0;
+    const bool rms = PX_Relaxed::load(params.mvurms) != 0;
     for (int32_t s = 0; s < frames; ++s) {
         const float x[2] = {left[s], right[s]};
         state.work[2 * s] = x[0];

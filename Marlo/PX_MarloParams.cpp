@@ -1,6 +1,7 @@
 #include "PX_MarloParams.h"
 
 #include "PX_MarloDsp.h"
+#include "PlexarFrame/PX_Relaxed.h"
 
 void PX_MarloParams::resetWorkingWords() {
     flangeDepth = 0.0f;
@@ -9,7 +10,7 @@ void PX_MarloParams::resetWorkingWords() {
     flangePosition = 0.0f;
     lastManual = 0.0f;
     triggerPending = 0;
-    ftrig = 0;
+    PX_Relaxed::store(ftrig, 0); // a parameter: its writer may store it at the same time
     flangeState = kFlangeIdle;
     for (float& m : meters) m = PX_MarloDsp::kRest;
 }

@@ -4,7 +4,9 @@
 // the flanger run state and writes the meters; the idle tick writes the meters while no block
 // is processed. The word order is fixed: the module's word addresses are offsets into it and
 // the inspector copies whole blocks between instances. Member names are the parameters' short
-// names.
+// names. The parameter manager stores the parameter words from any thread (std::atomic_ref):
+// the block process, the latency and the idle tick read them with PX_Relaxed::load, and
+// write the words a writer may write too (Trigger, the manual-moved flag) with PX_Relaxed::store.
 #pragma once
 
 #include <cstddef>

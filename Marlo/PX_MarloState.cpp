@@ -1,5 +1,7 @@
 #include "PX_MarloState.h"
 
+#include "PlexarFrame/PX_Relaxed.h"
+
 #include <cstring>
 
 using PX_MarloDsp::kRest;
@@ -24,7 +26,7 @@ PX_MarloRates PX_MarloState::computeRates(float hostRate, int32_t frames) {
 }
 
 bool PX_MarloState::updateRates(const PX_MarloRates& rates) {
-    hostRate = rates.hostRate;
+    PX_Relaxed::store(hostRate, rates.hostRate); // the latency reads it on the writer's thread
     if (std::fabs(osRate - rates.osRate) > 1.0f) reinitRequest = 1;
     osRate = rates.osRate;
     return reinitRequest != 0;

@@ -5,7 +5,9 @@
 // parameter smoothers, the meter followers and the trailer of rates and flags shared with the
 // idle tick. Also the oversampling rule: F = 8 up to 48 kHz, 4 up to 96 kHz, 2 above.
 // Threads: the block process (audio thread) owns everything except the words the idle tick
-// shares (blink, stall count, the processed and meter-coefficient flags; see the flag helpers).
+// shares (blink, stall count, meters, the processed and meter-coefficient flags), which it touches
+// under the core's render lock, and the latency words and host rate, which the writer of a
+// parameter reaches (relaxed atomics).
 #pragma once
 
 #include "PX_MarloParams.h"
@@ -127,6 +129,7 @@ struct PX_MarloState {
     uint8_t prepared;
     uint8_t lastBypass;
     uint8_t blinkFollowerReady;
+    uint8_t blinkRestart; // set by a write of Bypass on, taken by the idle tick
     int32_t lastMode;
     int32_t lastReportedLatency;
     // The last inputs and results of the per-block set-ups outside the tape engine, one memo

@@ -2,6 +2,7 @@
 // the value block.
 #include "PX_Marlo.h"
 
+#include "PlexarFrame/PX_Relaxed.h"
 #include "PlexarFrame/PX_Types.h"
 
 #include <array>
@@ -266,5 +267,5 @@ float PX_Marlo::smoothedValue(const PX_MarloParams& params, int32_t smoother) {
     // Every smoothed parameter is a float.
     const char* base = reinterpret_cast<const char*>(&params);
     const float* word = reinterpret_cast<const float*>(base + kOffsets[kSmoothed[smoother]]);
-    return *word;
+    return PX_Relaxed::load(*word);
 }

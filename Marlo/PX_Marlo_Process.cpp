@@ -7,6 +7,7 @@
 #include "PX_MarloCore.h"
 #include "PX_MarloFrontEnd.h"
 #include "PlexarFrame/PX_ProcessDescription.h"
+#include "PlexarFrame/PX_Relaxed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,17 +55,18 @@ void PX_Marlo::process(int32_t* startChunk, int32_t* numChunks, PX_ModuleRecord*
 
     // 3. bypass, and the reference instance's request while the main instance is stopped
     const bool isRef = state->tape.reference != 0;
-    const bool bypass = params->bypass != 0 ||
+    const int32_t mode = PX_Relaxed::load(params->mode);
+    const bool bypass = PX_Relaxed::load(params->bypass) != 0 ||
                         (isRef && referenceBypassRequest.load() != 0 && referenceBypassHeld.load() == 0);
 
     // 4. switching bypass on, or another mode, re-sizes the tape rings within their allocation and
     // clears them. The bypass state is kept at every block, so that every switch-on counts.
-    if ((bypass && !state->lastBypass) || params->mode != state->lastMode) {
-        const bool longRing = !isRef && params->mode == kModeDelay;
+    if ((bypass && !state->lastBypass) || mode != state->lastMode) {
+        const bool longRing = !isRef && mode == kModeDelay;
         state->tape.allocateDelay(longRing ? PX_MarloTape::kMainDelayLength
                                            : PX_MarloTape::kShortDelayLength);
         std::memset(state->feedbackRing, 0, sizeof(state->feedbackRing));
-        state->lastMode = params->mode;
+        state->lastMode = mode;
     }
     state->lastBypass = bypass ? 1 : 0;
 

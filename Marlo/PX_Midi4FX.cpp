@@ -4,6 +4,7 @@
 #include "PlexarFrame/PX_MidiEvent.h"
 #include "PlexarFrame/PX_ModulationRecord.h"
 #include "PlexarFrame/PX_ProcessDescription.h"
+#include "PlexarFrame/PX_Relaxed.h"
 #include "PlexarFrame/PX_STD.h"
 #include "PlexarFrame/PX_Types.h"
 #include "PlexarFrame/note_scheduler.h"
@@ -263,8 +264,8 @@ void PX_Midi4FX::parameterChanged(int32_t* indexPointer, float* valuePointer, fl
     case kInternalVelocity: {
         const PX_Midi4FXValues* v = ownValues();
         if (!v) return;
-        const float key = static_cast<float>(v->internalNote);
-        const float velocity = static_cast<float>(v->internalVelocity);
+        const float key = static_cast<float>(PX_Relaxed::load(v->internalNote));
+        const float velocity = static_cast<float>(PX_Relaxed::load(v->internalVelocity));
         // The scheduler belongs to the audio thread, and a parameter can change on any thread: the
         // note goes through the core's MIDI queue, which hands it to receiveEvent on the audio
         // thread at the next block.
@@ -313,7 +314,7 @@ void PX_Midi4FX::receiveEvent(int32_t type, int32_t, float value1, float value2,
     if (!s || !v) return;
     switch (type) {
     case PX_MidiEvent::kNote: {
-        if (v->keySource != 0) return;
+        if (PX_Relaxed::load(v->keySource) != 0) return;
         const int32_t key = keyOf(value1);
         if (key < 0) return;
         const int32_t velocity = truncated(value2, 0, 127);
@@ -363,7 +364,7 @@ void PX_Midi4FX::reset() {
 
 PX_ProcessFunction PX_Midi4FX::getProcessFunction(PX_ProcessDescription*) {
     const PX_Midi4FXValues* v = ownValues();
-    return v && v->keySource != 0 ? &PX_Midi4FX::processInputKey : &PX_Midi4FX::processMidi;
+    return v && PX_Relaxed::load(v->keySource) != 0 ? &PX_Midi4FX::processInputKey : &PX_Midi4FX::processMidi;
 }
 
 float PX_Midi4FX::pitchBend(PX_ProcessDescription* pd) {
@@ -371,7 +372,7 @@ float PX_Midi4FX::pitchBend(PX_ProcessDescription* pd) {
     const float* row = modulationRow(pd, kPitchWheelRow);
     if (!row || !v) return 0.0f;
     const float bend = row[0];
-    const int32_t range = bend < 0.0f ? v->pitchBendDown : v->pitchBendUp;
+    const int32_t range = bend < 0.0f ? PX_Relaxed::load(v->pitchBendDown) : PX_Relaxed::load(v->pitchBendUp);
     return bend * (1.0f / 64.0f) * static_cast<float>(range);
 }
 
@@ -411,13 +412,13 @@ void PX_Midi4FX::processMidi(int32_t* startChunk, int32_t* numChunks, PX_ModuleR
 void PX_Midi4FX::applyNote(PX_ProcessDescription* pd) {
     PX_Midi4FXState* s = ownState();
     const PX_Midi4FXValues* v = ownValues();
-    int32_t key = s->lastKey + v->transpose;
+    int32_t key = s->lastKey + PX_Relaxed::load(v->transpose);
     float base = static_cast<float>(key);
-    if (v->tuningMode == 1) {
+    if (PX_Relaxed::load(v->tuningMode) == 1) {
         key = clampKey(key);
         base = v->tuningTable[key];
     }
-    const float pitch = v->fineTune * 0.02f + 12.0f + base;
+    const float pitch = PX_Relaxed::load(v->fineTune) * 0.02f + 12.0f + base;
     const float velocity = static_cast<float>(s->lastVelocity) * 0.007874016f;
     if (velocity > 0.0f) {
         const float glidePitch = (s->pitch - s->glideStart) * s->glideProgress + s->glideStart;
@@ -426,8 +427,9 @@ void PX_Midi4FX::applyNote(PX_ProcessDescription* pd) {
         s->pitch = pitch;
         s->currentAftertouch = s->aftertouch[clampKey(key)];
         s->gate = 1.0f;
-        if (v->portamento * 0.01f > 0.0f) {
-            s->glideStart = (1.0f - v->portaRange * 0.01f) * (pitch - glidePitch) + glidePitch;
+        if (PX_Relaxed::load(v->portamento) * 0.01f > 0.0f) {
+            s->glideStart =
+                (1.0f - PX_Relaxed::load(v->portaRange) * 0.01f) * (pitch - glidePitch) + glidePitch;
             s->glideProgress = 0.0f;
         } else {
             s->glideStart = pitch;
@@ -467,7 +469,7 @@ void PX_Midi4FX::renderChunks(int32_t start, int32_t c, PX_ModuleRecord* record,
     if (s->glideProgress < 1.0f) {
         const float g = keyValue(s->glideStart);
         const float from = g + (target - g) * s->glideProgress;
-        const float p = v->portamento * 0.01f;
+        const float p = PX_Relaxed::load(v->portamento) * 0.01f;
         const float advance = pd ? pd->samplePeriod * static_cast<float>(c * c) : 0.0f;
         s->glideProgress = p > 0.0f ? s->glideProgress + advance / (p * p * p) : 1.0f;
         if (s->glideProgress > 1.0f) s->glideProgress = 1.0f;
@@ -508,7 +510,7 @@ void PX_Midi4FX::processInputKey(int32_t* startChunk, int32_t* numChunks, PX_Mod
     if (n > 4 - start) n = 4 - start;
     if (n <= 0) return;
 
-    const float* source = modulationRow(pd, v->pitchSource);
+    const float* source = modulationRow(pd, PX_Relaxed::load(v->pitchSource));
     const int32_t note = truncated((source ? source[0] : 0.0f) * 64.0f + 64.5f, 0, 127);
     s->noteInUse = note;
     std::memset(s->keyPressed, 0, sizeof(s->keyPressed));
@@ -522,7 +524,7 @@ void PX_Midi4FX::processInputKey(int32_t* startChunk, int32_t* numChunks, PX_Mod
     float* keyRow = modulationRow(pd, row0 + 1);
     float* velocityRow = modulationRow(pd, row0 + 2);
     float* pressureRow = modulationRow(pd, row0 + 3);
-    const bool quantised = v->keySource != 1;
+    const bool quantised = PX_Relaxed::load(v->keySource) != 1;
     const float noteKey = keyValue(static_cast<float>(note));
     for (int32_t i = 0; i < count; ++i) {
         if (gateRow) gateRow[first + i] = s->gate;

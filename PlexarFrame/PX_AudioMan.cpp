@@ -1,6 +1,7 @@
 #include "PX_AudioMan.h"
 
 #include "CustomParamTable.h"
+#include "PX_Relaxed.h"
 
 #include "PX_AudioMan_Memory.h"
 #include "PX_CircuitObject.h"
@@ -95,11 +96,7 @@ PX_AudioMan::PX_AudioMan(PX_ObjectHost* givenHost, int32_t circuitChannels, int3
 
 PX_AudioMan::~PX_AudioMan() {
     try {
-        if (timerID) {
-            PX_Platform::stopTimer(timerID);
-            unregisterTimer(timerID);
-            timerID = 0;
-        }
+        stopCallbacks();
         delete stopwatch;
         stopwatch = nullptr;
         // The tree takes the parameter manager and the InterCom module with it.
@@ -130,6 +127,13 @@ PX_AudioMan::~PX_AudioMan() {
     } catch (...) {
         logCaught("PX_AudioMan::~PX_AudioMan");
     }
+}
+
+void PX_AudioMan::stopCallbacks() {
+    if (!timerID) return;
+    PX_Platform::stopTimer(timerID);
+    unregisterTimer(timerID);
+    timerID = 0;
 }
 
 void PX_AudioMan::freeBlocks() {
@@ -366,18 +370,25 @@ int32_t PX_AudioMan::getInstanceCount() {
 }
 
 void PX_AudioMan::setLatencySamples(int32_t frames) {
-    latencySamples = frames;
-    pluginInfo.reportedLatency = frames + (audioPreferenceValues[1] ? 16 : 0);
+    latencySamples.store(frames);
+    std::atomic_ref<int32_t>(pluginInfo.reportedLatency)
+        .store(frames + (audioPreferenceValues[1].load() ? 16 : 0), std::memory_order_relaxed);
     latencyChanged.store(1);
+}
+
+int32_t PX_AudioMan::getReportedLatency() const {
+    return std::atomic_ref<int32_t>(const_cast<int32_t&>(pluginInfo.reportedLatency))
+        .load(std::memory_order_relaxed);
 }
 
 void PX_AudioMan::reportLatency() {
     if (reportingMode.load() == kReportNever) return;
     if (!latencyChanged.exchange(0)) return;
-    callHost(3, pluginInfo.reportedLatency);
+    callHost(3, getReportedLatency());
 }
 
 void PX_AudioMan::reset() {
+    std::lock_guard<std::recursive_mutex> guard(renderLock);
     try {
         resetPending.store(1);
         PX_STD::print("PX_AudioMan::reset()");
@@ -398,7 +409,8 @@ void PX_AudioMan::reset() {
         resetRenderer();
         if (mainCircuit) {
             mainCircuit->resetTree();
-            if (const PX_CircuitParameters* p = mainCircuit->parameters()) outputGain = p->output * 0.01f;
+            if (const PX_CircuitParameters* p = mainCircuit->parameters())
+                outputGain = PX_Relaxed::load(p->output) * 0.01f;
         }
         if (reportingMode.load() == kReportAtReset) reportLatency();
     } catch (...) {
@@ -420,10 +432,10 @@ void PX_AudioMan::setAudioPreferenceValue(int32_t type, int32_t value) {
         PX_STD::print("PX_AudioMan::setAudioPreferenceValue: type %d ignored", type);
         return;
     }
-    audioPreferenceValues[type] = value;
+    audioPreferenceValues[type].store(value);
     switch (type) {
     case 1:
-        setLatencySamples(latencySamples);
+        setLatencySamples(latencySamples.load());
         break;
     case 2:
         listPublishedParameters();
@@ -437,7 +449,7 @@ void PX_AudioMan::setAudioPreferenceValue(int32_t type, int32_t value) {
 }
 
 int32_t PX_AudioMan::getAudioPreferenceValue(int32_t type) {
-    return type >= 0 && type < kNumAudioPreferences ? audioPreferenceValues[type] : 0;
+    return type >= 0 && type < kNumAudioPreferences ? audioPreferenceValues[type].load() : 0;
 }
 
 void PX_AudioMan::loadPreferences() {

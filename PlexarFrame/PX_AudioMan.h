@@ -96,6 +96,11 @@ public:
     // Stops the timer, deletes the stopwatch and the module tree, frees the blocks, takes the
     // instance out of its identifier's record, deletes the attached objects and its own host.
     ~PX_AudioMan() override;
+    // Stops the timer and waits for a tick in progress, so that nothing calls back into the
+    // instance any more. A derived core calls it first thing in its destructor: a tick reaching
+    // the core after that destructor began would call into a half-destroyed object. Calling it
+    // again does nothing. Creating thread, never from inside a tick.
+    void stopCallbacks();
 
     //--- PX_Object -------------------------------------------------------------------------------
     // Messages 3 (InterCom for the core), 19 (count of name rows), 25 and 56 (diagnostics hook),
@@ -139,12 +144,17 @@ public:
     virtual int32_t getInstanceCount();
     virtual PX_InstanceRecord* getInstanceRecord();
     // latencySamples := frames; the reported latency adds 16 when the base-latency preference
-    // (audio preference 1) is on; marks the latency as changed.
+    // (audio preference 1) is on; marks the latency as changed. any thread (the writer of a
+    // parameter, the audio thread at a new rate).
     virtual void setLatencySamples(int32_t frames);
+    // pluginInfo.reportedLatency, which setLatencySamples may write on another thread. any thread.
+    int32_t getReportedLatency() const;
     // Reports a changed latency with callHost (3, reportedLatency), except in reporting mode 4.
     virtual void reportLatency();
-    // Resets the modules and the base-latency carries. Inside a block a second reset only counts
-    // itself; outside a block every reset runs in full. any thread.
+    // Resets the modules and the base-latency carries under the render lock, so that a reset from
+    // a host thread (a state restore, a preset, a program change) waits for a running block.
+    // Inside a block a second reset only counts itself; outside a block every reset runs in full.
+    // any thread, takes the render lock.
     virtual void reset();
     // One host block: the adapter has filled numSamples, the channel pointers and the transport of
     // the process record. Holds the render lock for the whole block, swaps the MIDI buffers and runs
@@ -180,7 +190,8 @@ public:
     virtual int32_t receiveMidiBytes(const uint8_t* bytes, uint32_t timeStamp);
     // A controller message (MIDI learn, assignments, pages, banks). any host thread.
     virtual void handleMidiEvent(int32_t channel, int32_t controller, int32_t value, uint32_t timeStamp);
-    // Applies the stored program of the current bank; true when one was applied.
+    // Applies the stored program of the current bank under the render lock, as a state restore;
+    // true when one was applied. any thread, takes the render lock.
     virtual bool setMidiProgram(int32_t program, char* nameOut);
     virtual void writeMidiBankCache();
     // "/support/com.<maker>.<product>.midiassign.txt" into path (size bytes, cut).
@@ -376,6 +387,8 @@ public:
     static void timerProcedure(uintptr_t timerID);
     // The core the registry holds for a timer; null when none.
     static PX_AudioMan* findTimerCore(uintptr_t timerID);
+    // Tests only: the period of the timers that cores start from now on (kTimerPeriodMs until set).
+    static void setTimerPeriodForTesting(uint32_t periodMs);
     // Tests only: arms the process-wide watchdog alert again.
     static void rearmWatchdogForTesting();
 
@@ -423,7 +436,7 @@ public:
     std::atomic<PX_HostCallback> hostCallback{nullptr};
     std::atomic<void*> hostCallbackData{nullptr};
     std::atomic<uint8_t> latencyChanged{0};
-    int32_t latencySamples = 0;
+    std::atomic<int32_t> latencySamples{0};
     std::atomic<int32_t> reportingMode{kReportEveryTick};
     int32_t currentPage = -1;
     int32_t lastParameterSet = -1;
@@ -456,7 +469,8 @@ public:
     char pluginAPI[kHostNameSize] = {};
     float inputLevelDB = 0.0f, inputPeakDB = 0.0f, outputLevelDB = 0.0f, outputPeakDB = 0.0f;
     std::atomic<float> midiActivity{0.0f};
-    int32_t audioPreferenceValues[kNumAudioPreferences] = {};
+    // Set by the preferences on any thread, read by the block entry.
+    std::atomic<int32_t> audioPreferenceValues[kNumAudioPreferences] = {};
     // The record's shared audio preferences, kept here so that the audio thread need not search the
     // instance records; set at initialisation.
     PX_PreferencesAudio* sharedPreferences = nullptr;

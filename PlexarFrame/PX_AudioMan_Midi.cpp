@@ -457,7 +457,11 @@ bool PX_AudioMan::setMidiProgram(int32_t program, char* nameOut) {
             for (const PX_MidiProgram& entry : *record->midiPrograms) {
                 if (entry.bank != midiBank || entry.program != program) continue;
                 if (nameOut) PX_STD::Sprintf(nameOut, PX_MidiProgram::kNameSize, "%s", entry.name);
-                if (parameterTarget && entry.data) parameterTarget->setBinaryState(entry.data);
+                if (parameterTarget && entry.data) {
+                    // A recalled program writes a whole state: never in the middle of a block.
+                    std::lock_guard<std::recursive_mutex> render(renderLock);
+                    parameterTarget->setBinaryState(entry.data);
+                }
                 applied = true;
                 break;
             }

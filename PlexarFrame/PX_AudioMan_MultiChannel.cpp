@@ -8,6 +8,7 @@
 #include "PX_CircuitObject.h"
 #include "PX_ParaMan.h"
 #include "PX_ProcessDescription.h"
+#include "PX_Relaxed.h"
 #include "PX_STD.h"
 #include "PX_StopWatch.h"
 #include "PX_math.h"
@@ -134,7 +135,7 @@ void PX_AudioMan::processAligned16() {
     }
 
     const PX_CircuitParameters* params = mainCircuit ? mainCircuit->parameters() : nullptr;
-    const float target = params ? params->output * 0.01f : 1.0f;
+    const float target = params ? PX_Relaxed::load(params->output) * 0.01f : 1.0f;
     const float step = n > 0 ? (target - outputGain) / static_cast<float>(n) : 0.0f;
     float g = outputGain;
     double nextBar = firstBarLine();
@@ -201,7 +202,7 @@ void PX_AudioMan::processMultiChannel() {
     const bool haveRoot = prepareRootRecord();
 
     const PX_CircuitParameters* params = mainCircuit ? mainCircuit->parameters() : nullptr;
-    const float target = params ? params->output * 0.01f : 1.0f;
+    const float target = params ? PX_Relaxed::load(params->output) * 0.01f : 1.0f;
     const float step = n > 0 ? (target - outputGain) / static_cast<float>(n) : 0.0f;
     float g = outputGain;
     double nextBar = firstBarLine();

@@ -10,6 +10,7 @@
 #include "PX_ModulationRecord.h"
 #include "PX_ParaMan.h"
 #include "PX_ProcessDescription.h"
+#include "PX_Relaxed.h"
 #include "PX_STD.h"
 #include "PX_StopWatch.h"
 #include "PX_Types.h"
@@ -102,7 +103,7 @@ void PX_AudioMan::process() {
 void PX_AudioMan::bypassBlock() {
     PX_ProcessDescription* pd = processDescription;
     const int32_t n = pd->numSamples;
-    const int32_t latency = pluginInfo.reportedLatency;
+    const int32_t latency = getReportedLatency();
     const float* previous = nullptr;
     for (int32_t c = 0; c < PX_ProcessDescription::kMaxChannels; ++c) {
         float* out = pd->outputs[c];
@@ -162,7 +163,7 @@ void PX_AudioMan::processBaseLatency() {
     const bool haveRoot = prepareRootRecord();
 
     const PX_CircuitParameters* params = mainCircuit ? mainCircuit->parameters() : nullptr;
-    float target = params ? params->output * 0.01f : 1.0f;
+    float target = params ? PX_Relaxed::load(params->output) * 0.01f : 1.0f;
     if (mono) target *= 0.5f;
     const float step = n > 0 ? (target - outputGain) / static_cast<float>(n) : 0.0f;
     float g = outputGain;
@@ -401,7 +402,8 @@ double PX_AudioMan::chunkTransport(int32_t frames, double* nextBar, int mode) {
     }
 
     double swung = advance;
-    if (pd->swingAmount <= 0.0f) {
+    const float swingAmount = PX_Relaxed::load(pd->swingAmount); // a parameter's cell
+    if (swingAmount <= 0.0f) {
         pd->swingTempo = pd->tempo;
         pd->swungPosition = pd->position;
         pd->swingLight = 1.0f;
@@ -410,10 +412,11 @@ double PX_AudioMan::chunkTransport(int32_t frames, double* nextBar, int mode) {
             pd->swungPhase = 0.5;
         }
     } else {
-        const int32_t base = pd->swingBase < 0 ? 0 : pd->swingBase > 23 ? 23 : pd->swingBase;
+        const int32_t chosenBase = PX_Relaxed::load(pd->swingBase);
+        const int32_t base = chosenBase < 0 ? 0 : chosenBase > 23 ? 23 : chosenBase;
         const double rate = kSwingRates[base] * 0.5; // cycles per quarter note
         double p = pd->position;
-        if (pd->swingTrigger) {
+        if (PX_Relaxed::load(pd->swingTrigger)) {
             if (mode != kMultiChannel && pd->swingOrigin > p) {
                 // Whole cycles back until the origin is at most the position; counted rather than
                 // stepped, so a far origin costs no more than a near one.
@@ -432,7 +435,7 @@ double PX_AudioMan::chunkTransport(int32_t frames, double* nextBar, int mode) {
         const double cycle = std::floor(x);
         double phase = x - cycle;
         if (phase < 0.0) phase += 1.0;
-        const double amount = pd->swingAmount;
+        const double amount = swingAmount;
         const double k = ((0.5 - 0.005 * amount) * 0.5 + 0.25 - 0.5) * -4.0;
         const double warped = (k * phase + (1.0 - k)) * phase;
         pd->swingLight = warped > 0.5 ? 1.0f : 0.0f;
@@ -582,8 +585,7 @@ void PX_AudioMan::readSampleDelays() {
         const int32_t c = handled;
         if (!pd->inputs[c] || !pd->outputs[c]) break;
         if (sampleDelays[c])
-            sampleDelays[c]->delayBlock(pd->inputs[c], pd->outputs[c], pd->numSamples,
-                                        pluginInfo.reportedLatency);
+            sampleDelays[c]->delayBlock(pd->inputs[c], pd->outputs[c], pd->numSamples, getReportedLatency());
     }
     for (int32_t c = 0; c < 16; ++c) {
         const bool present = c < handled;

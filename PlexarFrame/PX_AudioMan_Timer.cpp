@@ -21,13 +21,16 @@ std::map<uintptr_t, PX_AudioMan*> registry;
 // Cleared by the first alert, so that a hanging renderer is reported once per process.
 std::atomic<bool> watchdogArmed{true};
 
+// The period of timers started from now on; tests shorten it.
+std::atomic<uint32_t> timerPeriodMs{PX_AudioMan::kTimerPeriodMs};
+
 } // namespace
 
 void PX_AudioMan::startTimer() {
     // The registry is held while the timer starts, so that a first tick on the timer thread
     // finds the core.
     std::lock_guard<std::mutex> guard(registryLock);
-    timerID = PX_Platform::startTimer(kTimerPeriodMs, &PX_AudioMan::timerProcedure);
+    timerID = PX_Platform::startTimer(timerPeriodMs.load(), &PX_AudioMan::timerProcedure);
     if (timerID)
         registry[timerID] = this;
     else
@@ -55,6 +58,10 @@ void PX_AudioMan::timerProcedure(uintptr_t id) {
     } catch (...) {
         PX_STD::print("ALERT: PX_AudioMan timer tick failed");
     }
+}
+
+void PX_AudioMan::setTimerPeriodForTesting(uint32_t periodMs) {
+    timerPeriodMs.store(periodMs);
 }
 
 void PX_AudioMan::rearmWatchdogForTesting() {

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 class PX_AudioMan;
 class PX_AudioObject;
@@ -146,6 +147,10 @@ public:
     // Told after a parameter of this module changed (index in the module, value, rate).
     virtual void parameterChanged(int32_t* index, float* value, float* rate);
     virtual void complexParameterChanged(int32_t* index, const char* data, int32_t length);
+    // The lock of complex-parameter cells the module shares with its other instances, which the
+    // parameter manager holds while it copies such a cell in or out; none (an empty lock) for a
+    // module whose cells are its own.
+    virtual std::unique_lock<std::recursive_mutex> lockSharedCells() { return {}; }
     // Writes the core's parameter firstParameterIndex + index (internal numbering); with
     // notifyHost also tells the host (callback code 1 with that number).
     virtual void setParameterValue(int32_t index, float value, bool notifyHost);

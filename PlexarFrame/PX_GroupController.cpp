@@ -11,8 +11,9 @@
 
 namespace {
 
-// The process-wide registry. Everything here is reached under registryMutex, except the names,
-// which are plain text cells the managers write as complex parameters.
+// The process-wide registry. Everything here is reached under registryMutex; the names are text
+// cells the managers copy in and out as complex parameters, under the same mutex
+// (lockSharedCells).
 PX_Tree* groupTree = nullptr;
 PX_GroupController* controllers[PX_GroupController::kMaxControllers] = {};
 int32_t controllerCount = 0;
@@ -609,6 +610,7 @@ void PX_GroupController::complexParameterChanged(int32_t* index, const char* dat
     PX_ParameterInterface::complexParameterChanged(index, data, length);
     if (index && *index >= 1 && *index < kNumParameters) {
         // The manager copies into the shared cell; a name is kept terminated whatever it wrote.
+        const std::unique_lock<std::recursive_mutex> registry = lockRegistry();
         groupNames[*index - 1][kGroupNameSize - 1] = '\0';
         groupNameChanged(*index);
     }

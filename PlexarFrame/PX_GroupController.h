@@ -98,6 +98,8 @@ public:
     void* getValueCell(int32_t index) override;
     void parameterChanged(int32_t* index, float* value, float* rate) override;
     void complexParameterChanged(int32_t* index, const char* data, int32_t length) override;
+    // The group names are process-wide: every instance's manager copies them under the registry.
+    std::unique_lock<std::recursive_mutex> lockSharedCells() override { return lockRegistry(); }
     PX_ProcessFunction getProcessFunction(PX_ProcessDescription*) override { return nullptr; }
     // "unlock Parameter" (body: the parameter's number) takes the value of the first other member
     // where that parameter is not locked.

@@ -188,7 +188,7 @@ void* PX_InterComObject::getParameterData(int32_t index) {
     logDeferredLocked();
     if (!(queued > 0.5f)) return nullptr;
     readSlot = (readSlot + 1) % capacity;
-    queued = queued - 1.0f < 0.0f ? 0.0f : queued - 1.0f;
+    setQueued(queued - 1.0f < 0.0f ? 0.0f : queued - 1.0f);
     return ring + static_cast<std::size_t>(readSlot) * static_cast<std::size_t>(messageLength);
 }
 
@@ -221,7 +221,7 @@ void PX_InterComObject::queueLocked(const char* addressees, const char* subject,
     encodeInterComMessage(ring +
                               static_cast<std::size_t>(writeSlot) * static_cast<std::size_t>(messageLength),
                           messageLength, addressees, subject, body);
-    if (queued < static_cast<float>(capacity)) queued += 1.0f;
+    if (queued < static_cast<float>(capacity)) setQueued(queued + 1.0f);
 }
 
 void PX_InterComObject::logDeferredLocked() {

@@ -87,7 +87,9 @@ public:
     bool sendMessageRealtime(const char* addressees, const char* subject, const char* body);
 
     //--- inspection ------------------------------------------------------------------------------
-    float getQueued() const { return queued; }
+    float getQueued() const {
+        return std::atomic_ref<float>(const_cast<float&>(queued)).load(std::memory_order_relaxed);
+    }
     int32_t getReadSlot() const { return readSlot; }
     int32_t getWriteSlot() const { return writeSlot; }
     int32_t getCapacity() const { return capacity; }
@@ -107,7 +109,10 @@ private:
     void logDeferredLocked();
     void deliverByName(const char* name);
 
-    float queued = 0.0f; // the value of "MSGqd"
+    // The value of "MSGqd": written under the ring's lock, read by the meter poll on the audio
+    // thread without it (relaxed atomic access).
+    float queued = 0.0f;
+    void setQueued(float value) { std::atomic_ref<float>(queued).store(value, std::memory_order_relaxed); }
     int32_t readSlot = 0;
     int32_t writeSlot = 0;
     int32_t capacity = 0;

@@ -3,6 +3,7 @@
 #include "PX_AudioMan.h"
 #include "PX_CircuitObject.h"
 #include "PX_ProcessDescription.h"
+#include "PX_Relaxed.h"
 #include "PX_STD.h"
 
 #include <atomic>
@@ -196,7 +197,7 @@ int32_t PX_MultiChannelRenderer::render(PX_AudioMan* core, PX_ProcessDescription
 
     // The output level: one factor for the whole block, one step of the way to the new level.
     const PX_CircuitParameters* params = core->mainCircuit ? core->mainCircuit->parameters() : nullptr;
-    const float target = params ? params->output * 0.01f : 1.0f;
+    const float target = params ? PX_Relaxed::load(params->output) * 0.01f : 1.0f;
     if (gain < 0.0f) gain = target;
     if (n > 0) {
         const float factor = gain + (target - gain) / static_cast<float>(n);

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class KeyWordMan;
 struct PX_ModSourceInfo;
@@ -383,6 +384,10 @@ protected:
     std::atomic<int32_t> readingState{0};
     int32_t readPosition = 0;
     int32_t binarySize = 0;
+    // The writer's marks of the complex parameters whose chunks follow the text, one per
+    // parameter. The writer keeps them apart from the records' flags, which the block function
+    // reads on the audio thread while a state is written on another. Writing thread.
+    std::vector<uint8_t> chunkMarks;
     char* metaTexts[kNumMetaTexts] = {};
     int32_t metaCapacities[kNumMetaTexts] = {};
     bool switchesEnabled = false;

@@ -196,8 +196,13 @@ void PX_ParaMan::setParameterValueComplex(int32_t number, const void* data, int3
         return;
     }
     void* cell = store->valueCells[number];
-    if (cell) std::memmove(cell, data, static_cast<std::size_t>(length));
     PX_AudioObject* module = moduleAt(info.moduleID);
+    if (cell) {
+        // A cell the module shares with other instances is written under their common lock.
+        const std::unique_lock<std::recursive_mutex> shared =
+            module ? module->lockSharedCells() : std::unique_lock<std::recursive_mutex>();
+        std::memmove(cell, data, static_cast<std::size_t>(length));
+    }
     if (!module) return;
     int32_t index = info.indexInModule;
     if ((info.flags & PX_ParamFlag::AlwaysNotify) || !cell)

@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -116,6 +117,10 @@ void* PX_ParaMan::getBinaryState(int32_t* size) {
             data = &value;
         }
         if (offset + 4 + padded(length) + 2 > capacity) continue; // a record that does not fit is left out
+        // A complex cell the module shares with other instances is copied under their common lock.
+        PX_AudioObject* owner = kind == k_complex ? moduleAt(info.moduleID) : nullptr;
+        const std::unique_lock<std::recursive_mutex> shared =
+            owner ? owner->lockSharedCells() : std::unique_lock<std::recursive_mutex>();
         writeRecord(buffer, offset, n, data, length);
     }
     if (size) *size = (offset | 3) + 17;

@@ -385,8 +385,11 @@ void PX_ParaMan::pollMeters(int32_t samples) {
     if (meterCounter < meterPeriod) return;
     for (int32_t k = 0; k < numMeters; ++k) {
         const int32_t n = meterNumbers[k];
-        const void* cell = store->valueCells[n];
-        const float value = cell ? *static_cast<const float*>(cell) : store->values[n];
+        // Meter cells are written by their modules, some on other threads (the InterCom's count).
+        void* cell = store->valueCells[n];
+        const float value =
+            cell ? std::atomic_ref<float>(*static_cast<float*>(cell)).load(std::memory_order_relaxed)
+                 : store->values[n];
         const uint32_t bits = std::bit_cast<uint32_t>(value);
         if (bits == meterReported[k]) continue;
         meterReported[k] = bits;

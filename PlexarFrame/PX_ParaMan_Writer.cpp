@@ -9,9 +9,11 @@
 #include "PX_ProcessDescription.h"
 #include "PX_STD.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -218,7 +220,9 @@ void PX_ParaMan::createSetting(ReportProc proc, void* user) {
                 PX_STD::Sprintf(line, "%s=%.2f\n", shortName, value);
         } else if (kind == k_complex) {
             binarySize += static_cast<int32_t>(info.maxValue) + kChunkHeaderSize;
-            info.flags |= PX_ParamFlag::ComplexMark;
+            if (chunkMarks.size() < static_cast<std::size_t>(count))
+                chunkMarks.resize(static_cast<std::size_t>(count));
+            chunkMarks[static_cast<std::size_t>(n)] = 1;
             if (patchFormat == 2)
                 PX_STD::Sprintf(line, "%s=%d\t\t\t\t// binary data for %s\n", shortName, chunkNumber,
                                 info.longName);
@@ -260,9 +264,9 @@ void PX_ParaMan::createSetting(ReportProc proc, void* user) {
 int32_t PX_ParaMan::writeBinaryChunks(char* buffer, int32_t capacity) {
     int32_t offset = 0;
     for (int32_t n = 0; n < count && params_Info; ++n) {
-        ParameterInfo& info = params_Info[n];
-        if (info.getKind() != k_complex || !(info.flags & PX_ParamFlag::ComplexMark) ||
-            (info.flags & kSkipFlags))
+        const ParameterInfo& info = params_Info[n];
+        if (info.getKind() != k_complex || static_cast<std::size_t>(n) >= chunkMarks.size() ||
+            !chunkMarks[static_cast<std::size_t>(n)] || (info.flags & kSkipFlags))
             continue;
         if (selectedModule > 0 && info.moduleID != selectedModule) {
             // createSetting marked only the selected module's tree; its marks are cleared below too.
@@ -274,7 +278,7 @@ int32_t PX_ParaMan::writeBinaryChunks(char* buffer, int32_t capacity) {
             }
             if (!inside) continue;
         }
-        info.flags &= ~PX_ParamFlag::ComplexMark;
+        chunkMarks[static_cast<std::size_t>(n)] = 0;
         const void* data = audioMan ? audioMan->getComplexParameterData(n) : getValuePointer(n);
         if (!data) {
             PX_STD::print("dataPtr == NULL");
@@ -290,11 +294,17 @@ int32_t PX_ParaMan::writeBinaryChunks(char* buffer, int32_t capacity) {
         std::memcpy(chunk + 4, &size, 4);
         std::memcpy(chunk + 8, &info.minValue, 4);
         std::memcpy(chunk + 12, &info.defaultValue, 4);
-        std::memcpy(chunk + kChunkHeaderSize, data, static_cast<std::size_t>(size));
+        {
+            // A cell the module shares with other instances is copied under their common lock.
+            PX_AudioObject* module = moduleAt(info.moduleID);
+            const std::unique_lock<std::recursive_mutex> shared =
+                module ? module->lockSharedCells() : std::unique_lock<std::recursive_mutex>();
+            std::memcpy(chunk + kChunkHeaderSize, data, static_cast<std::size_t>(size));
+        }
         offset += kChunkHeaderSize + size;
     }
     // Marks a chunk could not take are dropped so that the next text starts clean.
-    for (int32_t n = 0; n < count && params_Info; ++n) params_Info[n].flags &= ~PX_ParamFlag::ComplexMark;
+    std::fill(chunkMarks.begin(), chunkMarks.end(), uint8_t{0});
     return offset;
 }
 
@@ -315,7 +325,7 @@ char* PX_ParaMan::writeStateInfo(int32_t* length, int32_t, const char* header) {
     if (needed64 > INT32_MAX / 4) {
         PX_STD::print("ALERT! PX_ParaMan::writeStateInfo: a state of %d bytes of binary data refused",
                       countedBinary);
-        for (int32_t n = 0; n < count && params_Info; ++n) params_Info[n].flags &= ~PX_ParamFlag::ComplexMark;
+        std::fill(chunkMarks.begin(), chunkMarks.end(), uint8_t{0});
         broadcast(0, kMessageStateWritten, 1, nullptr);
         return nullptr;
     }

@@ -12,6 +12,13 @@ if(PX_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(px_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(PX_TSAN)
+  if(PX_SANITIZE OR PX_FUZZ)
+    message(FATAL_ERROR "PX_TSAN cannot be combined with PX_SANITIZE or PX_FUZZ")
+  endif()
+  target_compile_options(px_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(px_options INTERFACE -fsanitize=thread)
+endif()
 if(PX_FUZZ)
   # Every library carries libFuzzer's coverage hooks; each fuzz target adds the fuzzer's main.
   target_compile_options(px_options INTERFACE
@@ -22,7 +29,7 @@ endif()
 # across the static libraries, and calls between our own functions bound at compile time
 # (nothing interposes them). Neither changes a floating-point result: -ffp-contract=off and
 # -fno-fast-math hold for every unit, and the renders stay bit for bit the same.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT PX_SANITIZE AND NOT PX_FUZZ)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT PX_SANITIZE AND NOT PX_TSAN AND NOT PX_FUZZ)
   target_compile_options(px_options INTERFACE $<$<CONFIG:Release>:-fno-semantic-interposition>)
   include(CheckIPOSupported)
   check_ipo_supported(RESULT px_ipo_supported LANGUAGES C CXX)
@@ -149,5 +156,5 @@ function(px_add_test_program name folder)
   target_link_libraries(${name} PRIVATE ${ARGN} px_test_support)
   add_test(NAME ${name} COMMAND ${name} --log_level=message --report_level=short)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=second_deadlock_stack=1")
 endfunction()

@@ -425,6 +425,22 @@ BOOST_AUTO_TEST_CASE(a_deleted_core_leaves_the_timer_and_its_registry) {
     BOOST_TEST(Adapter::tick(10) == 0);
 }
 
+// Fault mended: the timer was stopped only by the base destructor, after a derived core's
+// destructor had run, so a tick could call into a half-destroyed object. A derived core stops the
+// callbacks first; after that no tick arrives, and a second stop does nothing.
+BOOST_AUTO_TEST_CASE(stopping_the_callbacks_ends_the_ticks_before_destruction) {
+    const int32_t before = PX_Platform::getActiveTimerCount();
+    Adapter adapter;
+    const uintptr_t id = adapter.core->timerID;
+    adapter.core->stopCallbacks();
+    BOOST_TEST(adapter.core->timerID == 0u);
+    BOOST_TEST(PX_AudioMan::findTimerCore(id) == nullptr);
+    BOOST_TEST(PX_Platform::getActiveTimerCount() == before);
+    BOOST_TEST(Adapter::tick(3) == 0);
+    adapter.core->stopCallbacks();
+    BOOST_TEST(PX_Platform::getActiveTimerCount() == before);
+}
+
 BOOST_AUTO_TEST_CASE(a_second_reset_counts_only_inside_a_block) {
     Adapter adapter;
     CoreHarness::Core& core = *adapter.core;

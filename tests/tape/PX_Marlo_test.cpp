@@ -311,21 +311,25 @@ BOOST_AUTO_TEST_CASE(reference_instance_reports_no_latency) {
     BOOST_TEST(ModuleRig::state(r.reference).reportedLatency == 6 + 882); // its own, kept to itself
 }
 
-// Bypass switched on starts the blink lit; the phase turns over on every seventh idle tick and
-// the blink follower writes the meter.
+// Bypass switched on starts the blink lit at the next idle tick (the writer of the parameter only
+// asks; the tick owns the blink); the phase turns over on every seventh idle tick and the blink
+// follower writes the meter.
 BOOST_AUTO_TEST_CASE(bypass_blink) {
     ModuleRig r;
+    r.state().blinkPhase = 0.0f;
+    r.state().blinkTicks = 4;
     r.set(PX_Marlo::kIndexBypass, 1.0f);
-    BOOST_TEST(r.state().blinkPhase == 1.0f);
-    BOOST_TEST(r.state().blinkTicks == 0);
+    BOOST_TEST(r.state().blinkRestart == 1);
+    BOOST_TEST(r.state().blinkTicks == 4);
     std::vector<int32_t> flips;
-    float phase = r.state().blinkPhase;
+    float phase = 1.0f;
     for (int32_t tick = 1; tick <= 21; ++tick) {
         r.main->idleTick();
         if (r.state().blinkPhase != phase) flips.push_back(tick);
         phase = r.state().blinkPhase;
     }
     BOOST_TEST(flips == (std::vector<int32_t>{7, 14, 21}), boost::test_tools::per_element());
+    BOOST_TEST(r.state().blinkRestart == 0);
     BOOST_TEST(r.state().blinkFollowerReady == 1);
     // Two ticks to 1 %: after seven lit ticks the meter is all but 1.
     r.set(PX_Marlo::kIndexBypass, 1.0f);
@@ -334,7 +338,8 @@ BOOST_AUTO_TEST_CASE(bypass_blink) {
     // Switching bypass off does not restart it.
     r.state().blinkTicks = 3;
     r.set(PX_Marlo::kIndexBypass, 0.0f);
-    BOOST_TEST(r.state().blinkTicks == 3);
+    r.main->idleTick();
+    BOOST_TEST(r.state().blinkTicks == 4);
 }
 
 // With the transport stopped the meters keep their values for four idle ticks and decay from the

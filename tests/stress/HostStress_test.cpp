@@ -1,0 +1,362 @@
+// The product's core driven as hosts drive it, from several threads at once: each instance has an
+// audio thread playing random blocks of 0 to 4096 frames and a control thread that sets parameters,
+// writes and restores states, loads presets, sends MIDI, changes the sample rate and resets; the
+// cores' 50 ms timers run on the timer service's thread. Every output sample must be finite; the
+// sanitizers the program is built with (ThreadSanitizer, or AddressSanitizer and UBSan) report the
+// rest. PX_STRESS_SECONDS sets the length of each case (default 4).
+#include "Marlo/Marlo_AudioMan.h"
+#include "PX_TestSupport.h"
+#include "PlexarFrame/PX_AudioMan_Memory.h"
+#include "PlexarFrame/PX_InstanceRecs.h"
+#include "PlexarFrame/PX_MidiProgram.h"
+#include "PlexarFrame/PX_ParaMan.h"
+#include "PlexarFrame/PX_PluginDefinition.h"
+#include "PlexarFrame/PX_ProcessDescription.h"
+#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/PX_Types.h"
+#include "platform/PX_Platform.h"
+#include "platform/PX_Timer.h"
+
+#include <atomic>
+#include <boost/test/unit_test.hpp>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kMarloID = PX_FourCC("nvMR");
+constexpr int32_t kMaxFrames = 4096;
+constexpr int32_t kMinLifetimes = 6;
+constexpr double kRates[] = {44100.0, 48000.0, 88200.0, 96000.0, 192000.0};
+
+double stressSeconds() {
+    const char* text = std::getenv("PX_STRESS_SECONDS");
+    const double seconds = text ? std::atof(text) : 0.0;
+    return seconds > 0.0 ? seconds : 4.0;
+}
+
+std::chrono::steady_clock::time_point deadline(double seconds) {
+    return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  std::chrono::duration<double>(seconds));
+}
+
+// A small generator per thread (no shared state between the threads of the stress).
+struct Random {
+    explicit Random(uint64_t seed) : state(seed * 0x9e3779b97f4a7c15ull + 1) {}
+    uint32_t next() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state >> 33);
+    }
+    int32_t below(int32_t n) { return static_cast<int32_t>(next() % static_cast<uint32_t>(n)); }
+    float unit() { return static_cast<float>(next() & 0xffffff) / 16777216.0f; }
+    uint64_t state;
+};
+
+// What the run did, for the closing figures; any thread.
+struct Figures {
+    std::atomic<uint64_t> blocks{0}, frames{0}, controls{0}, nonFinite{0}, alerts{0}, created{0},
+        destroyed{0};
+};
+
+// Counts the log's "ALERT" pieces and keeps nothing (the core logs every reset).
+void countAlerts(const char* piece, void* context) {
+    if (piece && std::strstr(piece, "ALERT")) static_cast<Figures*>(context)->alerts.fetch_add(1);
+}
+
+struct QuietLog {
+    explicit QuietLog(Figures& figures) { PX_Platform::setDebugOutputHook(&countAlerts, &figures); }
+    ~QuietLog() { PX_Platform::setDebugOutputHook(nullptr, nullptr); }
+};
+
+std::unique_ptr<Marlo_AudioMan> makeCore(double rate) {
+    auto core = std::make_unique<Marlo_AudioMan>(kMarloID);
+    core->setHostName("Stress");
+    core->setPluginAPI("VST3");
+    core->initialize();
+    core->getProcessDescription()->setSampleRate(rate);
+    core->reset();
+    return core;
+}
+
+// One instance with its audio thread. The control side may suspend the audio thread, as a host
+// does around a sample-rate change.
+class Instance {
+public:
+    Instance(uint64_t seed, Figures& figures) : core(makeCore(48000.0)), figures(figures), random(seed) {
+        audio = std::thread([this] { audioLoop(); });
+    }
+    ~Instance() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stopping = true;
+        }
+        wake.notify_all();
+        audio.join();
+    }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    // Returns once the audio thread is parked between blocks.
+    void suspend() {
+        std::unique_lock<std::mutex> guard(lock);
+        suspendRequested = true;
+        wake.wait(guard, [this] { return parked || stopping; });
+    }
+    void resume() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            suspendRequested = false;
+        }
+        wake.notify_all();
+    }
+
+    std::unique_ptr<Marlo_AudioMan> core;
+
+private:
+    void audioLoop() {
+        std::vector<float> left(kMaxFrames), right(kMaxFrames);
+        float phase = 0.0f;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                if (stopping) return;
+                if (suspendRequested) {
+                    parked = true;
+                    wake.notify_all();
+                    wake.wait(guard, [this] { return !suspendRequested || stopping; });
+                    parked = false;
+                    continue;
+                }
+            }
+            const int32_t frames = random.below(kMaxFrames + 1);
+            for (int32_t i = 0; i < frames; ++i) {
+                phase += 0.031f;
+                if (phase > 6.2831853f) phase -= 6.2831853f;
+                left[i] = 0.5f * std::sin(phase) + 0.1f * (random.unit() - 0.5f);
+                right[i] = 0.25f * std::cos(phase);
+            }
+            PX_ProcessDescription* pd = core->getProcessDescription();
+            pd->numSamples = frames;
+            for (int32_t c = 0; c < PX_ProcessDescription::kMaxChannels; ++c) {
+                pd->inputs[c] = c == 0 ? left.data() : c == 1 ? right.data() : nullptr;
+                pd->outputs[c] = c == 0 ? left.data() : c == 1 ? right.data() : nullptr;
+            }
+            pd->tempo = 120.0;
+            core->process();
+            for (int32_t i = 0; i < frames; ++i)
+                if (!std::isfinite(left[i]) || !std::isfinite(right[i])) {
+                    figures.nonFinite.fetch_add(1);
+                    break;
+                }
+            figures.blocks.fetch_add(1);
+            figures.frames.fetch_add(static_cast<uint64_t>(frames));
+        }
+    }
+
+    Figures& figures;
+    Random random;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool suspendRequested = false, parked = false, stopping = false;
+    std::thread audio;
+};
+
+// The state texts the control threads hand each other (a host copying an instance's state into
+// another, a preset saved by one instance and loaded into the other).
+class StateShelf {
+public:
+    void put(std::string text) {
+        std::lock_guard<std::mutex> guard(lock);
+        last = std::move(text);
+    }
+    std::string get() {
+        std::lock_guard<std::mutex> guard(lock);
+        return last;
+    }
+
+private:
+    std::mutex lock;
+    std::string last;
+};
+
+std::string stateText(Marlo_AudioMan& core, int32_t forHost) {
+    int32_t length = 0;
+    const char* text = core.getStateInfo(&length, forHost, nullptr);
+    return text && length > 0 ? std::string(text, strnlen(text, static_cast<std::size_t>(length)))
+                              : std::string();
+}
+
+// Stored MIDI programs 0 to 7 of bank 0, made from the instance's binary state with a few
+// parameters moved before each, so that program changes recall whole states while blocks run.
+// The identifier's record owns the list and frees it with the last instance. Creating thread.
+void storePrograms(Marlo_AudioMan& core, Random& random) {
+    PX_InstanceRecord* record = core.getInstanceRecord();
+    PX_ParaMan* manager = core.getParameterManager();
+    BOOST_REQUIRE(record && manager);
+    auto* list = new PX_MidiProgramList();
+    const int32_t published = core.getNumParameters(true);
+    for (int32_t program = 0; program < 8; ++program) {
+        for (int32_t k = 0; k < 4 && published > 0; ++k)
+            core.setParameterValueNormalized(random.below(published), random.unit(), true);
+        int32_t size = 0;
+        const void* state = manager->getBinaryState(&size);
+        if (!state || size <= 0) continue;
+        PX_MidiProgram entry;
+        PX_STD::Sprintf(entry.name, "0:%d stress", program);
+        entry.program = program;
+        entry.dataSize = size;
+        entry.data = PX_CORE_MALLOC(static_cast<std::size_t>(size));
+        std::memcpy(entry.data, state, static_cast<std::size_t>(size));
+        list->push_back(entry);
+    }
+    if (record->midiPrograms) {
+        for (PX_MidiProgram& entry : *record->midiPrograms)
+            if (entry.data) PX_CORE_FREE(entry.data);
+        delete record->midiPrograms;
+    }
+    record->midiPrograms = list;
+}
+
+// One host operation on the instance, chosen at random.
+void controlStep(Instance& instance, Random& random, StateShelf& shelf) {
+    Marlo_AudioMan& core = *instance.core;
+    const int32_t published = core.getNumParameters(true);
+    const int32_t choice = random.below(100);
+    if (choice < 40) { // automation
+        if (published > 0) core.setParameterValueNormalized(random.below(published), random.unit(), true);
+    } else if (choice < 48) { // the editor reads every value
+        float sum = 0.0f;
+        for (int32_t n = 0; n < published; ++n) sum += core.getParameterValue(n, true);
+        (void)sum;
+    } else if (choice < 58) { // host state written, kept for the other instance, restored
+        std::string text = stateText(core, 1);
+        if (!text.empty()) {
+            core.setStateInfo(text.c_str(), static_cast<int32_t>(text.size()), 1);
+            shelf.put(std::move(text));
+        }
+    } else if (choice < 64) { // the other instance's state restored here
+        const std::string text = shelf.get();
+        if (!text.empty()) core.setStateInfo(text.c_str(), static_cast<int32_t>(text.size()), 1);
+    } else if (choice < 69) { // a preset saved by either instance, loaded
+        const std::string text = shelf.get();
+        if (!text.empty()) core.loadPresetData(text.data(), static_cast<int64_t>(text.size()), ".pxt");
+    } else if (choice < 73) { // the size-first state call
+        int32_t length = 0;
+        if (core.prepareStateInfo(nullptr) > 0) (void)core.fetchStateInfo(&length);
+    } else if (choice < 78) { // MIDI: a program change or a controller
+        const uint8_t program[3] = {0xC0, static_cast<uint8_t>(random.below(8)), 0};
+        const uint8_t controller[3] = {0xB0, static_cast<uint8_t>(random.below(120)),
+                                       static_cast<uint8_t>(random.below(128))};
+        core.receiveMidiBytes(random.below(2) ? program : controller, 0);
+    } else if (choice < 82) { // a sample-rate change, with the audio thread suspended
+        instance.suspend();
+        core.getProcessDescription()->setSampleRate(kRates[random.below(5)]);
+        core.reset();
+        instance.resume();
+    } else if (choice < 88) { // a reset while blocks run
+        core.reset();
+    } else if (choice < 92) {
+        core.setBypass(random.below(4) == 0);
+    } else if (choice < 96) { // the preference that switches the base latency
+        core.setPreference("BaseLatencyBuffer16", random.below(2) ? "YES" : "NO");
+    } else { // a pause, as a host's main thread has between calls
+        std::this_thread::sleep_for(std::chrono::milliseconds(random.below(5)));
+    }
+}
+
+void runControl(Instance& instance, uint64_t seed, StateShelf& shelf, Figures& figures,
+                std::chrono::steady_clock::time_point end) {
+    Random random(seed);
+    while (std::chrono::steady_clock::now() < end) {
+        controlStep(instance, random, shelf);
+        figures.controls.fetch_add(1);
+    }
+}
+
+void report(const char* name, const Figures& figures, double seconds) {
+    BOOST_TEST_MESSAGE(name << ": " << seconds << " s, " << figures.blocks.load() << " blocks ("
+                            << figures.frames.load() << " frames), " << figures.controls.load()
+                            << " control operations, " << figures.created.load() << " instances created, "
+                            << figures.destroyed.load() << " destroyed, " << figures.alerts.load()
+                            << " alerts");
+}
+
+// The cores' timers on the timer service's own thread, as in a plug-in; at the service's shortest
+// period when asked.
+struct ThreadTimers {
+    explicit ThreadTimers(bool shortest = false) {
+        PX_Platform::setTimerDriver(PX_Platform::TimerDriver::Thread);
+        if (shortest) PX_AudioMan::setTimerPeriodForTesting(PX_Platform::kMinimumTimerPeriodMs);
+    }
+    ~ThreadTimers() {
+        PX_AudioMan::setTimerPeriodForTesting(PX_AudioMan::kTimerPeriodMs);
+        PX_Platform::setTimerDriver(PX_Platform::TimerDriver::Manual);
+    }
+};
+
+} // namespace
+
+BOOST_AUTO_TEST_SUITE(HostStress)
+
+// Two instances on two audio threads, each with its own control thread, the timers running.
+BOOST_AUTO_TEST_CASE(two_instances_blocks_and_host_calls_from_every_thread) {
+    ThreadTimers timers;
+    Figures figures;
+    QuietLog quiet(figures);
+    const double seconds = stressSeconds();
+    {
+        StateShelf shelf;
+        Instance first(1, figures), second(2, figures);
+        figures.created.fetch_add(2);
+        Random programs(5);
+        storePrograms(*first.core, programs);
+        const auto end = deadline(seconds);
+        std::thread controlFirst([&] { runControl(first, 11, shelf, figures, end); });
+        std::thread controlSecond([&] { runControl(second, 12, shelf, figures, end); });
+        controlFirst.join();
+        controlSecond.join();
+    }
+    figures.destroyed.fetch_add(2);
+    report("two instances", figures, seconds);
+    BOOST_TEST(figures.nonFinite.load() == 0u);
+    BOOST_TEST(figures.blocks.load() > 0u);
+    BOOST_TEST(figures.controls.load() > 0u);
+}
+
+// Instances made and deleted one after another while another instance plays and every timer
+// ticks at the service's shortest period: no tick may reach a core that is being destroyed.
+BOOST_AUTO_TEST_CASE(instances_created_and_destroyed_while_timers_tick) {
+    ThreadTimers timers(true);
+    Figures figures;
+    QuietLog quiet(figures);
+    const double seconds = stressSeconds() / 2.0;
+    {
+        Instance playing(3, figures);
+        figures.created.fetch_add(1);
+        Random random(4);
+        const auto end = deadline(seconds);
+        // Making a core takes long under the sanitizers: a few are made whatever the time.
+        for (int32_t made = 0; made < kMinLifetimes || std::chrono::steady_clock::now() < end; ++made) {
+            std::unique_ptr<Marlo_AudioMan> core = makeCore(kRates[random.below(5)]);
+            figures.created.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(random.below(25)));
+            core.reset();
+            figures.destroyed.fetch_add(1);
+        }
+    }
+    figures.destroyed.fetch_add(1);
+    report("lifetime", figures, seconds);
+    BOOST_TEST(figures.nonFinite.load() == 0u);
+    BOOST_TEST(figures.created.load() == figures.destroyed.load());
+}
+
+BOOST_AUTO_TEST_SUITE_END()
