@@ -263,7 +263,7 @@ BOOST_AUTO_TEST_CASE(bad_input_fails_with_a_message_and_writes_nothing) {
         {"--preset " + (dir / "param.pxt") + out, "line 6: unknown parameter 'nosuch'"},
         {"--preset " + (dir / "range.pxt") + out, "line 6: value '9' of 'Marlo/mode' is outside"},
         {"--preset " + (dir / "text.pxt") + out, "line 5: value 'Tape'"},
-        {"--preset " + (dir / "module.pxt") + out, "line 6: unknown module 'Nope'"},
+        {"--preset " + (dir / "module.pxt") + out, "line 5: unknown module 'Nope'"},
         {"--preset " + (dir / "orphan.pxt") + out, "line 2: parameter 'mode' before any #cm= line"},
         {"--preset " + (dir / "garbled.pxt") + out, "line 5: expected NAME=VALUE"},
         {"--block 0" + out, "--block takes"},
