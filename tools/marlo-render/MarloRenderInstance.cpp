@@ -48,6 +48,37 @@ std::string valueRange(const ParameterInfo& info) {
 
 void discardLog(const char*, void*) {}
 
+bool g_logShown = true;
+
+// Points a descriptor elsewhere for the scope's lifetime: at stderr when the log is shown, else at
+// /dev/null. A few messages of the framework go straight to stderr or stdout, past the log (the
+// log's own first message, the binary-chunk decoder), and stdout may carry the rendered audio.
+class DescriptorAside {
+public:
+    explicit DescriptorAside(int descriptor) : fd(descriptor) {
+        std::fflush(nullptr);
+        const int null = g_logShown ? -1 : open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const int to = g_logShown ? STDERR_FILENO : null;
+        if (to != fd && to >= 0) {
+            saved = dup(fd);
+            if (saved >= 0) dup2(to, fd);
+        }
+        if (null >= 0) close(null);
+    }
+    ~DescriptorAside() {
+        std::fflush(nullptr);
+        if (saved < 0) return;
+        dup2(saved, fd);
+        close(saved);
+    }
+    DescriptorAside(const DescriptorAside&) = delete;
+    DescriptorAside& operator=(const DescriptorAside&) = delete;
+
+private:
+    int fd;
+    int saved = -1;
+};
+
 // The first line of each preset line the reader does not take, and how many there were.
 class LinesNotTaken : public PX_StateReadObserver {
 public:
@@ -61,19 +92,12 @@ public:
 } // namespace
 
 void MarloRenderInstance::showFrameworkLog(bool on) {
+    g_logShown = on;
     PX_Platform::setDebugOutputHook(on ? nullptr : &discardLog, nullptr);
     if (on) return;
-    // The log's first message names the log file it looks for on stderr itself, past the hook;
-    // that message is sent here, with stderr pointed at /dev/null for the moment.
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && null >= 0 && dup2(null, STDERR_FILENO) >= 0) {
-        PX_STD::print("marlo-render: log set up");
-        dup2(saved, STDERR_FILENO);
-    }
-    if (null >= 0) close(null);
-    if (saved >= 0) close(saved);
+    // The log's first message names the log file it looks for on stderr, past the hook.
+    DescriptorAside aside(STDERR_FILENO);
+    PX_STD::print("marlo-render: log set up");
 }
 
 MarloRenderInstance::MarloRenderInstance(double sampleRate) : rate(sampleRate) {
@@ -193,9 +217,13 @@ bool MarloRenderInstance::loadPreset(const std::string& path, std::string& error
     // The reader itself says which lines it does not take; a preset named by the user is taken
     // whole or not at all.
     LinesNotTaken notTaken;
-    manager->setReadObserver(&notTaken);
-    const bool loaded = core->loadPresetData(bytes.data(), static_cast<int64_t>(bytes.size()), kind.c_str());
-    manager->setReadObserver(nullptr);
+    bool loaded = false;
+    {
+        DescriptorAside aside(STDOUT_FILENO);
+        manager->setReadObserver(&notTaken);
+        loaded = core->loadPresetData(bytes.data(), static_cast<int64_t>(bytes.size()), kind.c_str());
+        manager->setReadObserver(nullptr);
+    }
     if (!loaded) {
         error = "preset '" + path + "' was not loaded";
         return false;

@@ -7,10 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <sndfile.h>
+#include <vector>
 
 namespace {
 
 constexpr int32_t kMaxChannels = 16;
+// Frames moved per call to libsndfile, whatever the host block: each call is a system call, and
+// a few large ones cost far less than many small ones.
+constexpr int64_t kFileChunk = 16384;
 
 // The number after `label` in libsndfile's log of the file, -1 when the log has none.
 int64_t loggedNumber(const char* log, const char* label) {
@@ -43,14 +47,32 @@ int64_t promisedFrames(SNDFILE* file, const SF_INFO& info) {
 
 class FileSource : public RenderSource {
 public:
-    explicit FileSource(SNDFILE* opened) : file(opened) {}
+    FileSource(SNDFILE* opened, int32_t numChannels)
+        : file(opened), chunk(static_cast<std::size_t>(kFileChunk * numChannels)) {}
     ~FileSource() override { sf_close(file); }
     int64_t read(float* interleaved, int64_t count) override {
-        return sf_readf_float(file, interleaved, count);
+        int64_t done = 0;
+        while (done < count) {
+            if (next == filled) {
+                if (ended) break;
+                filled = std::max<sf_count_t>(0, sf_readf_float(file, chunk.data(), kFileChunk));
+                next = 0;
+                ended = filled < kFileChunk;
+                if (filled == 0) break;
+            }
+            const int64_t n = std::min<int64_t>(count - done, filled - next);
+            std::copy_n(chunk.data() + next * channels, n * channels, interleaved + done * channels);
+            next += n;
+            done += n;
+        }
+        return done;
     }
 
 private:
     SNDFILE* file;
+    std::vector<float> chunk;
+    int64_t next = 0, filled = 0;
+    bool ended = false;
 };
 
 // A signal made frame by frame from the frame's number and a running state.
@@ -134,7 +156,7 @@ std::unique_ptr<RenderSource> openAudioFile(const std::string& path, std::string
         sf_close(file);
         return nullptr;
     }
-    auto source = std::make_unique<FileSource>(file);
+    auto source = std::make_unique<FileSource>(file, info.channels);
     source->channels = info.channels;
     source->sampleRate = info.samplerate;
     source->frames = info.frames;
@@ -171,6 +193,9 @@ bool RenderWavWriter::open(RenderOutputFile& output, int32_t channels, double sa
         return false;
     }
     file = &output;
+    frameSize = channels;
+    pending.clear();
+    pending.reserve(static_cast<std::size_t>(kFileChunk * channels));
     // Integer formats clip rather than wrap.
     sf_command(sound, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return true;
@@ -178,7 +203,15 @@ bool RenderWavWriter::open(RenderOutputFile& output, int32_t channels, double sa
 
 bool RenderWavWriter::write(const float* interleaved, int64_t frames, std::string& error) {
     if (frames <= 0) return true;
-    if (sound && sf_writef_float(sound, interleaved, frames) == frames) return true;
+    pending.insert(pending.end(), interleaved, interleaved + frames * frameSize);
+    return pending.size() < static_cast<std::size_t>(kFileChunk * frameSize) || flush(error);
+}
+
+bool RenderWavWriter::flush(std::string& error) {
+    const int64_t frames = frameSize > 0 ? static_cast<int64_t>(pending.size()) / frameSize : 0;
+    const bool written = frames == 0 || (sound && sf_writef_float(sound, pending.data(), frames) == frames);
+    pending.clear();
+    if (written) return true;
     error = "cannot write '" + (file ? file->name() : std::string()) + "': " + sf_strerror(sound);
     return false;
 }
@@ -188,6 +221,7 @@ bool RenderWavWriter::close(std::string& error) {
         error = "cannot write: no file open";
         return false;
     }
+    if (!flush(error)) return false;
     const int closed = sf_close(sound);
     sound = nullptr;
     if (closed != 0) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class RenderOutputFile;
 struct sf_private_tag;
@@ -49,6 +50,11 @@ public:
     bool close(std::string& error);
 
 private:
+    // Writes what has gathered in `pending`.
+    bool flush(std::string& error);
+
     RenderOutputFile* file = nullptr;
     sf_private_tag* sound = nullptr;
+    std::vector<float> pending; // interleaved frames not yet handed to libsndfile
+    int32_t frameSize = 0;
 };

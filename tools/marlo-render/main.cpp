@@ -189,16 +189,27 @@ struct Levels {
     int64_t peakFrame = 0;
 
     void add(const float* interleaved, int64_t frames, int32_t channels, int64_t firstFrame) {
-        for (int64_t f = 0; f < frames; ++f)
-            for (int32_t c = 0; c < channels; ++c) {
-                const double a = std::fabs(static_cast<double>(interleaved[f * channels + c]));
-                if (a > peak) {
-                    peak = a;
-                    peakFrame = firstFrame + f;
-                }
-                sum += a * a;
+        const int64_t n = frames * channels;
+        float blockPeak = 0.0f;
+        double partial[4] = {};
+        int64_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (int k = 0; k < 4; ++k) {
+                const float a = std::fabs(interleaved[i + k]);
+                blockPeak = std::max(blockPeak, a);
+                partial[k] += static_cast<double>(a) * a;
             }
-        samples += frames * channels;
+        for (; i < n; ++i) {
+            const float a = std::fabs(interleaved[i]);
+            blockPeak = std::max(blockPeak, a);
+            partial[0] += static_cast<double>(a) * a;
+        }
+        sum += (partial[0] + partial[1]) + (partial[2] + partial[3]);
+        samples += n;
+        if (blockPeak <= peak) return;
+        peak = blockPeak;
+        for (i = 0; i < n && std::fabs(interleaved[i]) != blockPeak; ++i) {}
+        peakFrame = firstFrame + i / channels;
     }
     double rms() const { return samples > 0 ? std::sqrt(sum / static_cast<double>(samples)) : 0.0; }
 };
