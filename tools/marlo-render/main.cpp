@@ -223,6 +223,37 @@ void printLevels(std::FILE* out, const char* what, const Levels& l) {
                  l.peak, static_cast<long long>(l.peakFrame), decibels(l.rms()));
 }
 
+// The channels beyond the stereo pair come out of the core dry and undelayed; when the latency
+// is trimmed from the pair, they are held back by as much here, so that all stay aligned.
+class DryChannels {
+public:
+    void assign(int32_t numChannels, int64_t frames) {
+        count = numChannels;
+        length = frames;
+        ring.assign(static_cast<std::size_t>(count * length), 0.0f);
+    }
+    bool empty() const { return count == 0; }
+    // The block's channels 3 and on.
+    void push(const std::vector<std::vector<float>>& bus, int64_t frames) {
+        for (int64_t f = 0; f < frames && count > 0; ++f, ++in)
+            for (int32_t e = 0; e < count; ++e)
+                ring[static_cast<std::size_t>((in % length) * count + e)] =
+                    bus[static_cast<std::size_t>(2 + e)][static_cast<std::size_t>(f)];
+    }
+    // The oldest `frames` into channels 3 and on of the interleaved output.
+    void pop(float* interleaved, int32_t channels, int64_t frames) {
+        for (int64_t f = 0; f < frames && count > 0; ++f, ++out)
+            for (int32_t e = 0; e < count; ++e)
+                interleaved[f * channels + 2 + e] =
+                    ring[static_cast<std::size_t>((out % length) * count + e)];
+    }
+
+private:
+    std::vector<float> ring;
+    int32_t count = 0;
+    int64_t length = 0, in = 0, out = 0;
+};
+
 // A bar on stderr over the frames written, when stderr is a terminal and the render is long.
 class Progress {
 public:
@@ -305,7 +336,8 @@ int main(int argc, char** argv) {
     instance.reseedRandom();
     if (channels > 2)
         warn("Marlo is a stereo effect: channel" + std::string(channels > 3 ? "s 3 to " : " ") +
-             std::to_string(channels) + " of '" + o.input + "' pass through dry");
+             std::to_string(channels) + " of '" + o.input + "' pass" + (channels > 3 ? "" : "es") +
+             " through dry");
 
     RenderWavWriter outputWav, inputCopyWav;
     if (!outputWav.open(output, channels, rate, o.format, error)) return fail(error);
@@ -332,6 +364,7 @@ int main(int argc, char** argv) {
     int64_t framesIn = 0, framesOut = 0;
     int64_t outputFrames = -1; // known once the input has ended
     int64_t skip = -1;         // the latency trimmed from the start, known after the first block
+    DryChannels dry;
     const auto started = std::chrono::steady_clock::now();
     while (outputFrames < 0 || framesOut < outputFrames) {
         const int32_t n = o.randomBlocks ? randomLength(blockLengths) : o.block;
@@ -352,17 +385,22 @@ int main(int argc, char** argv) {
         instance.process(pointers.data(), busChannels, n);
         // The latency may change with the first block (an odd length switches the base latency
         // on), so the trim is read after it.
-        if (skip < 0)
+        if (skip < 0) {
             skip =
                 o.compensate ? std::min<int64_t>(instance.reportedLatency(), static_cast<int64_t>(rate)) : 0;
+            if (skip > 0 && channels > 2) dry.assign(channels - 2, skip + kMaxBlock);
+        }
+        dry.push(bus, n);
         const int64_t dropped = std::min<int64_t>(skip, n);
         skip -= dropped;
         int64_t emit = n - dropped;
         if (outputFrames >= 0) emit = std::min(emit, outputFrames - framesOut);
+        const int32_t trimmed = dry.empty() ? channels : 2;
         for (int64_t f = 0; f < emit; ++f)
-            for (int32_t c = 0; c < channels; ++c)
+            for (int32_t c = 0; c < trimmed; ++c)
                 out[static_cast<std::size_t>(f * channels + c)] =
                     bus[static_cast<std::size_t>(c)][static_cast<std::size_t>(dropped + f)];
+        dry.pop(out.data(), channels, emit);
         outputLevels.add(out.data(), emit, channels, framesOut);
         if (!outputWav.write(out.data(), emit, error)) return fail(error);
         framesOut += emit;

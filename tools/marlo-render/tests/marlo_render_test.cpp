@@ -436,20 +436,20 @@ BOOST_AUTO_TEST_CASE(list_names_every_parameter_the_state_holds) {
 }
 
 BOOST_AUTO_TEST_CASE(a_half_hour_file_streams_through_in_little_memory) {
-    // 30 minutes of 8 kHz mono, made block by block; the old renderer held every sample four
-    // times over (230 MB here).
+    // 30 minutes of 8 kHz mono, made block by block, against one second of the same; the old
+    // renderer held every sample four times over (230 MB more here). The sanitizer's quarantine of
+    // freed blocks is kept small, so that the figure is the renderer's.
     Folder dir;
     constexpr int kRate = 8000;
-    constexpr int64_t kFrames = int64_t{30} * 60 * kRate;
-    {
+    const auto writeSine = [&](const std::string& name, int64_t frames) {
         SF_INFO info = {};
         info.channels = 1;
         info.samplerate = kRate;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* f = sf_open((dir / "long.wav").c_str(), SFM_WRITE, &info);
+        SNDFILE* f = sf_open((dir / name).c_str(), SFM_WRITE, &info);
         BOOST_REQUIRE(f);
         std::vector<float> block(kRate);
-        for (int64_t done = 0; done < kFrames; done += kRate) {
+        for (int64_t done = 0; done < frames; done += kRate) {
             for (int i = 0; i < kRate; ++i)
                 block[static_cast<size_t>(i)] =
                     0.25f *
@@ -457,12 +457,22 @@ BOOST_AUTO_TEST_CASE(a_half_hour_file_streams_through_in_little_memory) {
             BOOST_REQUIRE(sf_writef_float(f, block.data(), kRate) == kRate);
         }
         sf_close(f);
-    }
-    const Finished run = finish(start("--set Marlo/bypass=1 --tail 0 --format 16 --block 4096 " +
-                                      (dir / "long.wav") + " " + (dir / "out.wav")));
-    BOOST_TEST_REQUIRE(run.status == 0, run.out);
-    BOOST_TEST_MESSAGE("peak resident size of a 30-minute render: " << run.peakKiB / 1024 << " MiB");
-    BOOST_TEST(run.peakKiB < 64 * 1024);
+    };
+    constexpr int64_t kFrames = int64_t{30} * 60 * kRate;
+    writeSine("long.wav", kFrames);
+    writeSine("short.wav", kRate);
+    const std::string prefix = "export ASAN_OPTIONS=\"$ASAN_OPTIONS:quarantine_size_mb=1\"; ";
+    const std::string options = "--set Marlo/bypass=1 --tail 0 --format 16 --block 4096 ";
+    const Finished shortRun =
+        finish(start(options + (dir / "short.wav") + " " + (dir / "short-out.wav"), prefix));
+    const Finished longRun = finish(start(options + (dir / "long.wav") + " " + (dir / "out.wav"), prefix));
+    BOOST_TEST_REQUIRE(shortRun.status == 0, shortRun.out);
+    BOOST_TEST_REQUIRE(longRun.status == 0, longRun.out);
+    BOOST_TEST_MESSAGE("peak resident size of a 30-minute render: "
+                       << longRun.peakKiB / 1024 << " MiB, of a 1-second one: " << shortRun.peakKiB / 1024
+                       << " MiB");
+    BOOST_TEST(longRun.peakKiB < 64 * 1024);
+    BOOST_TEST(longRun.peakKiB - shortRun.peakKiB < 8 * 1024);
     SF_INFO info = {};
     SNDFILE* f = sf_open((dir / "out.wav").c_str(), SFM_READ, &info);
     BOOST_REQUIRE(f);
@@ -482,12 +492,25 @@ BOOST_AUTO_TEST_CASE(a_cut_file_and_extra_channels_are_named) {
                cut.out);
     BOOST_TEST(readWav(dir / "out.wav").frames() == 30000);
 
+    // Channels 3 and 4 come out as they went in, also when the pair's latency is trimmed.
     writeTone(dir / "quad.wav", 4, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
-    const Run quad = render("--tail 0 " + (dir / "quad.wav") + " " + (dir / "out.wav"));
-    BOOST_TEST_REQUIRE(quad.status == 0, quad.out);
-    BOOST_TEST(quad.out.find("channels 3 to 4 of '" + (dir / "quad.wav") + "' pass through dry") !=
-                   std::string::npos,
-               quad.out);
+    const Wav in = readWav(dir / "quad.wav");
+    for (const char* option : {"", "--compensate "}) {
+        BOOST_TEST_CONTEXT(option) {
+            const Run quad =
+                render(std::string(option) + "--tail 0 " + (dir / "quad.wav") + " " + (dir / "out.wav"));
+            BOOST_TEST_REQUIRE(quad.status == 0, quad.out);
+            BOOST_TEST(quad.out.find("channels 3 to 4 of '" + (dir / "quad.wav") + "' pass through dry") !=
+                           std::string::npos,
+                       quad.out);
+            const Wav out = readWav(dir / "out.wav");
+            BOOST_REQUIRE(out.frames() == in.frames());
+            size_t differing = 0;
+            for (size_t i = 0; i < out.samples.size(); ++i)
+                if (i % 4 >= 2 && out.samples[i] != in.samples[i]) ++differing;
+            BOOST_TEST(differing == 0u);
+        }
+    }
     BOOST_TEST(render("--tail 0 " + (dir / "cut.wav") + " " + (dir / "out.wav")).out.find("dry") ==
                std::string::npos);
 }
