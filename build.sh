@@ -4,7 +4,10 @@
 #   ./build.sh test     build the test tree (ASan + UBSan, warnings as errors), check
 #                       formatting, run every test through ctest; then the stress program's
 #                       short form in a ThreadSanitizer build of what it needs (build/tsan)
-#   ./build.sh render   run audio through Marlo with the offline renderer
+#   ./build.sh render [ARGS]
+#                       run audio through Marlo with the offline renderer (paths are taken
+#                       from the folder the command runs in); without ARGS it renders the demo
+#                       to out/demo.wav. When the renderer is built and current, it runs at once.
 #   ./build.sh bench    build the benchmarks optimised and run them all
 #   ./build.sh fuzz [SECONDS]
 #                       build the libFuzzer targets (clang, ASan + UBSan) and run each for
@@ -15,6 +18,7 @@
 #                       UBSan build of the test tree
 #   ./build.sh format   reformat every source file of the tree in place
 set -euo pipefail
+CALLER=$PWD
 cd "$(dirname "$0")"
 ROOT=$PWD
 JOBS=${PX_JOBS:-$(nproc)}
@@ -85,6 +89,42 @@ print("%-8s" % "mode" + "".join("%10s" % ("%g kHz" % (r / 1000.0)) for r in rate
 for mode in modes:
     cells = ("%10.1f" % table[(mode, r)] if (mode, r) in table else "%10s" % "-" for r in rates)
     print("%-8s" % mode + "".join(cells))
+PY
+}
+
+# The offline renderer's own cost: CPU seconds (user + system) of rendering one file of SECONDS
+# seconds of 48 kHz stereo (made here) with the tape in Studio mode, with its bypass switch on and
+# with the tape module switched off in its circuit; the last two as shares of the first.
+print_render_overhead() { # print_render_overhead RENDERER SECONDS
+  python3 - "$1" "$2" <<'PY'
+import math, os, resource, struct, subprocess, sys, tempfile, wave
+renderer, seconds = sys.argv[1], int(sys.argv[2])
+rate = 48000
+with tempfile.TemporaryDirectory() as folder:
+    source = os.path.join(folder, "in.wav")
+    with wave.open(source, "wb") as w:
+        w.setnchannels(2)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        second = b"".join(struct.pack("<hh", int(6000 * math.sin(2 * math.pi * 220 * i / rate)),
+                                      int(6000 * math.sin(2 * math.pi * 330 * i / rate))) for i in range(rate))
+        for _ in range(seconds):
+            w.writeframes(second)
+    def cpu(*settings):
+        out = os.path.join(folder, "out.wav")
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        subprocess.run([renderer, "--tail", "0", *settings, source, out], check=True, stdout=subprocess.DEVNULL)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        os.remove(out)
+        return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    studio = cpu("--set", "Marlo/mode=Studio")
+    bypassed = cpu("--set", "Marlo/bypass=1")
+    off = cpu("--set", "main/#Marlo=0")
+    print()
+    print("marlo-render, %d s of 48 kHz stereo, CPU seconds (user + system)" % seconds)
+    print("%-28s %8.2f s" % ("Studio", studio))
+    print("%-28s %8.2f s  %5.1f %% of Studio" % ("bypass switch on", bypassed, 100 * bypassed / studio))
+    print("%-28s %8.2f s  %5.1f %% of Studio" % ("tape module off", off, 100 * off / studio))
 PY
 }
 
@@ -159,16 +199,23 @@ case "$cmd" in
     stress_run "$seconds" "${PX_BUILD_DIR:-$ROOT/build/test}" "${TEST_OPTIONS_CMAKE[@]}"
     ;;
   render)
-    install_packages
     dir=${PX_BUILD_DIR:-$ROOT/build/release}
-    configure "$dir" -DCMAKE_BUILD_TYPE=Release -DPX_SANITIZE=OFF -DPX_BUILD_TESTS=OFF -DPX_BUILD_BENCH=OFF
-    cmake --build "$dir" -j "$JOBS" --target marlo-render
+    renderer=$dir/tools/marlo-render/marlo-render
+    # A configured tree builds on its own (Ninja re-runs CMake when a list file changed); the
+    # package check and the configure step run only when there is none, or when that fails.
+    if ! { [ -x "$renderer" ] && [ -f "$dir/build.ninja" ] &&
+           cmake --build "$dir" -j "$JOBS" --target marlo-render >/dev/null 2>&1; }; then
+      install_packages
+      configure "$dir" -DCMAKE_BUILD_TYPE=Release -DPX_SANITIZE=OFF -DPX_BUILD_TESTS=OFF -DPX_BUILD_BENCH=OFF
+      cmake --build "$dir" -j "$JOBS" --target marlo-render
+    fi
     shift
     if [ $# -eq 0 ]; then
       mkdir -p "$ROOT/out"
-      exec "$dir/tools/marlo-render/marlo-render" --input-copy "$ROOT/out/demo-input.wav" "$ROOT/out/demo.wav"
+      exec "$renderer" --input-copy "$ROOT/out/demo-input.wav" "$ROOT/out/demo.wav"
     fi
-    exec "$dir/tools/marlo-render/marlo-render" "$@"
+    cd "$CALLER"
+    exec "$renderer" "$@"
     ;;
   bench)
     install_packages
@@ -186,6 +233,7 @@ case "$cmd" in
       fi
     done
     if [ -f "$marlo_json" ]; then print_realtime_table "$marlo_json"; fi
+    print_render_overhead "$dir/tools/marlo-render/marlo-render" 300
     ;;
   fuzz)
     PACKAGES+=(clang-14 libclang-rt-14-dev)

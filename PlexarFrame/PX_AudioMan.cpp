@@ -18,6 +18,7 @@
 #include "PX_RealFFT.h"
 #include "PX_STD.h"
 #include "PX_StopWatch.h"
+#include "platform/PX_Platform.h"
 #include "platform/PX_Timer.h"
 
 #include <atomic>
@@ -61,7 +62,7 @@ PX_AudioMan::PX_AudioMan(PX_ObjectHost* givenHost, int32_t circuitChannels, int3
     // The mask is set before registering: the host records it at registration, and broadcasts to
     // the core select it by this mask.
     typeMask = kTypeAudioMan;
-    PX_STD::print("Win32");
+    PX_STD::print("%s", PX_Platform::platformName());
     lastTickTime = PX_StopWatch::getTime();
     if (!givenHost) {
         objectHost = new PX_ObjectHost(100, "AudioHost");

@@ -22,6 +22,17 @@ class KeyWordMan;
 struct PX_ModSourceInfo;
 struct PX_ProcessDescription;
 
+// Hears of every line of a preset or state text that the reader does not take as written (an
+// unknown key, module or parameter, a value it cannot read or must clamp, a script that does not
+// compile, a broken binary block), with the line's number and the reason. The reader goes on as it
+// always does; a caller that wants a text taken whole (a preset named by a user) installs one for
+// the read and refuses the text when it hears anything. Called on the reading thread.
+class PX_StateReadObserver {
+public:
+    virtual ~PX_StateReadObserver() = default;
+    virtual void lineNotTaken(int32_t lineNumber, const char* reason) = 0;
+};
+
 class PX_ParaMan : public PX_ParameterInterface {
 public:
     static constexpr int32_t kRevision = 4596;
@@ -277,6 +288,8 @@ public:
     bool isReadingState() const { return readingState.load() != 0; }
     int32_t getStateInfoLevel() const { return stateInfoLevel.load(); }
     void setKeyWords(KeyWordMan* words) { keyWords = words; }
+    // The observer of the reads that follow (null: none); the caller keeps it alive meanwhile.
+    void setReadObserver(PX_StateReadObserver* observer) { readObserver = observer; }
 
     //--- the preset and state text writer ---------------------------------------------------------
     // Receives the pieces of the text in output order (the manager, the piece, the user data).
@@ -393,6 +406,7 @@ protected:
     bool switchesEnabled = false;
     int32_t patchVersion = kRevision;
     KeyWordMan* keyWords = nullptr; // the script bridge's keyword table; owned by the script bridge
+    PX_StateReadObserver* readObserver = nullptr;
 
     //--- meters --------------------------------------------------------------------------------
     int32_t* meterNumbers = nullptr;

@@ -12,6 +12,7 @@
 #include "ParamKeyWords.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -278,7 +279,21 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
     const float rate = processDescription ? processDescription->sampleRate : kDefaultRate;
     int32_t lastFound = -1;
     int32_t position = readStart;
+    // Lines are counted from the start of the text, the meta block before readStart included.
     int32_t lineNumber = 1;
+    for (int32_t i = 0; i < readStart && i < length; ++i)
+        if (t[i] == '\n') ++lineNumber;
+    int32_t lineOfLine = lineNumber; // the line the current line began on
+    char moduleName[64] = {};        // the last "#cm=" value, for the observer's reasons
+    bool moduleNamed = false;
+
+    // Tells the observer that the line at `line` is not taken as written, and why.
+    auto notTaken = [&](int32_t line, const char* format, auto... args) {
+        if (!readObserver) return;
+        char reason[320];
+        std::snprintf(reason, sizeof(reason), format, args...);
+        readObserver->lineNotTaken(line, reason);
+    };
 
     auto markAll = [&](bool on) {
         for (int32_t n = 0; n < count && params_Info; ++n) {
@@ -347,6 +362,9 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
                 PX_STD::print("Preset from '%s'", value);
                 if (selectedModule <= 0 && std::strcmp(value, product) != 0)
                     PX_STD::print("seeking for a PresetAdapter for '%s'", value);
+            } else if (std::strcmp(key, "Endian") == 0 || std::strcmp(key, "pgm") == 0) {
+                // Taken and left: the text reads the same on every machine, and a host state's
+                // "#pgm=" line names the preset for the host adapter, not for the parameters.
             } else if (std::strcmp(key, "nm") == 0) {
                 setMap(map1, map1Filled, value);
             } else if (std::strcmp(key, "nv") == 0) {
@@ -377,13 +395,17 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
                 char module[16], parameter[64];
                 if (mode != 1 || !splitReference(value, module, parameter)) return;
                 ParameterInfo* info = audioMan ? audioMan->findParameterObject(module, parameter) : nullptr;
-                if (info)
+                if (info) {
                     info->flags |= PX_ParamFlag::Locked;
-                else
+                } else {
                     PX_STD::print("#lock, no Param found : '%s:%s'\n", module, parameter);
+                    notTaken(lineOfLine, "#lock names no parameter '%s:%s'", module, parameter);
+                }
             } else if (std::strcmp(key, "cm") == 0) {
                 currentModule = -1;
                 lastFound = -1;
+                moduleNamed = true;
+                PX_STD::Sprintf(moduleName, "%s", value);
                 const PX_ModuleNameRow* row = audioMan ? audioMan->findParameterGroup(value) : nullptr;
                 if (selectedModule > 0) {
                     PX_AudioObject* selected = moduleAt(selectedModule);
@@ -408,7 +430,10 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
                                     : std::strcmp(value, "CM1") == 0   ? "Marlo"
                                                                        : nullptr;
                 if (alias && audioMan) row = audioMan->findParameterGroup(alias);
-                if (row) currentModule = row->moduleIndex;
+                if (row)
+                    currentModule = row->moduleIndex;
+                else
+                    notTaken(lineOfLine, "unknown module '%s'", value);
             } else {
                 isKey = false;
             }
@@ -436,6 +461,14 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
             if (name[0] == '!')
                 // Switches change what the plug-in writes and where; a preset or host state may not.
                 PX_STD::print("switch '%s' ignored: presets and host states set no switches", name);
+            if (name[0] == '!')
+                notTaken(lineOfLine, "switch '%s' ignored: presets set no switches", name);
+            else if (module)
+                notTaken(lineOfLine, "unknown parameter '%s' of module '%s'", name, moduleName);
+            else if (moduleNamed)
+                notTaken(lineOfLine, "parameter '%s' of the unknown module '%s'", name, moduleName);
+            else
+                notTaken(lineOfLine, "parameter '%s' before any #cm= line", name);
             return;
         }
         lastFound = found;
@@ -453,13 +486,33 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
                 if (close) *close = 0;
                 const char* const* texts = nullptr;
                 const int32_t numTexts = getValueTexts(found, &texts);
+                bool known = false;
                 for (int32_t i = 0; texts && i < numTexts; ++i)
                     if (texts[i] && std::strcmp(texts[i], value + 1) == 0) {
                         v = static_cast<int32_t>(info.minValue) + i;
+                        known = true;
                         break;
                     }
+                if (!known && readObserver) {
+                    char list[200] = {};
+                    std::size_t used = 0;
+                    for (int32_t i = 0; texts && i < numTexts && used + 1 < sizeof(list); ++i)
+                        used +=
+                            static_cast<std::size_t>(std::snprintf(list + used, sizeof(list) - used, "%s'%s'",
+                                                                   i ? ", " : "", texts[i] ? texts[i] : ""));
+                    notTaken(lineOfLine, "value '%s' of '%s/%s' is not one of %s", value + 1, moduleName,
+                             name, numTexts > 0 ? list : "its texts (it has none)");
+                }
             } else {
-                const long parsed = std::strtol(value, nullptr, 10);
+                char* end = nullptr;
+                const long parsed = std::strtol(value, &end, 10);
+                if (end == value || *end != 0)
+                    notTaken(lineOfLine, "value '%s' of '%s/%s' is not a whole number", value, moduleName,
+                             name);
+                else if (!(info.flags & PX_ParamFlag::ModSourceSelector) &&
+                         (parsed < info.minValue || parsed > info.maxValue))
+                    notTaken(lineOfLine, "value '%s' of '%s/%s' is outside %g to %g", value, moduleName, name,
+                             static_cast<double>(info.minValue), static_cast<double>(info.maxValue));
                 v = parsed > INT32_MAX   ? INT32_MAX
                     : parsed < INT32_MIN ? INT32_MIN
                                          : static_cast<int32_t>(parsed);
@@ -477,29 +530,45 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
             }
             newValue = static_cast<float>(v);
         } else if (kind == k_float || kind == k_floatNoStore || kind == 6) {
-            if (PX_STD::parseFloat(value, &newValue) <= 0) return;
+            const int consumed = PX_STD::parseFloat(value, &newValue);
+            if (consumed <= 0 || value[consumed] != 0 || !std::isfinite(newValue))
+                notTaken(lineOfLine, "value '%s' of '%s/%s' is not a number", value, moduleName, name);
+            // Values are written to 0.01, so a written maximum may lie up to half a step beyond.
+            else if (kind != 6 && (newValue < info.minValue - 0.005f || newValue > info.maxValue + 0.005f))
+                notTaken(lineOfLine, "value '%s' of '%s/%s' is outside %g to %g", value, moduleName, name,
+                         static_cast<double>(info.minValue), static_cast<double>(info.maxValue));
+            if (consumed <= 0) return;
         } else if (kind == k_complex) {
             if (value[0] < '0' || value[0] > '9') {
                 PX_STD::print("CHUNK INDEX UNDEFINED - '%s'", name);
+                notTaken(lineOfLine, "'%s' names no binary block ('%s')", name, value);
                 return;
             }
             int32_t size = 0;
             const char* data = findChunk(std::atoi(value), !(info.flags & PX_ParamFlag::PlainBytes), &size);
             if (data)
                 setParameterValueComplex(found, data, size);
-            else
+            else {
                 PX_STD::print("CHUNK IS NULL\n");
+                notTaken(lineOfLine, "binary block %s of '%s' is missing or broken", value, name);
+            }
             return;
         } else if (kind == k_paramRef) {
-            char moduleName[16], parameterName[64];
-            if (!splitReference(value, moduleName, parameterName)) return;
-            if (std::strcmp(moduleName, "none") == 0) {
+            char targetModule[16], parameterName[64];
+            if (!splitReference(value, targetModule, parameterName)) {
+                notTaken(lineOfLine, "value '%s' of '%s' is not MODULE:PARAMETER", value, name);
+                return;
+            }
+            if (std::strcmp(targetModule, "none") == 0) {
                 newValue = -1.0f;
                 forced = true;
             } else {
                 ParameterInfo* target =
-                    audioMan ? audioMan->findParameterObject(moduleName, parameterName) : nullptr;
-                if (!target) return;
+                    audioMan ? audioMan->findParameterObject(targetModule, parameterName) : nullptr;
+                if (!target) {
+                    notTaken(lineOfLine, "'%s' names no parameter '%s'", name, value);
+                    return;
+                }
                 newValue = static_cast<float>(target->ParamID);
             }
         } else {
@@ -522,6 +591,7 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
             int32_t equals = -1;
             bool quoted = false;
             bool lineDone = false;
+            lineOfLine = lineNumber;
             while (!lineDone) {
                 if (position >= length) {
                     ended = true;
@@ -573,7 +643,11 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
                         machine->init(keyWords ? keyWords : localWords.get());
                     }
                     readPosition = position;
+                    const int32_t scriptLine = lineNumber;
                     const int32_t consumed = machine->compileAndRun(t + position + 2, lineNumber, 0);
+                    if (machine->lastError != 0)
+                        notTaken(scriptLine, "the script does not compile (error %d in line %d)",
+                                 static_cast<int>(machine->lastError), static_cast<int>(machine->lineNumber));
                     position += 2 + (consumed > 0 ? consumed : 0);
                     if (position > length) position = length;
                     if (machine->lineNumber > lineNumber) lineNumber = machine->lineNumber;
@@ -587,20 +661,26 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
                 }
                 if (n >= kLineLimit) {
                     // The character beyond the limit is lost and ends the line.
+                    notTaken(lineOfLine, "longer than %d characters", static_cast<int>(kLineLimit));
                     ++lineNumber;
                     break;
                 }
                 line[n++] = c;
             }
             line[n] = 0;
-            if (equals < 0 || !line[equals + 1]) continue;
+            if (equals < 0 || !line[equals + 1]) {
+                if (n > 0) notTaken(lineOfLine, "expected NAME=VALUE, got '%s'", line);
+                continue;
+            }
             line[equals] = 0;
             handleLine(line, line + equals + 1);
         }
     } catch (const char* message) {
         PX_STD::print("PX_ParaMan::readStateInfo: '%s' stopped the read", message);
+        notTaken(lineOfLine, "'%s' stopped the read", message ? message : "");
     } catch (...) {
         PX_STD::print("PX_ParaMan::readStateInfo: an exception stopped the read");
+        notTaken(lineOfLine, "an exception stopped the read");
     }
 
     //--- end of the text ---------------------------------------------------------------------------

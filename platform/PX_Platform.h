@@ -15,6 +15,9 @@ using DebugOutputHook = void (*)(const char* piece, void* context);
 void debugOutput(const char* piece) noexcept;
 void setDebugOutputHook(DebugOutputHook hook, void* context) noexcept;
 
+// The name of the operating system the framework runs on, for the log ("Linux").
+const char* platformName() noexcept;
+
 //--- debugger (DebugBreak) -------------------------------------------------------------
 // True when a tracer is attached (TracerPid in /proc/self/status is not 0).
 bool debuggerAttached() noexcept;

@@ -105,4 +105,8 @@ std::string systemFontFolder() {
     return "/usr/share/fonts";
 }
 
+const char* platformName() noexcept {
+    return "Linux";
+}
+
 } // namespace PX_Platform

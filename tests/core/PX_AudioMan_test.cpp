@@ -77,7 +77,7 @@ BOOST_AUTO_TEST_SUITE(PX_AudioMan_suite)
 BOOST_AUTO_TEST_CASE(a_new_core_holds_the_constructor_defaults) {
     PX_Test::LogCapture log;
     ModuleTest::TestCore core;
-    BOOST_TEST(log.contains("Win32"));
+    BOOST_TEST(log.contains("Linux"));
     const PX_PluginInfo& info = *core.getPluginInfo();
     BOOST_TEST(std::string(info.pluginName) == "PX_Plugin");
     BOOST_TEST(std::string(info.makerName) == "navo");

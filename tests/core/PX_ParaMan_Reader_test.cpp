@@ -31,9 +31,64 @@ std::string stateOf(Rig& rig) {
 
 const std::string kHead = "#PX=Marlo\n#Vers=1\n#Endian=little\n";
 
+// What the reader reports it did not take, line by line.
+struct LinesHeard : PX_StateReadObserver {
+    void lineNotTaken(int32_t lineNumber, const char* reason) override {
+        lines.push_back("line " + std::to_string(lineNumber) + ": " + reason);
+    }
+    std::vector<std::string> lines;
+};
+
 } // namespace
 
 BOOST_AUTO_TEST_SUITE(PX_ParaMan_Reader)
+
+BOOST_AUTO_TEST_CASE(the_observer_hears_each_line_not_taken_and_nothing_of_a_written_state) {
+    Rig rig;
+    LinesHeard heard;
+    rig.manager->setReadObserver(&heard);
+    for (const int32_t mode : {0, 1}) read(rig, stateOf(rig), mode);
+    read(rig,
+         kHead + "#cm=Tape\nGain = 15 // a comment\n/* block\n comment */Mix=0,25\nMode='m3'\nMode=-5\n");
+    BOOST_TEST(heard.lines == std::vector<std::string>{}, "taken whole");
+
+    const struct {
+        std::string text;
+        const char* heard;
+    } cases[] = {
+        {kHead + "#cm=Tape\nGain=loud\n", "line 5: value 'loud' of 'Tape/Gain' is not a number"},
+        {kHead + "#cm=Tape\nGain=15dB\n", "line 5: value '15dB' of 'Tape/Gain' is not a number"},
+        {kHead + "#cm=Tape\nGain=101\n", "line 5: value '101' of 'Tape/Gain' is outside 0 to 100"},
+        {kHead + "#cm=Tape\nMode=2.5\n", "line 5: value '2.5' of 'Tape/Mode' is not a whole number"},
+        {kHead + "#cm=Tape\nMode=m3\n", "line 5: value 'm3' of 'Tape/Mode' is not a whole number"},
+        {kHead + "#cm=Tape\nMode=11\n", "line 5: value '11' of 'Tape/Mode' is outside -5 to 10"},
+        {kHead + "#cm=Tape\nMode='m11'\n",
+         "line 5: value 'm11' of 'Tape/Mode' is not one of 'm-5', 'm-4', 'm-3', 'm-2', 'm-1', 'm0'"},
+        {kHead + "#cm=Nope\nGain=1\n", "line 4: unknown module 'Nope'"},
+        {kHead + "#cm=Tape\n\nNope=1\n", "line 6: unknown parameter 'Nope' of module 'Tape'"},
+        {kHead + "Gain=1\n", "line 4: parameter 'Gain' before any #cm= line"},
+        {kHead + "#cm=Tape\nGain 1\n", "line 5: expected NAME=VALUE, got 'Gain1'"},
+        {kHead + "#cm=Tape\nGain=\n", "line 5: expected NAME=VALUE, got 'Gain='"},
+        {kHead + "#cm=Tape\n!Switch=1\n", "line 5: switch '!Switch' ignored"},
+        {kHead + "#cm=Tape\n<? this is no script ?>\n", "line 5: the script does not compile"},
+        {kHead + "#cm=Tape\nBlob=x\n", "line 5: 'Blob' names no binary block ('x')"},
+        {kHead + "#cm=Tape\nBlob=0\n$$$$12\nbroken\n",
+         "line 5: binary block 0 of 'Blob' is missing or broken"},
+        {kHead + "#cm=Tape\n" + std::string(260, 'x') + "\n", "line 5: longer than 251 characters"},
+        // Lines count from the start of the text, the meta block before the settings included.
+        {"/*@meta\nAuthor:\n'someone'\n*/\n" + kHead + "#cm=Tape\nGain=loud\n",
+         "line 9: value 'loud' of 'Tape/Gain' is not a number"},
+    };
+    for (const auto& c : cases) {
+        BOOST_TEST_CONTEXT(c.text) {
+            heard.lines.clear();
+            read(rig, c.text);
+            BOOST_TEST_REQUIRE(!heard.lines.empty());
+            BOOST_TEST(heard.lines[0].rfind(c.heard, 0) == 0u, heard.lines[0]);
+        }
+    }
+    rig.manager->setReadObserver(nullptr);
+}
 
 BOOST_AUTO_TEST_CASE(lines_read_with_comments_blanks_and_quotes) {
     Rig rig;

@@ -2,9 +2,12 @@
 
 #include "Marlo/Marlo_AudioMan.h"
 #include "Marlo/PX_MarloState.h"
+#include "PlexarFrame/PX_AudioObject.h"
+#include "PlexarFrame/PX_ParaMan.h"
 #include "PlexarFrame/PX_PluginDefinition.h"
 #include "PlexarFrame/PX_ProcessDescription.h"
 #include "PlexarFrame/PX_Random.h"
+#include "PlexarFrame/PX_STD.h"
 #include "PlexarFrame/PX_Types.h"
 #include "platform/PX_Platform.h"
 #include "platform/PX_Timer.h"
@@ -14,8 +17,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 #include <xmmintrin.h>
 
 namespace {
@@ -43,10 +48,56 @@ std::string valueRange(const ParameterInfo& info) {
 
 void discardLog(const char*, void*) {}
 
+bool g_logShown = true;
+
+// Points a descriptor elsewhere for the scope's lifetime: at stderr when the log is shown, else at
+// /dev/null. A few messages of the framework go straight to stderr or stdout, past the log (the
+// log's own first message, the binary-chunk decoder), and stdout may carry the rendered audio.
+class DescriptorAside {
+public:
+    explicit DescriptorAside(int descriptor) : fd(descriptor) {
+        std::fflush(nullptr);
+        const int null = g_logShown ? -1 : open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const int to = g_logShown ? STDERR_FILENO : null;
+        if (to != fd && to >= 0) {
+            saved = dup(fd);
+            if (saved >= 0) dup2(to, fd);
+        }
+        if (null >= 0) close(null);
+    }
+    ~DescriptorAside() {
+        std::fflush(nullptr);
+        if (saved < 0) return;
+        dup2(saved, fd);
+        close(saved);
+    }
+    DescriptorAside(const DescriptorAside&) = delete;
+    DescriptorAside& operator=(const DescriptorAside&) = delete;
+
+private:
+    int fd;
+    int saved = -1;
+};
+
+// The first line of each preset line the reader does not take, and how many there were.
+class LinesNotTaken : public PX_StateReadObserver {
+public:
+    void lineNotTaken(int32_t lineNumber, const char* reason) override {
+        if (count++ == 0) first = "line " + std::to_string(lineNumber) + ": " + reason;
+    }
+    std::string first;
+    int32_t count = 0;
+};
+
 } // namespace
 
 void MarloRenderInstance::showFrameworkLog(bool on) {
+    g_logShown = on;
     PX_Platform::setDebugOutputHook(on ? nullptr : &discardLog, nullptr);
+    if (on) return;
+    // The log's first message names the log file it looks for on stderr, past the hook.
+    DescriptorAside aside(STDERR_FILENO);
+    PX_STD::print("marlo-render: log set up");
 }
 
 MarloRenderInstance::MarloRenderInstance(double sampleRate) : rate(sampleRate) {
@@ -76,13 +127,13 @@ bool MarloRenderInstance::set(const std::string& assignment, std::string& error)
     const std::string parameter = assignment.substr(slash + 1, equals - slash - 1);
     ParameterInfo* info = nullptr;
     float value = 0.0f;
-    if (!resolve(module, parameter, assignment.substr(equals + 1), true, info, value, error)) return false;
+    if (!resolve(module, parameter, assignment.substr(equals + 1), info, value, error)) return false;
     core->setParameterValue(info->ParamID, value, false);
     return true;
 }
 
 bool MarloRenderInstance::resolve(const std::string& module, const std::string& parameter,
-                                  const std::string& text, bool settable, ParameterInfo*& info, float& value,
+                                  const std::string& text, ParameterInfo*& info, float& value,
                                   std::string& error) {
     if (core->findModuleIndex(module.c_str()) < 0 && !core->findParameterGroup(module.c_str())) {
         error = "unknown module '" + module + "'";
@@ -93,91 +144,40 @@ bool MarloRenderInstance::resolve(const std::string& module, const std::string& 
         error = "unknown parameter '" + parameter + "' of module '" + module + "'";
         return false;
     }
+    const std::string name = "'" + module + "/" + parameter + "'";
     const uint32_t kind = info->getKind();
     if (kind != k_float && kind != k_integer) {
-        if (!settable) return true; // chunks, references and meters: the state reader's own business
-        error = "parameter '" + module + "/" + parameter + "' cannot be set";
+        error = "parameter " + name + " cannot be set";
         return false;
     }
 
-    bool found = false;
     const char* const* list = nullptr;
     const int32_t count = core->getValueStrings(info->ParamID, &list, false);
     for (int32_t i = 0; list && i < count; ++i)
         if (list[i] && text == list[i]) {
             value = info->minValue + static_cast<float>(i);
-            found = true;
-            break;
+            return true;
         }
-    if (!found) {
-        errno = 0;
-        char* end = nullptr;
-        const double number = std::strtod(text.c_str(), &end);
-        if (text.empty() || !end || *end != 0 || errno != 0 || !std::isfinite(number)) {
-            error = "value '" + text + "' of '" + module + "/" + parameter + "' is not a number" +
-                    (count > 0 ? " or one of its texts" : "");
-            return false;
+    errno = 0;
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    if (text.empty() || !end || *end != 0 || errno != 0 || !std::isfinite(number)) {
+        error = "value '" + text + "' of " + name + " is not a number";
+        if (list && count > 0) {
+            error += " or one of ";
+            for (int32_t i = 0; i < count; ++i)
+                error += (i ? ", '" : "'") + std::string(list[i] ? list[i] : "") + "'";
         }
-        value = static_cast<float>(number);
-    }
-    if (value < info->minValue || value > info->maxValue) {
-        error = "value '" + text + "' of '" + module + "/" + parameter + "' is outside " + valueRange(*info);
         return false;
     }
-    return true;
-}
-
-bool MarloRenderInstance::checkStateText(const std::string& text, std::string& error) {
-    // The state reader passes over what it cannot place, as a host must; a preset named on the
-    // command line is checked line by line first, so that a typing error is reported, not ignored.
-    std::istringstream lines(text);
-    std::string line, module;
-    bool inScript = false;
-    for (int lineNumber = 1; std::getline(lines, line); ++lineNumber) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (inScript) {
-            inScript = line.find("?>") == std::string::npos;
-            continue;
-        }
-        const std::size_t comment = line.find("//");
-        if (comment != std::string::npos) line.erase(comment);
-        // Blanks outside quotes mean nothing to the reader.
-        std::string plain;
-        bool quoted = false;
-        for (const char c : line) {
-            if (c == '\'') quoted = !quoted;
-            if (quoted || (c != ' ' && c != '\t')) plain += c;
-        }
-        if (plain.empty()) continue;
-        if (plain.rfind("$$", 0) == 0) break; // the binary chunks follow
-        if (plain.rfind("<?", 0) == 0) {
-            inScript = plain.find("?>") == std::string::npos;
-            continue;
-        }
-        const std::size_t equals = plain.find('=');
-        if (equals == std::string::npos || equals == 0) {
-            error = "line " + std::to_string(lineNumber) + ": expected NAME=VALUE, got '" + line + "'";
-            return false;
-        }
-        const std::string name = plain.substr(0, equals);
-        std::string value = plain.substr(equals + 1);
-        if (name[0] == '#') {
-            if (name == "#cm") module = value;
-            continue;
-        }
-        if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
-            value = value.substr(1, value.size() - 2);
-        if (module.empty()) {
-            error = "line " + std::to_string(lineNumber) + ": parameter '" + name + "' before any #cm= line";
-            return false;
-        }
-        ParameterInfo* info = nullptr;
-        float number = 0.0f;
-        std::string reason;
-        if (!resolve(module, name, value, false, info, number, reason)) {
-            error = "line " + std::to_string(lineNumber) + ": " + reason;
-            return false;
-        }
+    if (kind == k_integer && number != std::floor(number)) {
+        error = "value '" + text + "' of " + name + " is not a whole number";
+        return false;
+    }
+    value = static_cast<float>(number);
+    if (number < info->minValue || number > info->maxValue) {
+        error = "value '" + text + "' of " + name + " is outside " + valueRange(*info);
+        return false;
     }
     return true;
 }
@@ -205,22 +205,83 @@ bool MarloRenderInstance::loadPreset(const std::string& path, std::string& error
         error = "preset '" + path + "': this build reads no NKS files";
         return false;
     }
-    const std::size_t header = kind == ".fxp" ? 60 : 0;
-    const std::string text = bytes.size() > header ? bytes.substr(header) : std::string();
-    if (text.empty() || text[0] != '#') {
-        error = "preset '" + path + "' line 1: not a state text";
+    if (bytes.size() <= (kind == ".fxp" ? 60u : 0u)) {
+        error = "preset '" + path + "' is empty";
         return false;
     }
-    std::string reason;
-    if (!checkStateText(text, reason)) {
-        error = "preset '" + path + "' " + reason;
+    PX_ParaMan* manager = core->getParameterManager();
+    if (!manager) {
+        error = "preset '" + path + "': the instance has no parameter manager";
         return false;
     }
-    if (!core->loadPresetData(bytes.data(), static_cast<int64_t>(bytes.size()), kind.c_str())) {
+    // The reader itself says which lines it does not take; a preset named by the user is taken
+    // whole or not at all.
+    LinesNotTaken notTaken;
+    bool loaded = false;
+    {
+        DescriptorAside aside(STDOUT_FILENO);
+        manager->setReadObserver(&notTaken);
+        loaded = core->loadPresetData(bytes.data(), static_cast<int64_t>(bytes.size()), kind.c_str());
+        manager->setReadObserver(nullptr);
+    }
+    if (!loaded) {
         error = "preset '" + path + "' was not loaded";
         return false;
     }
+    if (notTaken.count > 0) {
+        error = "preset '" + path + "' " + notTaken.first;
+        if (notTaken.count > 1) error += " (and " + std::to_string(notTaken.count - 1) + " more)";
+        return false;
+    }
     return true;
+}
+
+std::string MarloRenderInstance::moduleOf(const ParameterInfo& info) {
+    const int32_t groups = core->getNumParameterGroups();
+    for (int32_t g = 0; g < groups; ++g) {
+        const PX_ModuleNameRow* row = core->getParameterGroup(g);
+        if (row && row->moduleIndex == info.moduleID)
+            return std::string(row->shortName, strnlen(row->shortName, 8));
+    }
+    return "?";
+}
+
+void MarloRenderInstance::listParameters(std::FILE* out) {
+    std::fprintf(out, "%-16s %-28s %-22s %-10s %-8s %s\n", "MODULE/NAME", "long name", "range", "default",
+                 "unit", "values");
+    const int32_t count = core->getNumInternalParameters();
+    for (int32_t number = 0; number < count; ++number) {
+        const ParameterInfo* info = core->getParameterInfo(number, false);
+        if (!info) continue;
+        const std::string name =
+            moduleOf(*info) + "/" + std::string(info->shortName, strnlen(info->shortName, 8));
+        const std::string longName(info->longName, strnlen(info->longName, ParameterInfo::kLongNameSize));
+        const std::string unit(info->unitText, strnlen(info->unitText, ParameterInfo::kUnitTextSize));
+        const uint32_t kind = info->getKind();
+        char range[48] = "-", value[24] = "-";
+        std::string values;
+        if (kind == k_float || kind == k_integer || kind == k_floatNoStore) {
+            std::snprintf(range, sizeof(range), "%g to %g", static_cast<double>(info->minValue),
+                          static_cast<double>(info->maxValue));
+            std::snprintf(value, sizeof(value), "%g", static_cast<double>(info->defaultValue));
+            const char* const* list = nullptr;
+            const int32_t texts = core->getValueStrings(info->ParamID, &list, false);
+            for (int32_t i = 0; list && i < texts; ++i)
+                values += (i ? "|" : "") + std::string(list[i] ? list[i] : "");
+            if (kind == k_floatNoStore) values += values.empty() ? "(not settable)" : " (not settable)";
+        } else if (kind == k_meter) {
+            values = "(meter, not settable)";
+        } else if (kind == k_complex) {
+            values = "(data block of " + std::to_string(static_cast<int64_t>(info->maxValue)) +
+                     " bytes, not settable)";
+        } else if (kind == k_paramRef) {
+            values = "(parameter reference, not settable)";
+        } else {
+            values = "(not settable)";
+        }
+        std::fprintf(out, "%-16s %-28s %-22s %-10s %-8s %s\n", name.c_str(), longName.c_str(), range, value,
+                     unit.empty() ? "-" : unit.c_str(), values.c_str());
+    }
 }
 
 std::string MarloRenderInstance::stateText() {

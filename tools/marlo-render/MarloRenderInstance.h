@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,8 @@ struct ParameterInfo;
 
 class MarloRenderInstance {
 public:
-    // The framework's debug log goes to stderr when `on`, nowhere otherwise. Call before creating.
+    // The framework's debug log goes to stderr when `on`, nowhere otherwise. Call first in main,
+    // before anything may log.
     static void showFrameworkLog(bool on);
 
     explicit MarloRenderInstance(double sampleRate);
@@ -24,10 +26,15 @@ public:
 
     // "MODULE/PARAM=VALUE" with the short names of the state text; list parameters take their
     // value text as well. False with a one-line reason in `error` for an unknown module or
-    // parameter, a value that is not a number or a list text, or one outside the range.
+    // parameter, a value that is not a number or a list text (the reason lists the texts), a
+    // fraction for a whole-numbered parameter, or a value outside the range.
     bool set(const std::string& assignment, std::string& error);
-    // Reads a preset file into the instance as a preset; false with the reason in `error`.
+    // Reads a preset file into the instance as a preset. The core's own reader reads it and
+    // reports every line it does not take as written; false with the first one ("line N: reason")
+    // or another reason in `error`.
     bool loadPreset(const std::string& path, std::string& error);
+    // One line per parameter: MODULE/NAME, long name, range, default, unit, kind and value texts.
+    void listParameters(std::FILE* out);
     // Switches the core's 16-frame base latency on before the first block, as the core itself
     // does after the first block whose length is not a multiple of 16.
     void useBaseLatency();
@@ -48,12 +55,11 @@ public:
 
 private:
     // Finds MODULE/PARAM and reads `text` as its value (a number or one of its value texts) within
-    // its range. Parameters that take no plain value pass when `settable` is false.
+    // its range.
     bool resolve(const std::string& module, const std::string& parameter, const std::string& text,
-                 bool settable, ParameterInfo*& info, float& value, std::string& error);
-    // Every parameter line of a state text names a known parameter with a value in its range;
-    // false with "line N: reason" in `error` at the first one that does not.
-    bool checkStateText(const std::string& text, std::string& error);
+                 ParameterInfo*& info, float& value, std::string& error);
+    // The short name of the module that owns the parameter.
+    std::string moduleOf(const ParameterInfo& info);
 
     std::unique_ptr<Marlo_AudioMan> core;
     double rate;

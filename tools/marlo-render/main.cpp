@@ -1,15 +1,17 @@
 // marlo-render: runs audio through Marlo offline, as a host would, and writes the result as WAV.
 // This is the host side: arguments, files, the demo signal, levels and progress. The plug-in side
-// is MarloRenderInstance.
+// is MarloRenderInstance. Audio streams through in host blocks, so memory stays the same for any
+// length; every output is written beside its place and moved there only when all are complete.
 #include "MarloRenderInstance.h"
 #include "RenderAudio.h"
+#include "RenderOutput.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -19,6 +21,7 @@ namespace {
 
 constexpr int32_t kMaxBlock = 8192;
 constexpr uint32_t kRandomBlockSeed = 0x4d61726c; // fixed, so that renders repeat
+constexpr int32_t kRandomBlockMax = 1024;
 
 struct Options {
     std::string input;
@@ -33,28 +36,45 @@ struct Options {
     double tail = -1.0; // below 0: enough for the longest delay
     bool compensate = false;
     bool verbose = false;
+    bool list = false;
+    bool rateGiven = false;
+    bool signalGiven = false;
     double demoRate = 48000.0;
     RenderSampleFormat format = RenderSampleFormat::Float32;
 };
 
 const char* const kUsage =
-    "usage: marlo-render [options] [INPUT] OUTPUT.wav\n"
-    "  without INPUT a built-in demo signal is rendered\n"
-    "  --preset FILE          load a preset before rendering\n"
-    "  --set MODULE/PARAM=V   set a parameter (repeatable), e.g. Marlo/mode=Delay\n"
-    "  --block N | random     host block length (default 512)\n"
+    "usage: marlo-render [options] [INPUT] OUTPUT\n"
+    "       marlo-render --list\n"
+    "  INPUT is any audio file libsndfile reads (WAV, AIFF, FLAC, ...) of 1 to 16 channels;\n"
+    "  without INPUT a built-in demo signal is rendered. Channels beyond two pass through dry.\n"
+    "  OUTPUT is written as WAV with INPUT's rate and channels; '-' writes it to the standard\n"
+    "  output. A link is written through to the file it names; an existing OUTPUT is replaced\n"
+    "  only when everything was rendered and written. Relative paths are taken from the folder\n"
+    "  the command runs in.\n"
+    "  --preset FILE          load a preset (state text, .pxt or .fxp) before rendering; a line the\n"
+    "                         preset reader does not take stops the render\n"
+    "  --set MODULE/PARAM=V   set a parameter (repeatable), e.g. Marlo/mode=Delay (see --list)\n"
+    "  --list                 print every parameter: name, range, default, unit, value texts\n"
+    "  --block N | random     host block length, 1 to 8192 (default 512)\n"
     "  --tail SECONDS         rendered after the input ends (default: the longest delay)\n"
-    "  --compensate           trim the reported latency so the output lines up\n"
+    "  --compensate           trim the latency the plug-in reports from the start of the output,\n"
+    "                         so that it lines up with the input (same length)\n"
     "  --state-out FILE       write the instance's state text after rendering\n"
-    "  --rate HZ              sample rate of the demo signal (default 48000)\n"
-    "  --format float|16|24   output sample format (default float)\n"
-    "  --input-copy FILE      also write the input signal as WAV\n"
-    "  --signal demo|impulse  the built-in signal used without INPUT (default demo)\n"
+    "  --format float|16|24   OUTPUT's sample format: 32-bit float (default), 16- or 24-bit PCM\n"
+    "                         (clipped at full scale)\n"
+    "  --input-copy FILE      also write the input signal as WAV, in the same format\n"
+    "  --signal demo|impulse  the built-in signal, only without INPUT (default demo)\n"
+    "  --rate HZ              sample rate of the built-in signal, only without INPUT (default 48000)\n"
     "  --verbose              show the framework's log on stderr\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "marlo-render: error: %s\n", message.c_str());
     return 1;
+}
+
+void warn(const std::string& message) {
+    std::fprintf(stderr, "marlo-render: warning: %s\n", message.c_str());
 }
 
 bool parseNumber(const std::string& text, double low, double high, double& value) {
@@ -89,6 +109,7 @@ bool parseArguments(int argc, char** argv, Options& o, std::string& error, bool&
             if (!next(o.inputCopy)) return false;
         } else if (a == "--signal") {
             if (!next(o.signal)) return false;
+            o.signalGiven = true;
             if (o.signal != "demo" && o.signal != "impulse") {
                 error = "--signal takes demo or impulse, got '" + o.signal + "'";
                 return false;
@@ -115,6 +136,7 @@ bool parseArguments(int argc, char** argv, Options& o, std::string& error, bool&
             }
         } else if (a == "--rate") {
             if (!next(v)) return false;
+            o.rateGiven = true;
             if (!parseNumber(v, 8000.0, 384000.0, o.demoRate) || o.demoRate != std::floor(o.demoRate)) {
                 error = "--rate takes a whole rate from 8000 to 384000 Hz, got '" + v + "'";
                 return false;
@@ -135,6 +157,8 @@ bool parseArguments(int argc, char** argv, Options& o, std::string& error, bool&
             o.verbose = true;
         } else if (a == "--compensate") {
             o.compensate = true;
+        } else if (a == "--list") {
+            o.list = true;
         } else if (a.size() > 1 && a[0] == '-') {
             error = "unknown option '" + a + "'";
             return false;
@@ -142,63 +166,116 @@ bool parseArguments(int argc, char** argv, Options& o, std::string& error, bool&
             positional.push_back(a);
         }
     }
+    if (o.list && positional.empty()) return true;
     if (positional.empty() || positional.size() > 2) {
-        error = "expected [INPUT] OUTPUT.wav (see --help)";
+        error = "expected [INPUT] OUTPUT (see --help)";
         return false;
     }
     o.output = positional.back();
     if (positional.size() == 2) o.input = positional[0];
+    if (!o.input.empty() && (o.rateGiven || o.signalGiven)) {
+        error = std::string(o.rateGiven ? "--rate" : "--signal") +
+                " is for the built-in signal; the input file brings its own";
+        return false;
+    }
     return true;
 }
 
+// Peak and RMS over all channels, gathered block by block.
 struct Levels {
     double peak = 0.0;
-    double rms = 0.0;
-    int64_t peakFrame = 0;
-};
-
-Levels measure(const RenderAudio& audio) {
-    Levels l;
     double sum = 0.0;
-    for (std::size_t i = 0; i < audio.samples.size(); ++i) {
-        const double a = std::fabs(static_cast<double>(audio.samples[i]));
-        if (a > l.peak) {
-            l.peak = a;
-            l.peakFrame = static_cast<int64_t>(i) / audio.channels;
+    int64_t samples = 0;
+    int64_t peakFrame = 0;
+
+    void add(const float* interleaved, int64_t frames, int32_t channels, int64_t firstFrame) {
+        const int64_t n = frames * channels;
+        float blockPeak = 0.0f;
+        double partial[4] = {};
+        int64_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (int k = 0; k < 4; ++k) {
+                const float a = std::fabs(interleaved[i + k]);
+                blockPeak = std::max(blockPeak, a);
+                partial[k] += static_cast<double>(a) * a;
+            }
+        for (; i < n; ++i) {
+            const float a = std::fabs(interleaved[i]);
+            blockPeak = std::max(blockPeak, a);
+            partial[0] += static_cast<double>(a) * a;
         }
-        sum += a * a;
+        sum += (partial[0] + partial[1]) + (partial[2] + partial[3]);
+        samples += n;
+        if (blockPeak <= peak) return;
+        peak = blockPeak;
+        for (i = 0; i < n && std::fabs(interleaved[i]) != blockPeak; ++i) {}
+        peakFrame = firstFrame + i / channels;
     }
-    l.rms = audio.samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(audio.samples.size()));
-    return l;
-}
+    double rms() const { return samples > 0 ? std::sqrt(sum / static_cast<double>(samples)) : 0.0; }
+};
 
 double decibels(double x) {
     return x > 0.0 ? 20.0 * std::log10(x) : -INFINITY;
 }
 
-void printLevels(const char* what, const Levels& l) {
-    std::printf("%-6s peak %8.2f dBFS (%.6f) at frame %lld, rms %8.2f dBFS\n", what, decibels(l.peak), l.peak,
-                static_cast<long long>(l.peakFrame), decibels(l.rms));
+void printLevels(std::FILE* out, const char* what, const Levels& l) {
+    std::fprintf(out, "%-6s peak %8.2f dBFS (%.6f) at frame %lld, rms %8.2f dBFS\n", what, decibels(l.peak),
+                 l.peak, static_cast<long long>(l.peakFrame), decibels(l.rms()));
 }
 
-bool writeState(const std::string& path, const std::string& text, std::string& error) {
-    const std::string temp = path + ".part" + std::to_string(getpid());
-    {
-        std::ofstream out(temp, std::ios::binary);
-        out << text;
-        if (!out.flush()) {
-            error = "cannot write '" + path + "'";
-            std::remove(temp.c_str());
-            return false;
-        }
+// The channels beyond the stereo pair come out of the core dry and undelayed; when the latency
+// is trimmed from the pair, they are held back by as much here, so that all stay aligned.
+class DryChannels {
+public:
+    void assign(int32_t numChannels, int64_t frames) {
+        count = numChannels;
+        length = frames;
+        ring.assign(static_cast<std::size_t>(count * length), 0.0f);
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        error = "cannot write '" + path + "'";
-        return false;
+    bool empty() const { return count == 0; }
+    // The block's channels 3 and on.
+    void push(const std::vector<std::vector<float>>& bus, int64_t frames) {
+        for (int64_t f = 0; f < frames && count > 0; ++f, ++in)
+            for (int32_t e = 0; e < count; ++e)
+                ring[static_cast<std::size_t>((in % length) * count + e)] =
+                    bus[static_cast<std::size_t>(2 + e)][static_cast<std::size_t>(f)];
     }
-    return true;
-}
+    // The oldest `frames` into channels 3 and on of the interleaved output.
+    void pop(float* interleaved, int32_t channels, int64_t frames) {
+        for (int64_t f = 0; f < frames && count > 0; ++f, ++out)
+            for (int32_t e = 0; e < count; ++e)
+                interleaved[f * channels + 2 + e] =
+                    ring[static_cast<std::size_t>((out % length) * count + e)];
+    }
+
+private:
+    std::vector<float> ring;
+    int32_t count = 0;
+    int64_t length = 0, in = 0, out = 0;
+};
+
+// A bar on stderr over the frames written, when stderr is a terminal and the render is long.
+class Progress {
+public:
+    Progress(int64_t expected, double rate)
+        : total(expected), shown(isatty(STDERR_FILENO) && expected > static_cast<int64_t>(5.0 * rate)) {}
+    void update(int64_t done) {
+        if (!shown || total <= 0) return;
+        const int32_t percent = static_cast<int32_t>(100 * std::min(done, total) / total);
+        if (percent == last) return;
+        last = percent;
+        std::fprintf(stderr, "\r[%-50s] %3d%%",
+                     std::string(static_cast<std::size_t>(percent / 2), '#').c_str(), percent);
+    }
+    void end() {
+        if (shown && last >= 0) std::fprintf(stderr, "\n");
+    }
+
+private:
+    int64_t total;
+    bool shown;
+    int32_t last = -1;
+};
 
 } // namespace
 
@@ -206,7 +283,9 @@ int main(int argc, char** argv) {
     Options o;
     std::string error;
     bool help = false;
-    if (!parseArguments(argc, argv, o, error, help)) {
+    const bool parsed = parseArguments(argc, argv, o, error, help);
+    MarloRenderInstance::showFrameworkLog(parsed && o.verbose);
+    if (!parsed) {
         std::fprintf(stderr, "%s", kUsage);
         return fail(error);
     }
@@ -214,90 +293,149 @@ int main(int argc, char** argv) {
         std::printf("%s", kUsage);
         return 0;
     }
+    if (o.list && o.output.empty()) {
+        MarloRenderInstance instance(o.demoRate);
+        instance.listParameters(stdout);
+        return 0;
+    }
+    RenderOutputFile::installSignalHandlers();
 
-    RenderAudio input;
+    // Every output is checked before anything is read or rendered.
+    RenderOutputFile output, inputCopy, stateOut;
+    if (!output.prepare(o.output, error)) return fail(error);
+    if (!o.inputCopy.empty() && !inputCopy.prepare(o.inputCopy, error)) return fail(error);
+    if (!o.stateOut.empty() && !stateOut.prepare(o.stateOut, error)) return fail(error);
+    {
+        const RenderOutputFile* named[] = {&output, &inputCopy, &stateOut};
+        for (int i = 0; i < 3; ++i)
+            for (int j = i + 1; j < 3; ++j)
+                if (!named[i]->name().empty() && named[i]->target() == named[j]->target())
+                    return fail("'" + named[i]->name() + "' and '" + named[j]->name() +
+                                "' are the same file");
+    }
+    // Reports go where the audio does not.
+    std::FILE* info = output.toStandardOutput() ? stderr : stdout;
+
+    std::unique_ptr<RenderSource> source;
     if (o.input.empty())
-        input = o.signal == "impulse" ? makeImpulseSignal(o.demoRate) : makeDemoSignal(o.demoRate);
-    else if (!readAudioFile(o.input, input, error))
+        source = o.signal == "impulse" ? makeImpulseSignal(o.demoRate) : makeDemoSignal(o.demoRate);
+    else if (!(source = openAudioFile(o.input, error)))
         return fail(error);
+    const int32_t channels = source->channels;
+    const double rate = source->sampleRate;
+    if (source->headerFrames > source->frames)
+        warn("'" + o.input + "' is cut short: it holds " + std::to_string(source->frames) + " of the " +
+             std::to_string(source->headerFrames) +
+             " frames its header names; the frames present are rendered");
 
-    MarloRenderInstance::showFrameworkLog(o.verbose);
-    MarloRenderInstance instance(input.sampleRate);
+    MarloRenderInstance instance(rate);
     if (!o.preset.empty() && !instance.loadPreset(o.preset, error)) return fail(error);
     for (const std::string& s : o.sets)
         if (!instance.set(s, error)) return fail(error);
     if (o.randomBlocks || o.block % 16 != 0) instance.useBaseLatency();
     instance.reseedRandom();
+    if (channels > 2)
+        warn("Marlo is a stereo effect: channel" + std::string(channels > 3 ? "s 3 to " : " ") +
+             std::to_string(channels) + " of '" + o.input + "' pass" + (channels > 3 ? "" : "es") +
+             " through dry");
 
-    // Splits the input into one buffer per channel, long enough for the tail and the latency.
-    const int32_t channels = input.channels;
-    const int64_t inFrames = input.frames();
+    RenderWavWriter outputWav, inputCopyWav;
+    if (!outputWav.open(output, channels, rate, o.format, error)) return fail(error);
+    if (!o.inputCopy.empty() && !inputCopyWav.open(inputCopy, channels, rate, o.format, error))
+        return fail(error);
+
     const double tailSeconds = o.tail >= 0.0 ? o.tail : instance.longestDelaySeconds();
-    const int64_t tailFrames = static_cast<int64_t>(tailSeconds * input.sampleRate);
-    // The latency may change with the first blocks (odd block lengths switch the base latency on),
-    // so the compensation reads it after rendering; the render runs one latency's worth longer.
-    const int64_t extra = o.compensate ? static_cast<int64_t>(input.sampleRate) : 0; // up to 1 s
-    const int64_t total = inFrames + tailFrames + extra;
-    std::vector<std::vector<float>> buffers(static_cast<std::size_t>(channels),
-                                            std::vector<float>(static_cast<std::size_t>(total), 0.0f));
-    for (int64_t f = 0; f < inFrames; ++f)
-        for (int32_t c = 0; c < channels; ++c)
-            buffers[static_cast<std::size_t>(c)][static_cast<std::size_t>(f)] =
-                input.samples[static_cast<std::size_t>(f * channels + c)];
+    const int64_t tailFrames = static_cast<int64_t>(tailSeconds * rate);
     // A mono file plays on a stereo bus that repeats its channel, as hosts feed a stereo plug-in
-    // on a mono track; the right output has a buffer of its own and is dropped.
+    // on a mono track; the right output is dropped.
     const int32_t busChannels = channels == 1 ? 2 : channels;
-    if (channels == 1) buffers.push_back(buffers[0]);
+    std::vector<float> in(static_cast<std::size_t>(kMaxBlock * channels));
+    std::vector<float> out(static_cast<std::size_t>(kMaxBlock * channels));
+    std::vector<std::vector<float>> bus(static_cast<std::size_t>(busChannels),
+                                        std::vector<float>(static_cast<std::size_t>(kMaxBlock)));
+    std::vector<float*> pointers(static_cast<std::size_t>(busChannels));
+    for (int32_t c = 0; c < busChannels; ++c)
+        pointers[static_cast<std::size_t>(c)] = bus[static_cast<std::size_t>(c)].data();
 
     std::mt19937 blockLengths(kRandomBlockSeed);
-    std::uniform_int_distribution<int32_t> randomLength(1, 1024);
-    const bool progress = isatty(STDERR_FILENO) && inFrames > static_cast<int64_t>(5.0 * input.sampleRate);
-    std::vector<float*> pointers(static_cast<std::size_t>(busChannels));
+    std::uniform_int_distribution<int32_t> randomLength(1, kRandomBlockMax);
+    Progress progress(source->frames + tailFrames, rate);
+    Levels inputLevels, outputLevels;
+    int64_t framesIn = 0, framesOut = 0;
+    int64_t outputFrames = -1; // known once the input has ended
+    int64_t skip = -1;         // the latency trimmed from the start, known after the first block
+    DryChannels dry;
     const auto started = std::chrono::steady_clock::now();
-    int32_t lastPercent = -1;
-    for (int64_t done = 0; done < total;) {
-        const int32_t want = o.randomBlocks ? randomLength(blockLengths) : o.block;
-        const int32_t n = static_cast<int32_t>(std::min<int64_t>(want, total - done));
-        for (int32_t c = 0; c < busChannels; ++c)
-            pointers[static_cast<std::size_t>(c)] = buffers[static_cast<std::size_t>(c)].data() + done;
-        instance.process(pointers.data(), busChannels, n);
-        done += n;
-        if (progress) {
-            const int32_t percent = static_cast<int32_t>(100 * done / total);
-            if (percent != lastPercent) {
-                lastPercent = percent;
-                std::fprintf(stderr, "\r[%-50s] %3d%%",
-                             std::string(static_cast<std::size_t>(percent / 2), '#').c_str(), percent);
-            }
+    while (outputFrames < 0 || framesOut < outputFrames) {
+        const int32_t n = o.randomBlocks ? randomLength(blockLengths) : o.block;
+        int64_t got = 0;
+        if (outputFrames < 0) {
+            got = std::max<int64_t>(0, source->read(in.data(), n));
+            if (got < n) outputFrames = framesIn + got + tailFrames;
+            inputLevels.add(in.data(), got, channels, framesIn);
+            if (!o.inputCopy.empty() && !inputCopyWav.write(in.data(), got, error)) return fail(error);
+            framesIn += got;
         }
+        for (int32_t c = 0; c < channels; ++c) {
+            float* channel = bus[static_cast<std::size_t>(c)].data();
+            for (int64_t f = 0; f < got; ++f) channel[f] = in[static_cast<std::size_t>(f * channels + c)];
+            std::fill(channel + got, channel + n, 0.0f);
+        }
+        if (channels == 1) std::copy(bus[0].begin(), bus[0].begin() + n, bus[1].begin());
+        instance.process(pointers.data(), busChannels, n);
+        // The latency may change with the first block (an odd length switches the base latency
+        // on), so the trim is read after it.
+        if (skip < 0) {
+            skip =
+                o.compensate ? std::min<int64_t>(instance.reportedLatency(), static_cast<int64_t>(rate)) : 0;
+            if (skip > 0 && channels > 2) dry.assign(channels - 2, skip + kMaxBlock);
+        }
+        dry.push(bus, n);
+        const int64_t dropped = std::min<int64_t>(skip, n);
+        skip -= dropped;
+        int64_t emit = n - dropped;
+        if (outputFrames >= 0) emit = std::min(emit, outputFrames - framesOut);
+        const int32_t trimmed = dry.empty() ? channels : 2;
+        for (int64_t f = 0; f < emit; ++f)
+            for (int32_t c = 0; c < trimmed; ++c)
+                out[static_cast<std::size_t>(f * channels + c)] =
+                    bus[static_cast<std::size_t>(c)][static_cast<std::size_t>(dropped + f)];
+        dry.pop(out.data(), channels, emit);
+        outputLevels.add(out.data(), emit, channels, framesOut);
+        if (!outputWav.write(out.data(), emit, error)) return fail(error);
+        framesOut += emit;
+        progress.update(framesOut);
     }
-    if (progress) std::fprintf(stderr, "\n");
+    progress.end();
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!o.input.empty() && source->headerFrames <= source->frames && framesIn < source->frames)
+        warn("'" + o.input + "' ends early: it holds " + std::to_string(framesIn) + " of the " +
+             std::to_string(source->frames) + " frames it names; the frames present are rendered");
+
+    // Everything is written and flushed before anything is moved into place; the main output
+    // moves last, so that no later failure leaves it replaced.
+    if (!outputWav.close(error)) return fail(error);
+    if (!o.inputCopy.empty() && !inputCopyWav.close(error)) return fail(error);
+    if (!o.stateOut.empty()) {
+        const std::string text = instance.stateText();
+        if (!stateOut.create(error) || !stateOut.writeAll(text.data(), text.size(), error) ||
+            !stateOut.finish(error))
+            return fail(error);
+    }
+    if (!o.inputCopy.empty() && !inputCopy.commit(error)) return fail(error);
+    if (!o.stateOut.empty() && !stateOut.commit(error)) return fail(error);
 
     const int32_t latency = instance.reportedLatency();
-    const int64_t skip = o.compensate ? std::min<int64_t>(latency, extra) : 0;
-    const int64_t outFrames = inFrames + tailFrames;
-    RenderAudio output;
-    output.channels = channels;
-    output.sampleRate = input.sampleRate;
-    output.samples.resize(static_cast<std::size_t>(outFrames * channels));
-    for (int64_t f = 0; f < outFrames; ++f)
-        for (int32_t c = 0; c < channels; ++c)
-            output.samples[static_cast<std::size_t>(f * channels + c)] =
-                buffers[static_cast<std::size_t>(c)][static_cast<std::size_t>(f + skip)];
-
-    std::printf("sample rate   %.0f Hz, %d channel%s\n", input.sampleRate, channels,
-                channels == 1 ? "" : "s");
-    std::printf("oversampling  %dx\n", instance.oversamplingFactor());
-    std::printf("latency       %d samples%s\n", latency, o.compensate ? " (compensated)" : "");
-    const double seconds = static_cast<double>(total) / input.sampleRate;
-    std::printf("speed         %.1fx real time\n", elapsed > 0.0 ? seconds / elapsed : 0.0);
-    printLevels("input", measure(input));
-    printLevels("output", measure(output));
-
-    if (!writeWavFile(o.output, output, o.format, error)) return fail(error);
-    if (!o.inputCopy.empty() && !writeWavFile(o.inputCopy, input, o.format, error)) return fail(error);
-    if (!o.stateOut.empty() && !writeState(o.stateOut, instance.stateText(), error)) return fail(error);
-    std::printf("wrote         %s\n", o.output.c_str());
+    std::fprintf(info, "sample rate   %.0f Hz, %d channel%s\n", rate, channels, channels == 1 ? "" : "s");
+    std::fprintf(info, "oversampling  %dx\n", instance.oversamplingFactor());
+    std::fprintf(info, "latency       %d samples%s\n", latency, o.compensate ? " (compensated)" : "");
+    const double seconds = static_cast<double>(framesOut) / rate;
+    std::fprintf(info, "speed         %.1fx real time\n", elapsed > 0.0 ? seconds / elapsed : 0.0);
+    printLevels(info, "input", inputLevels);
+    printLevels(info, "output", outputLevels);
+    std::fflush(info);
+    if (!output.commit(error)) return fail(error);
+    std::fprintf(info, "wrote         %s\n",
+                 output.toStandardOutput() ? "the standard output" : o.output.c_str());
     return 0;
 }
