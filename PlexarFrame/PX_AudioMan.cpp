@@ -21,14 +21,11 @@
 #include "platform/PX_Platform.h"
 #include "platform/PX_Timer.h"
 
-#include <atomic>
 #include <climits>
 #include <cstring>
 #include <exception>
 
 namespace {
-
-std::atomic<PX_AudioMan::NksReader> installedNksReader{nullptr};
 
 void copyName(char* target, int32_t size, const char* text) {
     std::strncpy(target, text ? text : "", static_cast<std::size_t>(size) - 1);
@@ -511,10 +508,6 @@ bool PX_AudioMan::loadPreset(const char* path) {
     return false;
 }
 
-void PX_AudioMan::setNksReader(NksReader reader) {
-    installedNksReader.store(reader);
-}
-
 bool PX_AudioMan::loadPresetData(const char* data, int64_t size, const char* extension) {
     if (!data || !extension || size <= 0 || size > INT32_MAX) {
         PX_STD::print("PX_AudioMan::loadPresetData: no usable preset data");
@@ -536,20 +529,7 @@ bool PX_AudioMan::loadPresetData(const char* data, int64_t size, const char* ext
     }
     if (std::strcmp(extension, ".nksf") == 0) {
         PX_STD::print("loading .nksf\n");
-        const NksReader reader = installedNksReader.load();
-        if (!reader) {
-            PX_STD::print("PX_AudioMan::loadPreset: this build reads no NKS files");
-            return false;
-        }
-        try {
-            return reader(*this, data, size);
-        } catch (const char* message) {
-            PX_STD::print("PX_AudioMan::loadPreset: '%s' while reading an NKS file", message);
-        } catch (const std::exception& e) {
-            PX_STD::print("PX_AudioMan::loadPreset: '%s' while reading an NKS file", e.what());
-        } catch (...) {
-            PX_STD::print("PX_AudioMan::loadPreset: an exception while reading an NKS file");
-        }
+        PX_STD::print("PX_AudioMan::loadPreset: this build reads no NKS files");
         return false;
     }
     PX_STD::print("PX_AudioMan::loadPreset: unknown preset kind %s", extension);

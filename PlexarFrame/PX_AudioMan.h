@@ -243,17 +243,9 @@ public:
     // Loads a preset file into the instance (the preset reader); false when nothing was loaded.
     virtual bool loadPreset(const char* path);
     // The preset reader behind loadPreset, for preset bytes already in memory: the kind comes from
-    // `extension` (".pxt" state text, ".fxp" with its 60-byte header, ".nksf" through the installed
-    // NKS reader, refused without one); false when nothing was loaded. The bytes are copied; `data`
-    // need not be terminated.
+    // `extension` (".pxt" state text, ".fxp" with its 60-byte header, ".nksf" refused); false when
+    // nothing was loaded. The bytes are copied; `data` need not be terminated.
     bool loadPresetData(const char* data, int64_t size, const char* extension);
-
-    // Reads the bytes of an NKS file (".nksf") and loads the plug-in state it carries into `core`;
-    // false when nothing was loaded. It may throw: the core catches and logs.
-    using NksReader = bool (*)(PX_AudioMan& core, const char* data, int64_t size);
-    // Installs the NKS reader of the process (the preset library provides it; null removes it).
-    // The core reads no NKS file itself. any thread.
-    static void setNksReader(NksReader reader);
 
     //--- modules and objects -------------------------------------------------------------------
     virtual void createModules(); // the product builds its modules here

@@ -22,8 +22,11 @@ SOURCE_SUFFIXES = (".cpp", ".h")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
 
+NO_LAYER = "-"  # files of a program or module built beside the layers
+
+
 def read_table(path):
-    """The layers bottom to top, and the (path, layer) rules of the table."""
+    """The layers bottom to top, and the (path, layer) rules of the table (NO_LAYER among them)."""
     layers, rules = [], []
     with open(path, encoding="utf-8") as table:
         for line in table:
@@ -31,7 +34,7 @@ def read_table(path):
             if not fields:
                 continue
             layer, paths = fields[0], fields[1:]
-            if layer not in layers:
+            if layer not in layers and layer != NO_LAYER:
                 layers.append(layer)
             rules.extend((p, layer) for p in paths)
     return layers, rules
@@ -89,6 +92,7 @@ def check_includes(root, table):
     """(upward includes as messages, number of includes checked)."""
     layers, rules = read_table(table)
     rank = {layer: i for i, layer in enumerate(layers)}
+    rank[NO_LAYER] = len(layers)
     folders = table_folders(rules)
     files = source_files(root, rules)
     problems, checked = [], 0
@@ -105,8 +109,9 @@ def check_includes(root, table):
                 checked += 1
                 theirs = files[target]
                 if rank[theirs] > rank[own]:
+                    where = "no layer" if theirs == NO_LAYER else theirs
                     problems.append(
-                        "%s:%d: includes %s of %s, a layer above %s" % (rel, number, target, theirs, own)
+                        "%s:%d: includes %s of %s, a layer above %s" % (rel, number, target, where, own)
                     )
     return problems, checked
 

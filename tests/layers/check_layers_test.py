@@ -75,9 +75,13 @@ class CheckLayersTest(unittest.TestCase):
              "platform/PX_Timer.h:2: includes PlexarFrame/PX_Random.h of px_foundation, a layer above px_platform"),
             ("Marlo/PX_MarloNew.cpp", '#include "PX_View/PX_ViewMan.h"',
              "Marlo/PX_MarloNew.cpp:2: includes PX_View/PX_ViewMan.h of px_gui, a layer above px_product"),
+            # A module's own file is above every layer.
+            ("PX_VST3/PX_VST3_Processor.cpp", '#include "PX_VST3_Module.h"',
+             "PX_VST3/PX_VST3_Processor.cpp:2: includes PX_VST3/PX_VST3_Module.h of no layer, a layer above px_adapters"),
         ]
         for relpath, include, expected in cases:
             with self.subTest(relpath=relpath), TreeCopy() as tree:
+                tree.plant("PX_VST3/PX_VST3_Module.h", "#pragma once")  # a module's header to include
                 tree.plant(relpath, include)
                 result = run_check(tree.dir)
                 self.assertEqual(result.returncode, 1, result.stdout)
@@ -86,6 +90,7 @@ class CheckLayersTest(unittest.TestCase):
 
     def test_includes_of_the_own_layer_and_below_pass(self):
         with TreeCopy() as tree:
+            tree.plant("PX_VST3/PX_VST3_Module.cpp", '#include "PX_View/PX_ViewMan.h"')  # a module's own file
             tree.plant("PlexarFrame/PX_Types.cpp", '#include "PX_Files/PX_String.h"')  # foundation, other folder
             tree.plant("PlexarFrame/PX_MachineOp.cpp", '#include "PX_Random.h"')  # script -> foundation
             tree.plant("PX_View/PX_NewControl.h", '#include "Marlo/PX_Marlo.h"')  # gui -> product
@@ -110,6 +115,8 @@ class CheckLayersTest(unittest.TestCase):
             "PlexarFrame/PX_PresetCategories.cpp": "px_presets",
             "PX_View/PX_Context.cpp": "px_rendering",
             "PX_View/PX_ViewMan.h": "px_gui",
+            "PX_VST3/PX_VST3_Module.cpp": "-",
+            "PX_VST3/PX_VST3_Processor.cpp": "px_adapters",
             "tests/core/main.cpp": None,
         }
         for relpath, layer in cases.items():
