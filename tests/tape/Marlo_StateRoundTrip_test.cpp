@@ -113,6 +113,9 @@ BOOST_AUTO_TEST_CASE(every_carried_parameter_survives_a_host_state_in_every_mode
                 const ParameterInfo* tapeMode = saved.core->findParameterObject("Marlo", "mode");
                 BOOST_REQUIRE(tapeMode);
                 from->setParameter(tapeMode->ParamID, static_cast<float>(mode), 44100.0f, true);
+                // A block runs before the host saves: the flanger's trigger fires and clears itself.
+                std::vector<float> left(64, 0.0f), right(64, 0.0f);
+                saved.block(left.data(), right.data(), 64);
 
                 Host restored;
                 PX_ParaMan* to = restored.core->getParameterManager();
