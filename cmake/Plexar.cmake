@@ -32,12 +32,18 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT PX_SANITIZE AND NOT PX_FUZZ)
 endif()
 target_include_directories(px_options INTERFACE ${PROJECT_SOURCE_DIR})
 
-# px_add_library(NAME [DEPS ...]): one static library made of every .cpp below the
-# calling folder. Sources are globbed so that adding a class means adding its two files.
+# px_add_library(NAME [DEPS ...] [EXCLUDE file.cpp ...] [SOURCES path.cpp ...]): one static
+# library made of every .cpp below the calling folder but the EXCLUDEd ones (which belong to a
+# library of a higher layer), plus the SOURCES named from elsewhere. Sources are globbed so that
+# adding a class means adding its two files.
 function(px_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;SOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
+  list(APPEND sources ${ARG_SOURCES})
   if(NOT sources)
     # A folder whose first sources have not arrived yet: a library of headers only.
     add_library(${name} INTERFACE)
