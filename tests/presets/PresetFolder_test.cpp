@@ -97,10 +97,22 @@ BOOST_AUTO_TEST_CASE(the_tree_is_scanned_depth_first_to_the_depth_limit) {
     symlink((lib.root + "/elsewhere/Pads").c_str(), (lib.root + "/Shared.lnk").c_str());
     std::unique_ptr<PresetFolder> root(lib.scan());
     const std::vector<std::string> expected = {
-        "0 Local -",     "1 Bass +", "2 Plucked +", "2 Sub +", "1 Deep +",  "2 1 +",    "3 2 +",
-        "4 3 +",         "5 4 +",    "6 5 +",       "7 6 +",   "1 Leads +", "1 Pads +", // the shortcut, named
-                                                                                        // as its target
-        "1 elsewhere +", "2 Pads +",
+        "0 Local -",
+        "1 Bass +",
+        "2 Plucked +",
+        "2 Sub +",
+        "1 Deep +",
+        "2 1 +",
+        "3 2 +",
+        "4 3 +",
+        "5 4 +",
+        "6 5 +",
+        "7 6 +",
+        "1 Leads +",
+        "1 Pads +", // the shortcut, named
+                    // as its target
+        "1 elsewhere +",
+        "2 Pads +",
     };
     BOOST_CHECK(treeOf(root.get()) == expected);
     BOOST_CHECK_EQUAL(countPresetFolders(root.get(), true), 15);
