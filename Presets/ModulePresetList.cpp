@@ -2,6 +2,7 @@
 
 #include "PX_Files/PX_Directory.h"
 #include "PlexarFrame/PX_STD.h"
+#include "PresetChain.h"
 #include "PresetFolder.h"
 #include "PresetListItem.h"
 #include "PresetTagger.h"
@@ -25,14 +26,7 @@ ModulePresetList::~ModulePresetList() {
         releasePresetTagger();
     else
         PX_STD::print("no fave tagger");
-    ModulePresetList* rest = mNext;
-    mNext = nullptr;
-    while (rest) {
-        ModulePresetList* after = rest->mNext;
-        rest->mNext = nullptr;
-        delete rest;
-        rest = after;
-    }
+    deletePresetChain(mNext, &ModulePresetList::mNext);
     delete mPresetFolders;
     delete mItems;
 }

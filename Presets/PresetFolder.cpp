@@ -2,6 +2,7 @@
 
 #include "PX_Files/PX_DirectoryIterator.h"
 #include "PlexarFrame/PX_STD.h"
+#include "PresetChain.h"
 #include "PresetFilters.h"
 #include "PresetListItem.h"
 
@@ -53,14 +54,7 @@ PresetFolder::PresetFolder(PX_FileObject* directory, int depth, const char* disp
 }
 
 PresetFolder::~PresetFolder() {
-    PresetFolder* rest = mNext;
-    mNext = nullptr;
-    while (rest) {
-        PresetFolder* after = rest->mNext;
-        rest->mNext = nullptr;
-        delete rest;
-        rest = after;
-    }
+    deletePresetChain(mNext, &PresetFolder::mNext);
     delete mItems;
     delete mDirectory;
 }

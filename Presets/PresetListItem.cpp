@@ -1,6 +1,7 @@
 #include "PresetListItem.h"
 
 #include "PX_Files/PX_FileObject.h"
+#include "PresetChain.h"
 
 PresetListItem::PresetListItem(PX_FileObject* file, PresetFolder* folder) : mFile(file), mFolder(folder) {
     if (!file) return;
@@ -12,14 +13,7 @@ PresetListItem::PresetListItem(PX_FileObject* file, PresetFolder* folder) : mFil
 }
 
 PresetListItem::~PresetListItem() {
-    PresetListItem* rest = mNext;
-    mNext = nullptr;
-    while (rest) {
-        PresetListItem* after = rest->mNext;
-        rest->mNext = nullptr;
-        delete rest;
-        rest = after;
-    }
+    deletePresetChain(mNext, &PresetListItem::mNext);
     delete mFile;
 }
 

@@ -2,6 +2,7 @@
 
 #include "PX_Files/PX_File.h"
 #include "PlexarFrame/PX_STD.h"
+#include "PresetChain.h"
 #include "PresetFolder.h"
 #include "platform/PX_FileSystem.h"
 
@@ -84,14 +85,7 @@ PresetTagger::~PresetTagger() {
         PX_STD::print("PresetTagger: %s not saved", mTagName);
     }
     deleteNodes(mTree);
-    PresetTagger* rest = mNext;
-    mNext = nullptr;
-    while (rest) {
-        PresetTagger* after = rest->mNext;
-        rest->mNext = nullptr;
-        delete rest;
-        rest = after;
-    }
+    deletePresetChain(mNext, &PresetTagger::mNext);
 }
 
 std::string PresetTagger::filePath() const {
