@@ -224,8 +224,8 @@ void PX_PresetCategories::clearSelection() {
     }
 }
 
-const PresetCategoryTag* PX_PresetCategories::findCategory(const char* alias) const {
-    for (const PresetCategoryTag* tag = mFirst; tag; tag = tag->next)
+PresetCategoryTag* PX_PresetCategories::findCategory(const char* alias) const {
+    for (PresetCategoryTag* tag = mFirst; tag; tag = tag->next)
         if (tag->matches(alias)) return tag;
     return nullptr;
 }
@@ -238,7 +238,7 @@ void PX_PresetCategories::selectFromString(const char* text, bool clearFirst) {
         if (item.empty()) return;
         const ColonParts parts = splitAtColons(item);
         const std::string categoryText = boundedPiece(parts.head, kMaxPieceLength);
-        auto* tag = const_cast<PresetCategoryTag*>(findCategory(categoryText.c_str()));
+        PresetCategoryTag* tag = findCategory(categoryText.c_str());
         if (!tag) {
             PX_STD::print("unknown category: %s", categoryText.c_str());
             return;

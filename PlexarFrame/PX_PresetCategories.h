@@ -91,7 +91,7 @@ public:
 private:
     PresetCategoryTag* category(int index) const;
     PresetCategoryTag* subCategory(int categoryIndex, int subIndex) const;
-    const PresetCategoryTag* findCategory(const char* alias) const;
+    PresetCategoryTag* findCategory(const char* alias) const;
 
     PresetCategoryTag* mFirst = nullptr; // owned chain of categories
 };

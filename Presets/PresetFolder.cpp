@@ -20,7 +20,9 @@ constexpr int kMaxFindPathLength = 255;
 } // namespace
 
 PresetFolder::PresetFolder(PX_FileObject* directory, int depth, const char* displayName)
-    : mDirectory(directory), mRelativePath(mPath), mDepth(static_cast<uint8_t>(depth < 0 ? 0 : depth)),
+    : mDirectory(directory), mRelativePath(mPath), mDepth(static_cast<uint8_t>(depth < 0     ? 0
+                                                                               : depth > 255 ? 255
+                                                                                             : depth)),
       mCollapsed(depth > 0 ? 1 : 0) {
     if (displayName) {
         PX_STD::StrncpyWhole(mDisplayName, displayName, kDisplayNameSize - 1);
