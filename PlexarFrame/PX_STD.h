@@ -300,6 +300,12 @@ int toLower(char (&target)[N], const char* source) {
     return toLower(static_cast<char*>(target), static_cast<int>(N), source);
 }
 char* trimWhitespace(char* text);
+// Bytes of the longest start of the `length` bytes at `text` that has at most `maxBytes` bytes
+// and ends between two UTF-8 characters (a cut never splits one); `length` when it fits.
+int wholeCharacterLength(const char* text, int length, int maxBytes);
+// As Strncpy (at most n - 1 bytes and a terminator), cut before a UTF-8 character that would
+// not fit whole; returns the bytes copied.
+int StrncpyWhole(char* dst, const char* src, int n);
 int abbreviate(char* dst, const char* src, int limit); // dst holds limit + 1 bytes
 float getNote(const char* text);
 uint32_t getTickCount();

@@ -200,6 +200,28 @@ char* trimWhitespace(char* text) {
     return text;
 }
 
+int wholeCharacterLength(const char* text, int length, int maxBytes) {
+    if (!text || length <= 0 || maxBytes <= 0) return 0;
+    if (length <= maxBytes) return length;
+    // text[n] is the first byte left out; while it continues a character, that character
+    // started inside the kept part and goes too (at most three continuation bytes per character).
+    int n = maxBytes;
+    while (n > 0 && n > maxBytes - 3 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    if ((static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) n = maxBytes; // no UTF-8: cut bytes
+    return n;
+}
+
+int StrncpyWhole(char* dst, const char* src, int n) {
+    if (!dst || n < 1) return 0;
+    int length = 0;
+    if (src)
+        while (length < n && src[length]) ++length;
+    const int kept = wholeCharacterLength(src, length, n - 1);
+    if (kept > 0) std::memcpy(dst, src, static_cast<size_t>(kept));
+    dst[kept] = 0;
+    return kept;
+}
+
 int abbreviate(char* dst, const char* src, int limit) {
     if (!dst || limit < 1) return 0;
     if (!src) src = "";

@@ -80,9 +80,18 @@ int32_t removeFolder(const char* path) noexcept;  // must be empty
 
 //--- whole files (DeleteFileW, CopyFileW, MoveFileExW) --------------------------------------
 int32_t removeFile(const char* path) noexcept;
-// Copies through a temporary file beside the target, renamed into place once complete.
+// Copies through a temporary file beside the target, renamed into place once complete; with
+// failIfExists the rename never replaces a file that appeared meanwhile (80 when the name is taken).
 int32_t copyFile(const char* from, const char* to, bool failIfExists) noexcept;
+// Renames (MoveFileExW with MOVEFILE_COPY_ALLOWED): across file systems the file is copied and the
+// source removed; when the source cannot be removed the copy is taken back, so a failed move
+// leaves both places as they were. Without replaceExisting an existing target answers 183 and is
+// never replaced, not even by a file that appears during the call.
 int32_t moveFile(const char* from, const char* to, bool replaceExisting) noexcept;
+// Gives `from` the name `to` only when no file, folder or link has it: renameat2 with
+// RENAME_NOREPLACE, or a hard link and an unlink where the file system lacks that flag. A taken
+// name answers 80 and nothing is replaced.
+int32_t renameNoReplace(const char* from, const char* to) noexcept;
 
 // Replaces the file at `path` with `size` bytes of `data` so that a failure never loses what
 // was there: the bytes go to a temporary file in the same folder, are flushed to the disk

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -321,7 +322,12 @@ int32_t copyFile(const char* from, const char* to, bool failIfExists) noexcept {
         if (error == kFileOk && ::fsync(out) != 0) error = lastError();
         closeFile(in);
         if (::close(out) != 0 && error == kFileOk) error = lastError();
-        if (error == kFileOk && ::rename(temp.c_str(), target.c_str()) != 0) error = lastError();
+        if (error == kFileOk) {
+            if (failIfExists)
+                error = renameNoReplace(temp.c_str(), target.c_str());
+            else if (::rename(temp.c_str(), target.c_str()) != 0)
+                error = lastError();
+        }
         if (error != kFileOk) ::unlink(temp.c_str());
         return error;
     } catch (...) {
@@ -330,9 +336,43 @@ int32_t copyFile(const char* from, const char* to, bool failIfExists) noexcept {
 }
 
 int32_t moveFile(const char* from, const char* to, bool replaceExisting) noexcept {
+    try {
+        std::string source = systemPath(from), target = systemPath(to);
+        int32_t error = kFileOk;
+        if (replaceExisting) {
+            if (::rename(source.c_str(), target.c_str()) != 0) error = lastError();
+        } else {
+            error = renameNoReplace(source.c_str(), target.c_str());
+            if (error == kErrFileExists) return kErrAlreadyExists;
+        }
+        if (error != kErrNotSameDevice) return error;
+        // Another file system: a copy, then the source goes; a source that stays takes the copy
+        // back with it, so nothing exists twice.
+        if ((error = copyFile(source.c_str(), target.c_str(), !replaceExisting)) != kFileOk)
+            return error == kErrFileExists && !replaceExisting ? kErrAlreadyExists : error;
+        if (::unlink(source.c_str()) != 0) {
+            error = lastError();
+            ::unlink(target.c_str());
+            return error;
+        }
+        return kFileOk;
+    } catch (...) {
+        return kErrNotEnoughMemory;
+    }
+}
+
+int32_t renameNoReplace(const char* from, const char* to) noexcept {
     std::string source = systemPath(from), target = systemPath(to);
-    if (!replaceExisting && objectKind(target.c_str()) != kMissing) return kErrAlreadyExists;
-    if (::rename(source.c_str(), target.c_str()) != 0) return lastError();
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return kFileOk;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return lastError();
+    // The file system does not know the flag: a hard link takes the name only when it is free.
+    if (::link(source.c_str(), target.c_str()) != 0) return lastError();
+    if (::unlink(source.c_str()) != 0) {
+        int32_t error = lastError();
+        ::unlink(target.c_str());
+        return error;
+    }
     return kFileOk;
 }
 

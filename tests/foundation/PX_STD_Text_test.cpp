@@ -273,4 +273,28 @@ BOOST_AUTO_TEST_CASE(line_reader) {
     BOOST_TEST(reader.linesRead == 4);
 }
 
+BOOST_AUTO_TEST_CASE(utf8_cuts_fall_between_whole_characters) {
+    // "aé€😀": 1, 2, 3 and 4 bytes.
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+    const int length = static_cast<int>(text.size());
+    const int expected[] = {0, 1, 1, 3, 3, 3, 6, 6, 6, 6, 10, 10};
+    for (int max = 0; max <= 11; ++max) {
+        BOOST_TEST_CONTEXT("at most " << max << " bytes") {
+            BOOST_TEST(PX_STD::wholeCharacterLength(text.c_str(), length, max) == expected[max]);
+            char out[16];
+            std::memset(out, '#', sizeof out);
+            BOOST_TEST(PX_STD::StrncpyWhole(out, text.c_str(), max + 1) == expected[max]);
+            BOOST_TEST(std::string(out) == text.substr(0, static_cast<size_t>(expected[max])));
+        }
+    }
+    // Bytes that are no UTF-8 are cut where the limit falls; nothing is written for n < 1.
+    const std::string stray(8, '\x80');
+    BOOST_TEST(PX_STD::wholeCharacterLength(stray.c_str(), 8, 5) == 5);
+    char untouched[2] = "x";
+    BOOST_TEST(PX_STD::StrncpyWhole(untouched, "abc", 0) == 0);
+    BOOST_TEST(std::string(untouched) == "x");
+    BOOST_TEST(PX_STD::StrncpyWhole(untouched, nullptr, 2) == 0);
+    BOOST_TEST(std::string(untouched).empty());
+}
+
 BOOST_AUTO_TEST_SUITE_END()
