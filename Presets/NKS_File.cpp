@@ -61,7 +61,8 @@ const uint8_t* NKS_File::loadBody(int32_t index, uint64_t& size) {
     // before anything is loaded.
     const uint64_t fileSize = file->GetCurrentFileSize();
     const uint64_t start = chunk->GetFilePos();
-    if (size > kMaxChunkSize || start > fileSize || size > fileSize - start) broken(" too large", index);
+    if (size > kMaxChunkSize || (!file->IsNew() && (start > fileSize || size > fileSize - start)))
+        broken(" too large", index);
     const uint8_t* bytes = static_cast<const uint8_t*>(chunk->LoadChunkData());
     if (!bytes) broken(" unreadable", index);
     uint32_t version = 0;
@@ -71,6 +72,10 @@ const uint8_t* NKS_File::loadBody(int32_t index, uint64_t& size) {
 }
 
 void NKS_File::read() {
+    // The RIFF library walks the chunk list as far as the file's header says, reading headers past
+    // the end of a cut file as if they were there: such a file is refused before the walk.
+    if (!file->IsNew() && file->GetSize() + 8 > file->GetCurrentFileSize())
+        throw FormatException("Broken NKS file (truncated)");
     MsgPackChunk* bodies[] = {&data->soundInfo, &data->controllerAssignments, &data->pluginInfo};
     for (int32_t i = 0; i < kState; ++i) {
         uint64_t size = 0;

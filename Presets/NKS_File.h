@@ -28,8 +28,9 @@ public:
     // Adds to a "NIKS" file each of the four chunks it lacks (one byte of data), in file order.
     static void addMissingChunks(RIFF::File* file);
 
-    // Fills the data from the file's chunks, in file order; a missing, too short or too large
-    // chunk throws FormatException. What was read before a failure stays in the data.
+    // Fills the data from the file's chunks, in file order; a file shorter than its RIFF header
+    // says, or a missing, too short or too large chunk throws FormatException. What was read before
+    // a failure stays in the data.
     void read();
     // Packs the data into the file's chunks and saves the file under `path`, replacing what was
     // there only once the whole file is written (a temporary file renamed into place). The chunks
