@@ -3,6 +3,7 @@
 #include "Marlo/Marlo_AudioMan.h"
 #include "Marlo/PX_MarloState.h"
 #include "PlexarFrame/PX_PluginDefinition.h"
+#include "PlexarFrame/PX_PresetFormats.h"
 #include "PlexarFrame/PX_ProcessDescription.h"
 #include "PlexarFrame/PX_Random.h"
 #include "PlexarFrame/PX_Types.h"
@@ -201,12 +202,17 @@ bool MarloRenderInstance::loadPreset(const std::string& path, std::string& error
     std::string kind = dot == std::string::npos ? std::string() : path.substr(dot);
     for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (kind != ".fxp" && kind != ".nksf") kind = ".pxt";
+    // An NKS file carries the state text in its "PCHK" chunk; the core's reader for the kind gives it.
+    std::string text;
     if (kind == ".nksf") {
-        error = "preset '" + path + "': this build reads no NKS files";
-        return false;
+        if (!PX_PresetFormats::readState(".nksf", bytes.data(), bytes.size(), text)) {
+            error = "preset '" + path + "': not a readable NKS file";
+            return false;
+        }
+    } else {
+        const std::size_t header = kind == ".fxp" ? 60 : 0;
+        text = bytes.size() > header ? bytes.substr(header) : std::string();
     }
-    const std::size_t header = kind == ".fxp" ? 60 : 0;
-    const std::string text = bytes.size() > header ? bytes.substr(header) : std::string();
     if (text.empty() || text[0] != '#') {
         error = "preset '" + path + "' line 1: not a state text";
         return false;

@@ -2,6 +2,7 @@
 // This is the host side: arguments, files, the demo signal, levels and progress. The plug-in side
 // is MarloRenderInstance.
 #include "MarloRenderInstance.h"
+#include "Presets/PX_NKS.h"
 #include "RenderAudio.h"
 
 #include <algorithm>
@@ -203,6 +204,7 @@ bool writeState(const std::string& path, const std::string& text, std::string& e
 } // namespace
 
 int main(int argc, char** argv) {
+    PX_NKS::registerPresetReader(); // the core reads ".nksf" presets through it
     Options o;
     std::string error;
     bool help = false;
