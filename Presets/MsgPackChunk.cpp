@@ -167,7 +167,13 @@ bool MsgPackChunk::read(const std::stringstream& stream, std::size_t start, std:
 }
 
 bool MsgPackChunk::read(const char* body, std::size_t length) {
-    msgpack::unpacker unpacker(nullptr, nullptr, kUnpackBuffer);
+    // The unpacker makes room for as many elements as a header claims before it reads them. A
+    // body of n bytes holds at most n array elements, n / 2 map entries and strings of at most
+    // n bytes: a claim beyond that is malformed, refused as msgpack::unpack_error (size_overflow)
+    // before anything is allocated for it.
+    const std::size_t n = std::min<std::size_t>(length, 0xffffffffu);
+    const msgpack::unpack_limit limit(n, n / 2, n, n, n, n);
+    msgpack::unpacker unpacker(nullptr, nullptr, kUnpackBuffer, limit);
     if (length > 0) {
         unpacker.reserve_buffer(length);
         std::memcpy(unpacker.buffer(), body, length);

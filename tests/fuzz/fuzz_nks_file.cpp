@@ -27,8 +27,7 @@ bool readFile(const std::string& path, NKS_Data& data) {
     } catch (const RIFF::Exception&) {
     } catch (const PX_Exception&) {
     } catch (const msgpack::type_error&) {
-    } catch (const msgpack::unpack_error&) {
-    }
+    } catch (const msgpack::unpack_error&) {}
     return false;
 }
 

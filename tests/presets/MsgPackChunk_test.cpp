@@ -15,6 +15,7 @@
 
 using NKS_Test::Bytes;
 using NKS_Test::hex;
+using NKS_Test::messageOf;
 
 namespace MsgPackChunkTest {
 
@@ -53,17 +54,6 @@ public:
     }
     std::vector<std::string> arrays;
 };
-
-// The text of the exception `action` throws as E; "" when it throws nothing.
-template <typename E>
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "";
-}
 
 } // namespace MsgPackChunkTest
 
@@ -276,6 +266,12 @@ BOOST_AUTO_TEST_CASE(malformed_bodies_throw_the_library_errors) {
         {"an int above the int range", Bytes().b({0x81}).str("count").b({0xce, 0x80, 0, 0, 0}).s, 0},
         {"the same int under a string key", Bytes().b({0x81}).str("name").b({0xce, 0x80, 0, 0, 0}).s, 0},
         {"a reserved byte", Bytes().b({0xc1}).s, 1},
+        // Claims beyond what the body can hold, refused before room is made for them.
+        {"an array of four billion elements",
+         Bytes().b({0x81}).str("list").b({0xdd, 0xff, 0xff, 0xff, 0xff}).s, 1},
+        {"a map of four billion entries", Bytes().b({0xdf, 0xff, 0xff, 0xff, 0xff}).s, 1},
+        {"a string longer than the body", Bytes().b({0x81}).str("name").b({0xdb, 0x7f, 0xff, 0xff, 0xff}).s,
+         1},
         {"a name that is a number", Bytes().b({0x81}).str("name").b({5}).s, 2},
     };
     for (const auto& c : cases) {

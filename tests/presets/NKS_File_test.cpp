@@ -91,16 +91,6 @@ std::string minimalFile() {
                                 riffChunk("PLID", kPlidData) + riffChunk("PCHK", versioned("")));
 }
 
-template <typename E>
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
-
 } // namespace
 
 BOOST_AUTO_TEST_SUITE(NKS_File_format)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -77,6 +78,21 @@ inline std::string riffFile(const std::string& form, const std::string& chunks) 
 // A chunk's data: the version word 1, then the body.
 inline std::string versioned(const std::string& body) {
     return le32Bytes(1) + body;
+}
+
+} // namespace NKS_Test
+
+namespace NKS_Test {
+
+// The text of the exception `action` throws as E; "(nothing thrown)" when it returns.
+template <typename E>
+std::string messageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const E& e) {
+        return e.what();
+    }
+    return "(nothing thrown)";
 }
 
 } // namespace NKS_Test
