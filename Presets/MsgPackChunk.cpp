@@ -62,22 +62,22 @@ void MsgPackChunk::setStringValue(const MsgPackKeyValuePairDefinition* key, std:
     setValue(key, [&value](MsgPackKeyValuePair& record) { record.setStringValue(std::move(value)); });
 }
 
-int32_t MsgPackChunk::getIntProperty(const MsgPackKeyValuePairDefinition* key) const {
+const MsgPackKeyValuePair& MsgPackChunk::recordOf(const MsgPackKeyValuePairDefinition* key,
+                                                  const char* getter) const {
     if (!key) throw ValueTypeException("def = NULL");
     const MsgPackKeyValuePair* record = find(key);
     if (!record)
         throw ValueNotSetException(
-            formatString("Error! getIntProperty key \"%s\" not set\n", key->getNameText()));
-    return record->getIntValue();
+            formatString("Error! %s key \"%s\" not set\n", getter, key->getNameText()));
+    return *record;
+}
+
+int32_t MsgPackChunk::getIntProperty(const MsgPackKeyValuePairDefinition* key) const {
+    return recordOf(key, "getIntProperty").getIntValue();
 }
 
 std::string MsgPackChunk::getStringProperty(const MsgPackKeyValuePairDefinition* key) const {
-    if (!key) throw ValueTypeException("def = NULL");
-    const MsgPackKeyValuePair* record = find(key);
-    if (!record)
-        throw ValueNotSetException(
-            formatString("Error! getStringProperty key \"%s\" not set\n", key->getNameText()));
-    return record->getStringValue();
+    return recordOf(key, "getStringProperty").getStringValue();
 }
 
 bool MsgPackChunk::doValidateState() {

@@ -68,6 +68,8 @@ public:
 protected:
     const MsgPackKeyValuePair* find(const MsgPackKeyValuePairDefinition* key) const;
     MsgPackKeyValuePair* find(const MsgPackKeyValuePairDefinition* key);
+    // The record of a set key for the getter named; throws as the getters do.
+    const MsgPackKeyValuePair& recordOf(const MsgPackKeyValuePairDefinition* key, const char* getter) const;
     // The record of the key, made and appended once `assign` succeeded on it.
     template <typename Assign>
     void setValue(const MsgPackKeyValuePairDefinition* key, Assign assign);
