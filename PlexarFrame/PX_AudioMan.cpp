@@ -14,6 +14,7 @@
 #include "PX_ObjectHost.h"
 #include "PX_ParameterInterface.h"
 #include "PX_PluginDefinition.h"
+#include "PX_PresetFormats.h"
 #include "PX_ProcessDescription.h"
 #include "PX_RealFFT.h"
 #include "PX_STD.h"
@@ -24,6 +25,7 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -527,8 +529,21 @@ bool PX_AudioMan::loadPresetData(const char* data, int64_t size, const char* ext
         setStateInfo(data + kFxpHeader, static_cast<int32_t>(size - kFxpHeader), 0);
         return true;
     }
+    if (std::strcmp(extension, ".nksf") == 0) PX_STD::print("loading .nksf\n");
+    if (PX_PresetFormats::hasReader(extension)) {
+        // A kind read by a layer above the core (".nksf"): its reader answers the state text; any
+        // failure or exception of it ends here with a log line.
+        std::string state;
+        if (!PX_PresetFormats::readState(extension, data, static_cast<std::size_t>(size), state))
+            return false;
+        if (state.empty() || state.size() > INT32_MAX) {
+            PX_STD::print("PX_AudioMan::loadPreset: the %s file holds no usable state", extension);
+            return false;
+        }
+        setStateInfo(state.data(), static_cast<int32_t>(state.size()), 0);
+        return true;
+    }
     if (std::strcmp(extension, ".nksf") == 0) {
-        PX_STD::print("loading .nksf\n");
         PX_STD::print("PX_AudioMan::loadPreset: this build reads no NKS files");
         return false;
     }

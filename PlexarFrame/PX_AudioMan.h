@@ -243,8 +243,9 @@ public:
     // Loads a preset file into the instance (the preset reader); false when nothing was loaded.
     virtual bool loadPreset(const char* path);
     // The preset reader behind loadPreset, for preset bytes already in memory: the kind comes from
-    // `extension` (".pxt" state text, ".fxp" with its 60-byte header, ".nksf" refused); false when
-    // nothing was loaded. The bytes are copied; `data` need not be terminated.
+    // `extension` (".pxt" state text, ".fxp" with its 60-byte header, and the kinds registered with
+    // PX_PresetFormats, such as ".nksf", through their readers; ".nksf" without a reader is
+    // refused); false when nothing was loaded. The bytes are copied; `data` need not be terminated.
     bool loadPresetData(const char* data, int64_t size, const char* extension);
 
     //--- modules and objects -------------------------------------------------------------------

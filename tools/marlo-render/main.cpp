@@ -3,6 +3,7 @@
 // is MarloRenderInstance. Audio streams through in host blocks, so memory stays the same for any
 // length; every output is written beside its place and moved there only when all are complete.
 #include "MarloRenderInstance.h"
+#include "Presets/PX_NKS.h"
 #include "RenderAudio.h"
 #include "RenderOutput.h"
 
@@ -280,6 +281,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    PX_NKS::registerPresetReader(); // the core reads ".nksf" presets through it
     Options o;
     std::string error;
     bool help = false;

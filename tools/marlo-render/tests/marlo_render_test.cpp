@@ -1,6 +1,8 @@
 // Runs the built marlo-render as a user would, in a temporary home, and reads back its files.
 #define BOOST_TEST_MODULE marlo_render
 #include "PX_TestSupport.h"
+#include "Presets/NKS_Data.h"
+#include "Presets/NKS_File.h"
 
 #include <boost/test/unit_test.hpp>
 
@@ -181,6 +183,20 @@ struct Folder {
     static inline int counter = 0;
 };
 
+// An NKS preset file whose plug-in state is `state`.
+void writeNks(const std::string& path, const std::string& state) {
+    NKS_Data data;
+    data.setString(&SoundInfoChunkProperty::NAME, "state");
+    data.setString(&SoundInfoChunkProperty::VENDOR, "navo");
+    data.setString(&SoundInfoChunkProperty::DEVICETYPE, "FX");
+    data.addBankChain("Marlo");
+    data.controllerAssignments.addPage();
+    data.setPluginState(state.data(), static_cast<int32_t>(state.size()));
+    RIFF::File riff(0x534b494e); // "NIKS"
+    NKS_File::addMissingChunks(&riff);
+    NKS_File(&riff, &data).write(path);
+}
+
 } // namespace
 
 BOOST_AUTO_TEST_SUITE(marlo_render)
@@ -268,10 +284,11 @@ BOOST_AUTO_TEST_CASE(the_state_out_fed_back_as_a_preset_renders_the_same_samples
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     BOOST_TEST(text.rfind("#PX=Marlo\n", 0) == 0);
     BOOST_TEST(text.find("feedbk=40") != std::string::npos);
-    // The same text behind the 60-byte header of a ".fxp" file.
+    // The same text behind the 60-byte header of a ".fxp" file, and as the state of an NKS file.
     std::ofstream(dir / "state.fxp", std::ios::binary) << std::string(60, '\0') << text;
+    writeNks(dir / "state.nksf", text);
     const Wav a = readWav(dir / "first.wav");
-    for (const char* preset : {"state.pxt", "state.fxp"}) {
+    for (const char* preset : {"state.pxt", "state.fxp", "state.nksf"}) {
         BOOST_TEST_CONTEXT(preset) {
             const Run second = render("--tail 1 --preset " + (dir / preset) + " " + (dir / "second.wav"));
             BOOST_REQUIRE(second.status == 0);
@@ -328,6 +345,8 @@ BOOST_AUTO_TEST_CASE(bad_input_fails_with_a_message_and_writes_nothing) {
         std::ofstream(dir / "late.pxt") << head << "feedbk=30\nmode=7\n";
         writeTone(dir / "tone.wav", 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         fs::create_directory(dir / "folder");
+        std::ofstream(dir / "junk.nksf") << "not an NKS file";
+        writeNks(dir / "param.nksf", head + "// a comment\nnosuch=1\n");
     }
     const std::string out = " " + (dir / "out.wav");
     const struct {
@@ -361,6 +380,8 @@ BOOST_AUTO_TEST_CASE(bad_input_fails_with_a_message_and_writes_nothing) {
         {"--preset " + (dir / "module.pxt") + out, "line 5: unknown module 'Nope'"},
         {"--preset " + (dir / "orphan.pxt") + out, "line 2: parameter 'mode' before any #cm= line"},
         {"--preset " + (dir / "garbled.pxt") + out, "line 5: expected NAME=VALUE"},
+        {"--preset " + (dir / "junk.nksf") + out, "not a readable NKS file"},
+        {"--preset " + (dir / "param.nksf") + out, "line 6: unknown parameter 'nosuch'"},
         {"--block 0" + out, "--block takes"},
         {"--block x" + out, "--block takes"},
         {"--tail -1" + out, "--tail takes"},
