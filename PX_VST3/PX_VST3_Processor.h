@@ -1,0 +1,147 @@
+// PX_VST3_Processor: the whole VST 3 plug-in in one object: the component and audio processor the
+// host runs, and also its edit controller, MIDI mapping and unit information. It owns one plug-in
+// core (a Marlo_AudioMan) from initialize to terminate and drives it only through the core's
+// operations. The host owns the object through its reference count; the last release deletes it.
+// Threads: initialize, terminate, set-up, bus and controller calls on the host's main thread;
+// process on its audio thread; the core's host callback on whatever thread the core notifies from
+// (its 50 ms timer for latency changes). Nothing is thrown to the host: every entry catches.
+#pragma once
+
+#include "PX_VST3_ComponentBase.h"
+#include "PlexarFrame/PX_ParaMan.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class PX_AudioMan;
+
+namespace PX_VST3 {
+
+class PX_VST3_Processor : public PX_VST3_ComponentBase,
+                          public IEditController,
+                          public IMidiMapping,
+                          public IUnitInfo,
+                          public PX_ParaMan::MeterListener {
+public:
+    static constexpr int32_t kReportQueueSize = 1024;
+
+    // One value reported by the core during a block, sent to the host after it.
+    struct Report {
+        int32_t index;
+        uint32_t bits; // the value's 32 bits as stored (a float)
+    };
+
+    explicit PX_VST3_Processor(uint32_t pluginID);
+    ~PX_VST3_Processor() override;
+
+    //--- from FUnknown (every interface of the object) ---------------------------------------
+    tresult queryInterface(const TUID iid, void** object) override;
+    uint32_t addRef() override { return addReference(); }
+    uint32_t release() override { return releaseReference(); }
+
+    //--- from IPluginBase (component and controller alike) -----------------------------------
+    // Creates the core and declares the buses. A second call (the host initialising the
+    // controller side of this same object) answers kResultFalse and changes nothing.
+    tresult initialize(FUnknown* context) override;
+    tresult terminate() override;
+
+    //--- from IComponent -------------------------------------------------------------------------
+    tresult getRoutingInfo(RoutingInfo& input, RoutingInfo& output) override;
+    tresult setActive(TBool state) override;
+    tresult setState(IBStream* state) override;
+    tresult getState(IBStream* state) override;
+
+    //--- from IAudioProcessor ----------------------------------------------------------------
+    tresult setBusArrangements(SpeakerArrangement* inputs, int32_t numInputs, SpeakerArrangement* outputs,
+                               int32_t numOutputs) override;
+    tresult canProcessSampleSize(int32_t symbolicSampleSize) override;
+    uint32_t getLatencySamples() override;
+    tresult setupProcessing(ProcessSetup& setup) override;
+    tresult setProcessing(TBool state) override;
+    // audio thread, realtime-safe.
+    tresult process(ProcessData& data) override;
+    uint32_t getTailSamples() override { return 0; }
+
+    //--- from IEditController ------------------------------------------------------------------
+    tresult setComponentState(IBStream* state) override;
+    int32_t getParameterCount() override;
+    tresult getParameterInfo(int32_t paramIndex, ParameterInfo& info) override;
+    tresult getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) override;
+    tresult getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) override;
+    ParamValue normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
+    ParamValue plainParamToNormalized(ParamID id, ParamValue plainValue) override;
+    ParamValue getParamNormalized(ParamID id) override;
+    tresult setParamNormalized(ParamID id, ParamValue value) override;
+    tresult setComponentHandler(IComponentHandler* handler) override;
+    IPlugView* createView(FIDString name) override;
+
+    //--- from IMidiMapping ---------------------------------------------------------------------
+    tresult getMidiControllerAssignment(int32_t busIndex, int16_t channel, CtrlNumber midiControllerNumber,
+                                        ParamID& id) override;
+
+    //--- from IUnitInfo --------------------------------------------------------------------------
+    int32_t getUnitCount() override;
+    tresult getUnitInfo(int32_t unitIndex, UnitInfo& info) override;
+    int32_t getProgramListCount() override;
+    tresult getProgramListInfo(int32_t listIndex, ProgramListInfo& info) override;
+    tresult getProgramName(ProgramListID listId, int32_t programIndex, String128 name) override;
+    tresult getProgramInfo(ProgramListID listId, int32_t programIndex, const char* attributeId,
+                           String128 attributeValue) override;
+    tresult hasProgramPitchNames(ProgramListID listId, int32_t programIndex) override;
+    tresult getProgramPitchName(ProgramListID listId, int32_t programIndex, int16_t midiPitch,
+                                String128 name) override;
+    UnitID getSelectedUnit() override { return 0; }
+    tresult selectUnit(UnitID id) override;
+    tresult getUnitByBus(MediaType type, BusDirection direction, int32_t busIndex, int32_t channel,
+                         UnitID& unitId) override;
+    tresult setUnitProgramData(int32_t listOrUnitId, int32_t programIndex, IBStream* data) override;
+
+    //--- from the core ---------------------------------------------------------------------------
+    // The parameter manager's report of a changed value: queued for the host until the end of the
+    // block; beyond 1024 entries the report is dropped. audio thread, realtime-safe.
+    void meterChanged(int32_t number, uint32_t bits) override;
+    // The core's host callback (code, value, the processor). any thread the core notifies from.
+    static void hostCallback(int32_t code, int32_t value, void* data);
+
+    //--- for the process entry and tests ---------------------------------------------------------
+    PX_AudioMan* getCore() const { return core; }
+    int32_t getReportCount() const { return reportCount; }
+    const Report* getReports() const { return reports; }
+    // The host name as the core gets it from the host's executable path: the file name after the
+    // last '/' or '\', cut at a lowercase ".exe"; empty for an empty path.
+    static std::string hostNameFromPath(const std::string& path);
+
+private:
+    void createCore();
+    void deleteCore();
+    // Sends restart flags to the component handler when one is set.
+    void restart(int32_t flags);
+    void onHostCallback(int32_t code, int32_t value);
+
+    PX_AudioMan* core = nullptr;
+    const uint32_t pluginID;
+    FUnknown* hostContext = nullptr; // holds a reference while initialised
+    bool initialized = false;
+    Report reports[kReportQueueSize] = {};
+    int32_t reportCount = 0;
+    std::atomic<IComponentHandler*> componentHandler{nullptr};
+    int32_t modWheelIndex = -1;   // "rMW"
+    int32_t pitchWheelIndex = -1; // "rPW"
+    int32_t program = 0;
+    uint8_t proxyValues[7] = {};
+    std::atomic<int32_t> pendingRestartFlags{0};
+    std::atomic<bool> latencyReported{false};
+    int32_t processMode = 0;
+    SpeakerArrangement mainInputArrangement = kSpeakerStereo;
+    SpeakerArrangement sideChainArrangement = kSpeakerStereo;
+    SpeakerArrangement outputArrangement = kSpeakerStereo;
+};
+
+// The product's processor: the plug-in code "nvMR" and nothing else.
+class PX_VST3_Processor_nvMR : public PX_VST3_Processor {
+public:
+    PX_VST3_Processor_nvMR();
+};
+
+} // namespace PX_VST3
