@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace PX_VST3 {
 
@@ -63,23 +64,15 @@ public:
 
     tresult getClassInfo(int32_t index, PClassInfo* info) override {
         if (!info || index != 0) return kInvalidArgument;
-        std::memset(info, 0, sizeof *info);
-        kMarloClassUid.copyTo(info->cid);
-        info->cardinality = PClassInfo::kManyInstances;
-        copyText(info->category, kCategory);
+        describeClass(info);
         copyText(info->name, kClassName);
         return kResultOk;
     }
 
     tresult getClassInfo2(int32_t index, PClassInfo2* info) override {
         if (!info || index != 0) return kInvalidArgument;
-        std::memset(info, 0, sizeof *info);
-        kMarloClassUid.copyTo(info->cid);
-        info->cardinality = PClassInfo::kManyInstances;
-        copyText(info->category, kCategory);
+        describeClass(info);
         copyText(info->name, kClassName);
-        info->classFlags = kClassFlags;
-        copyText(info->subCategories, kSubCategories);
         copyText(info->version, version);
         copyText(info->sdkVersion, kSdkVersion);
         return kResultOk;
@@ -87,13 +80,8 @@ public:
 
     tresult getClassInfoUnicode(int32_t index, PClassInfoW* info) override {
         if (!info || index != 0) return kInvalidArgument;
-        std::memset(info, 0, sizeof *info);
-        kMarloClassUid.copyTo(info->cid);
-        info->cardinality = PClassInfo::kManyInstances;
-        copyText(info->category, kCategory);
+        describeClass(info);
         copyText16(info->name, 64, kClassName);
-        info->classFlags = kClassFlags;
-        copyText(info->subCategories, kSubCategories);
         copyText16(info->version, 64, version);
         copyText16(info->sdkVersion, 64, kSdkVersion);
         return kResultOk;
@@ -115,6 +103,19 @@ public:
     tresult setHostContext(FUnknown*) override { return kNotImplemented; }
 
 private:
+    // What the three class records share; the vendor stays empty (the factory's applies).
+    template <class Info>
+    static void describeClass(Info* info) {
+        std::memset(info, 0, sizeof *info);
+        kMarloClassUid.copyTo(info->cid);
+        info->cardinality = PClassInfo::kManyInstances;
+        copyText(info->category, kCategory);
+        if constexpr (!std::is_same_v<Info, PClassInfo>) {
+            info->classFlags = kClassFlags;
+            copyText(info->subCategories, kSubCategories);
+        }
+    }
+
     RefCount references;
     char version[64] = {};
 };
