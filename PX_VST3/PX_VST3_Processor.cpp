@@ -6,9 +6,12 @@
 #include "PlexarFrame/PX_STD.h"
 #include "PlexarFrame/PX_Types.h"
 #include "platform/PX_FileSystem.h"
+#include "platform/PX_Timer.h"
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace PX_VST3 {
 
@@ -17,6 +20,15 @@ namespace {
 // The processor's address as the number its log lines carry.
 int32_t logNumber(const void* p) {
     return static_cast<int32_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+constexpr uint32_t kLogTimerMs = 50;
+
+// The processors whose audio-thread records a log timer writes, by timer.
+std::mutex logTimersLock;
+std::map<uintptr_t, PX_VST3_Processor*>& logTimers() {
+    static std::map<uintptr_t, PX_VST3_Processor*> timers;
+    return timers;
 }
 
 } // namespace
@@ -102,6 +114,10 @@ void PX_VST3_Processor::createCore() {
             core->setPresetByName("initialize");
     }
     core->setHostCallback(&PX_VST3_Processor::hostCallback, this);
+    if ((logTimer = PX_Platform::startTimer(kLogTimerMs, &PX_VST3_Processor::logTimerProcedure)) != 0) {
+        std::lock_guard<std::mutex> guard(logTimersLock);
+        logTimers()[logTimer] = this;
+    }
     if (const ::ParameterInfo* info = core->findParameterInfo("rMW")) modWheelIndex = info->ParamID;
     if (const ::ParameterInfo* info = core->findParameterInfo("rPW")) pitchWheelIndex = info->ParamID;
     PX_STD::print("Created AudioMan at %d", logNumber(core));
@@ -121,7 +137,15 @@ void PX_VST3_Processor::createCore() {
 }
 
 void PX_VST3_Processor::deleteCore() {
+    if (logTimer) {
+        // stopTimer waits for a call in progress: after it the procedure never sees this processor.
+        PX_Platform::stopTimer(logTimer);
+        std::lock_guard<std::mutex> guard(logTimersLock);
+        logTimers().erase(logTimer);
+        logTimer = 0;
+    }
     if (!core) return;
+    writeAudioThreadLog();
     // The host hears nothing more of this core: no restart reaches it from a core going away. A
     // callback already running on the timer thread ends before the core's destructor goes on, so
     // `core` stays valid for it until the delete returns.
@@ -273,6 +297,37 @@ void PX_VST3_Processor::onHostCallback(int32_t code, int32_t value) {
     default:
         return;
     }
+}
+
+void PX_VST3_Processor::logTimerProcedure(uintptr_t timerID) {
+    PX_VST3_Processor* processor = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(logTimersLock);
+        auto it = logTimers().find(timerID);
+        if (it != logTimers().end()) processor = it->second;
+    }
+    if (processor) processor->writeAudioThreadLog();
+}
+
+void PX_VST3_Processor::writeAudioThreadLog() {
+    if (const int32_t bad = audioLog.badParameters.exchange(0)) {
+        const int32_t id = audioLog.lastBadParameter.load();
+        if (bad == 1)
+            PX_STD::print("VST3 got bad parameter %d", id);
+        else
+            PX_STD::print("VST3 got bad parameter %d (%d bad identifiers since the last report)", id, bad);
+    }
+    if (const int32_t ons = audioLog.noteOns.exchange(0)) {
+        const uint32_t note = audioLog.lastNoteOn.load();
+        PX_STD::print("Note on: id: %d, pitch %d, offset: %d (%d notes on since the last report)",
+                      static_cast<int32_t>(note & 0xF), static_cast<int32_t>((note >> 4) & 0xFF),
+                      static_cast<int32_t>(note >> 12), ons);
+    }
+    if (const int32_t offs = audioLog.noteOffs.exchange(0)) PX_STD::print("Note off: %d notes off", offs);
+    if (const int32_t expressions = audioLog.noteExpressions.exchange(0))
+        PX_STD::print("case Event::kNoteExpressionValueEvent: %d events", expressions);
+    if (const int32_t failed = audioLog.failedBlocks.exchange(0))
+        PX_STD::print("PX_VST3_Processor::process: %d blocks failed", failed);
 }
 
 void PX_VST3_Processor::restart(int32_t flags) {

@@ -25,6 +25,12 @@ class PX_VST3_Processor : public PX_VST3_ComponentBase,
                           public PX_ParaMan::MeterListener {
 public:
     static constexpr int32_t kReportQueueSize = 1024;
+    static constexpr int32_t kProxyKinds = 7;            // breath, pitch bend, mod wheel, pressure, ...
+    static constexpr int32_t kProxyStride = 130;         // proxy identifiers per channel
+    static constexpr uint32_t kMaxStateSize = 64u << 20; // a longer state is refused
+    static constexpr int32_t kStateHeaderSize = 64;
+    static constexpr int32_t kMaxProgramNameInHeader = 58;
+    static constexpr int32_t kLoggedProgramName = 28;
 
     // One value reported by the core during a block, sent to the host after it.
     struct Report {
@@ -59,8 +65,9 @@ public:
     uint32_t getLatencySamples() override;
     tresult setupProcessing(ProcessSetup& setup) override;
     tresult setProcessing(TBool state) override;
-    // audio thread, realtime-safe.
+    // audio thread, realtime-safe. Both run the same steps; process4596 is the build's own name.
     tresult process(ProcessData& data) override;
+    tresult process4596(ProcessData& data);
     uint32_t getTailSamples() override { return 0; }
 
     //--- from IEditController ------------------------------------------------------------------
@@ -112,7 +119,45 @@ public:
     // last '/' or '\', cut at a lowercase ".exe"; empty for an empty path.
     static std::string hostNameFromPath(const std::string& path);
 
+    // The proxy kind of a controller (0 to 129): its row of the proxy table; breath for any
+    // controller without a row.
+    static int32_t proxyKindOf(int32_t controller);
+    // Channel and controller of a proxy identifier; false outside the proxy range or for a channel
+    // above 15.
+    static bool decodeProxy(ParamID id, int32_t& channel, int32_t& controller);
+
+    // What the audio thread saw that deserves a log line; the processor's timer writes it.
+    struct NoteRecord {
+        static uint32_t pack(int32_t channel, int32_t pitch, int32_t offset) {
+            return (static_cast<uint32_t>(channel) & 0xF) | ((static_cast<uint32_t>(pitch) & 0xFF) << 4) |
+                   ((static_cast<uint32_t>(offset) & 0xFFFFF) << 12);
+        }
+    };
+    struct AudioThreadLog {
+        std::atomic<int32_t> badParameters{0};
+        std::atomic<int32_t> lastBadParameter{0};
+        std::atomic<int32_t> noteOns{0};
+        std::atomic<uint32_t> lastNoteOn{0};
+        std::atomic<int32_t> noteOffs{0};
+        std::atomic<int32_t> noteExpressions{0};
+        std::atomic<int32_t> failedBlocks{0};
+    };
+    // Writes and clears what the audio thread recorded. timer thread.
+    void writeAudioThreadLog();
+
 private:
+    int32_t publishedCount() const;
+    void applyParameterChanges(IParameterChanges* changes);
+    void applyParameterChange(ParamID id, ParamValue value, int32_t offset);
+    void applyEvents(IEventList* events);
+    void applyTransport(const ProcessData& data);
+    void renderBlock(const ProcessData& data);
+    void sendReports(IParameterChanges* changes);
+    void stateHeader(char (&header)[kStateHeaderSize]);
+    static void logTimerProcedure(uintptr_t timerID);
+    // A proxy's value as MIDI: kept as its kind's last value, then a control change, channel
+    // pressure or pitch bend for the core at the sample offset. any thread, realtime-safe.
+    void applyProxy(int32_t channel, int32_t controller, ParamValue value, int32_t offset);
     void createCore();
     void deleteCore();
     // Sends restart flags to the component handler when one is set.
@@ -129,10 +174,12 @@ private:
     int32_t modWheelIndex = -1;   // "rMW"
     int32_t pitchWheelIndex = -1; // "rPW"
     int32_t program = 0;
-    uint8_t proxyValues[7] = {};
+    uint8_t proxyValues[kProxyKinds] = {};
     std::atomic<int32_t> pendingRestartFlags{0};
     std::atomic<bool> latencyReported{false};
     int32_t processMode = 0;
+    AudioThreadLog audioLog;
+    uintptr_t logTimer = 0;
     SpeakerArrangement mainInputArrangement = kSpeakerStereo;
     SpeakerArrangement sideChainArrangement = kSpeakerStereo;
     SpeakerArrangement outputArrangement = kSpeakerStereo;

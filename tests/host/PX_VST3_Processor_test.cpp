@@ -1,36 +1,14 @@
 // The processor's own bookkeeping, linked in rather than loaded: what a host cannot see through
 // the interface until later in a block (the report queue) or only by renaming its executable.
-#include "PX_TestSupport.h"
-#include "PX_VST3_Processor.h"
-#include "Vst3HostKit.h"
+#include "ProcessorKit.h"
 
 #include "PlexarFrame/PX_AudioMan.h"
-#include "platform/PX_Timer.h"
 
 #include <boost/test/unit_test.hpp>
 
 using namespace PX_VST3;
 
-namespace {
-
-// A processor with a core, its timer on the manual clock so that nothing runs behind the test.
-struct InitializedProcessor {
-    InitializedProcessor() {
-        PX_Platform::setTimerDriver(PX_Platform::TimerDriver::Manual);
-        processor->setComponentHandler(&handler);
-        BOOST_REQUIRE_EQUAL(processor->initialize(nullptr), kResultOk);
-    }
-    ~InitializedProcessor() {
-        processor->terminate();
-        processor->release();
-        PX_Platform::setTimerDriver(PX_Platform::TimerDriver::Thread);
-    }
-    PX_Test::LogCapture log;
-    PX_Test::TestHandler handler;
-    PX_VST3_Processor* processor = new PX_VST3_Processor_nvMR;
-};
-
-} // namespace
+using PX_Test::InitializedProcessor;
 
 BOOST_AUTO_TEST_SUITE(vst3_processor)
 

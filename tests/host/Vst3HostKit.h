@@ -6,6 +6,7 @@
 #include "PX_VST3_Interfaces.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -93,6 +94,53 @@ public:
 private:
     mutable std::mutex lock;
     std::vector<Restart> received;
+};
+
+// A parameter's queue of points for one block.
+class TestQueue : public HostObject<PX_VST3::IParamValueQueue> {
+public:
+    explicit TestQueue(PX_VST3::ParamID parameter) : id(parameter) {}
+    PX_VST3::ParamID getParameterId() override { return id; }
+    int32_t getPointCount() override { return static_cast<int32_t>(points.size()); }
+    PX_VST3::tresult getPoint(int32_t index, int32_t& offset, PX_VST3::ParamValue& value) override;
+    PX_VST3::tresult addPoint(int32_t offset, PX_VST3::ParamValue value, int32_t& index) override;
+
+    PX_VST3::ParamID id;
+    std::vector<std::pair<int32_t, PX_VST3::ParamValue>> points;
+};
+
+// The parameter changes of one block, in or out.
+class TestChanges : public HostObject<PX_VST3::IParameterChanges> {
+public:
+    int32_t getParameterCount() override { return static_cast<int32_t>(queues.size()); }
+    PX_VST3::IParamValueQueue* getParameterData(int32_t index) override;
+    PX_VST3::IParamValueQueue* addParameterData(const PX_VST3::ParamID& id, int32_t& index) override;
+    // Adds a queue with these points (offset, value).
+    TestChanges& add(PX_VST3::ParamID id, std::vector<std::pair<int32_t, PX_VST3::ParamValue>> points);
+
+    std::vector<std::unique_ptr<TestQueue>> queues;
+};
+
+class TestEvents : public HostObject<PX_VST3::IEventList> {
+public:
+    int32_t getEventCount() override { return static_cast<int32_t>(events.size()); }
+    PX_VST3::tresult getEvent(int32_t index, PX_VST3::Event& event) override;
+    PX_VST3::tresult addEvent(PX_VST3::Event& event) override;
+
+    std::vector<PX_VST3::Event> events;
+};
+
+// A stream over bytes in memory, as hosts hand out for state; `limit` caps what one write takes.
+class TestStream : public HostObject<PX_VST3::IBStream> {
+public:
+    PX_VST3::tresult read(void* buffer, int32_t numBytes, int32_t* numBytesRead) override;
+    PX_VST3::tresult write(void* buffer, int32_t numBytes, int32_t* numBytesWritten) override;
+    PX_VST3::tresult seek(int64_t position, int32_t mode, int64_t* result) override;
+    PX_VST3::tresult tell(int64_t* position) override;
+
+    std::string bytes;
+    int64_t position = 0;
+    int64_t limit = -1; // bytes a write may add in all; -1 no limit
 };
 
 // UTF-16 text of the interface as UTF-8 (ASCII is all the tests compare).
