@@ -160,6 +160,7 @@ PX_VST3::tresult TestStream::write(void* buffer, int32_t numBytes, int32_t* numB
 }
 
 PX_VST3::tresult TestStream::seek(int64_t to, int32_t mode, int64_t* result) {
+    if (!seekable) return PX_VST3::kNotImplemented;
     const int64_t base = mode == kIBSeekSet   ? 0
                          : mode == kIBSeekCur ? position
                                               : static_cast<int64_t>(bytes.size());
@@ -170,6 +171,7 @@ PX_VST3::tresult TestStream::seek(int64_t to, int32_t mode, int64_t* result) {
 }
 
 PX_VST3::tresult TestStream::tell(int64_t* at) {
+    if (!seekable) return PX_VST3::kNotImplemented;
     if (!at) return PX_VST3::kInvalidArgument;
     *at = position;
     return PX_VST3::kResultOk;

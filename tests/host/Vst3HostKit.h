@@ -140,7 +140,8 @@ public:
 
     std::string bytes;
     int64_t position = 0;
-    int64_t limit = -1; // bytes a write may add in all; -1 no limit
+    int64_t limit = -1;   // bytes a write may add in all; -1 no limit
+    bool seekable = true; // false: seek and tell fail, as on a pipe
 };
 
 // UTF-16 text of the interface as UTF-8 (ASCII is all the tests compare).
