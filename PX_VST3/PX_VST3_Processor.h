@@ -173,8 +173,9 @@ private:
     std::atomic<IComponentHandler*> componentHandler{nullptr};
     int32_t modWheelIndex = -1;   // "rMW"
     int32_t pitchWheelIndex = -1; // "rPW"
-    int32_t program = 0;
-    uint8_t proxyValues[kProxyKinds] = {};
+    // Written by blocks and by the controller: atomics, since the host may call both at once.
+    std::atomic<int32_t> program{0};
+    std::atomic<uint8_t> proxyValues[kProxyKinds] = {};
     std::atomic<int32_t> pendingRestartFlags{0};
     std::atomic<bool> latencyReported{false};
     int32_t processMode = 0;

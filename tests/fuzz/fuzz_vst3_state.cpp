@@ -18,7 +18,8 @@ constexpr size_t kMaxInput = 256 * 1024;
 
 class InputStream : public PX_VST3::IBStream {
 public:
-    InputStream(const uint8_t* data, size_t size, bool canSeek) : bytes(data), length(size), seekable(canSeek) {}
+    InputStream(const uint8_t* data, size_t size, bool canSeek)
+        : bytes(data), length(size), seekable(canSeek) {}
     PX_VST3::tresult queryInterface(const PX_VST3::TUID, void** object) override {
         if (object) *object = nullptr;
         return PX_VST3::kNoInterface;
@@ -35,8 +36,9 @@ public:
     PX_VST3::tresult write(void*, int32_t, int32_t*) override { return PX_VST3::kResultFalse; }
     PX_VST3::tresult seek(int64_t to, int32_t mode, int64_t* result) override {
         if (!seekable) return PX_VST3::kNotImplemented;
-        const int64_t base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? static_cast<int64_t>(position)
-                                                                          : static_cast<int64_t>(length);
+        const int64_t base = mode == kIBSeekSet   ? 0
+                             : mode == kIBSeekCur ? static_cast<int64_t>(position)
+                                                  : static_cast<int64_t>(length);
         if (base + to < 0 || base + to > static_cast<int64_t>(length)) return PX_VST3::kInvalidArgument;
         position = static_cast<size_t>(base + to);
         if (result) *result = static_cast<int64_t>(position);
@@ -78,13 +80,15 @@ PX_FUZZ_TARGET(vst3_state) {
     FuzzSupport::prepareProcess();
     if (size > kMaxInput) return 0;
     static Instance* instance = new Instance;
-    instance->processor->getCore()->setStateInfo(instance->first.c_str(), static_cast<int32_t>(instance->first.size()), 1);
+    instance->processor->getCore()->setStateInfo(instance->first.c_str(),
+                                                 static_cast<int32_t>(instance->first.size()), 1);
     const std::string before = instance->stateText();
     InputStream stream(data, size, size == 0 || (data[size - 1] & 1) == 0);
     const PX_VST3::tresult result = instance->processor->setState(&stream);
     FuzzSupport::check(result == PX_VST3::kResultOk || result == PX_VST3::kResultFalse, kName,
                        "setState answers ok or false");
     if (result != PX_VST3::kResultOk)
-        FuzzSupport::check(instance->stateText() == before, kName, "a refused state leaves the state unchanged");
+        FuzzSupport::check(instance->stateText() == before, kName,
+                           "a refused state leaves the state unchanged");
     return 0;
 }

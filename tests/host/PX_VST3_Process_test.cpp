@@ -128,11 +128,7 @@ BOOST_AUTO_TEST_CASE(channel_pointers_of_odd_buses) {
     input.channelBuffers32 = in;
     output.numChannels = 2;
     output.channelBuffers32 = out;
-    ProcessData data{};
-    data.numSamples = 64;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &input;
-    data.outputs = &output;
+    ProcessData data = PX_Test::blockData(64, &input, &output);
     BOOST_CHECK_EQUAL(processor->process(data), kResultOk);
     // A mono main input serves both core inputs.
     BOOST_CHECK(pd->inputs[0] == mono.data() && pd->inputs[1] == mono.data());
@@ -145,10 +141,7 @@ BOOST_AUTO_TEST_CASE(channel_pointers_of_odd_buses) {
 
     // Frames but no output bus: nothing is processed and reports wait for the next block.
     processor->meterChanged(0, 0);
-    ProcessData noOutput{};
-    noOutput.numSamples = 64;
-    noOutput.numInputs = 1;
-    noOutput.inputs = &input;
+    ProcessData noOutput = PX_Test::blockData(64, &input, nullptr);
     BOOST_CHECK_EQUAL(processor->process(noOutput), kResultOk);
     BOOST_CHECK_EQUAL(processor->getReportCount(), 1);
     // More than 16 output channels are cut to the 16 the core has.
@@ -158,11 +151,7 @@ BOOST_AUTO_TEST_CASE(channel_pointers_of_odd_buses) {
     AudioBusBuffers wide{};
     wide.numChannels = 20;
     wide.channelBuffers32 = pointers.data();
-    ProcessData surround{};
-    surround.numSamples = 64;
-    surround.numInputs = surround.numOutputs = 1;
-    surround.inputs = &wide;
-    surround.outputs = &wide;
+    ProcessData surround = PX_Test::blockData(64, &wide, &wide);
     BOOST_CHECK_EQUAL(processor->process(surround), kResultOk);
     BOOST_CHECK(pd->outputs[15] == pointers[15]);
     // The reports are sent (and cleared) after a processed block.
@@ -221,12 +210,7 @@ BOOST_AUTO_TEST_CASE(random_blocks_match_the_core_driven_directly_and_allocate_n
         for (const auto& [id, value] : b.changes) changes.add(id, {{0, value}});
         TestEvents events;
         events.events = b.events;
-        ProcessData data{};
-        data.numSamples = b.frames;
-        if (b.frames > 0) {
-            data.numInputs = data.numOutputs = 1;
-            data.inputs = data.outputs = &bus;
-        }
+        ProcessData data = b.frames > 0 ? PX_Test::blockData(b.frames, &bus, &bus) : ProcessData{};
         data.inputParameterChanges = &changes;
         data.inputEvents = &events;
         {

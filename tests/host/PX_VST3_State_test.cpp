@@ -86,10 +86,7 @@ BOOST_AUTO_TEST_CASE(every_parameter_survives_get_state_then_set_state_into_a_ne
     AudioBusBuffers bus{};
     bus.numChannels = 2;
     bus.channelBuffers32 = channels;
-    ProcessData data{};
-    data.numSamples = 64;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = data.outputs = &bus;
+    ProcessData data = PX_Test::blockData(64, &bus, &bus);
     other->process(data);
     const std::vector<float> restored = valuesOf(other->getCore()), original = valuesOf(core);
     BOOST_REQUIRE_EQUAL(restored.size(), original.size());

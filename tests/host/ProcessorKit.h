@@ -14,6 +14,19 @@
 
 namespace PX_Test {
 
+// A block of `frames` frames over one input and one output bus (either may be null: no bus).
+inline PX_VST3::ProcessData blockData(int32_t frames, PX_VST3::AudioBusBuffers* input,
+                                      PX_VST3::AudioBusBuffers* output) {
+    PX_VST3::ProcessData data{};
+    data.symbolicSampleSize = PX_VST3::kSample32;
+    data.numSamples = frames;
+    data.numInputs = input ? 1 : 0;
+    data.numOutputs = output ? 1 : 0;
+    data.inputs = input;
+    data.outputs = output;
+    return data;
+}
+
 struct InitializedProcessor {
     InitializedProcessor() {
         PX_Platform::setTimerDriver(PX_Platform::TimerDriver::Manual);
@@ -36,12 +49,7 @@ struct InitializedProcessor {
         PX_VST3::AudioBusBuffers input{}, output{};
         input.numChannels = output.numChannels = 2;
         input.channelBuffers32 = output.channelBuffers32 = channels;
-        PX_VST3::ProcessData data{};
-        data.symbolicSampleSize = PX_VST3::kSample32;
-        data.numSamples = frames;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &input;
-        data.outputs = &output;
+        PX_VST3::ProcessData data = blockData(frames, &input, &output);
         data.inputParameterChanges = in;
         data.inputEvents = events;
         data.outputParameterChanges = out;
