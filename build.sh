@@ -16,6 +16,10 @@
 #                       the host-like stress program (ctest label "stress") for SECONDS per case
 #                       (default 90), in a ThreadSanitizer build, then in the AddressSanitizer and
 #                       UBSan build of the test tree
+#   ./build.sh hostcheck
+#                       build the VST 3 bundle optimised and let a real host scan it: Ardour's
+#                       VST 3 scanner (Debian's ardour, installed when missing) must list the class
+#                       "Marlo" of "navo" with its category and its audio and MIDI ports
 #   ./build.sh format   reformat every source file of the tree in place
 set -euo pipefail
 CALLER=$PWD
@@ -178,6 +182,43 @@ stress_run() { # stress_run SECONDS DIR [cmake options...]
 }
 TSAN_OPTIONS_CMAKE=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_TSAN=ON -DPX_WERROR=ON -DPX_BUILD_BENCH=OFF)
 TEST_OPTIONS_CMAKE=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_SANITIZE=ON -DPX_WERROR=ON)
+# What Ardour's VST 3 scanner must say of the bundle: one line per attribute of its cache entry.
+HOSTCHECK_EXPECT=(
+  'uid="2316F2C3D8544587F1ABC7626E764D52"'
+  'name="Marlo"'
+  'vendor="navo"'
+  'category="Fx|navo"'
+  'version="1.3.0"'
+  'n_inputs="2"'
+  'n_outputs="2"'
+  'n_midi_inputs="1"'
+  'n_midi_outputs="0"'
+)
+
+# Runs Ardour's VST 3 scanner on the bundle BUNDLE with a home of its own (the scanner's cache and
+# whatever the plug-in writes stay out of the user's folders) and checks what it lists.
+hostcheck_scan() {
+  local bundle=$1 scanner=/usr/lib/ardour7/ardour-vst3-scanner
+  [ -x "$scanner" ] || { echo "build.sh: $scanner is missing" >&2; return 1; }
+  local home
+  home=$(mktemp -d /tmp/px-hostcheck.XXXXXX)
+  local out=$home/scan.txt status=0
+  HOME=$home XDG_CACHE_HOME=$home/.cache XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
+    LD_LIBRARY_PATH=/usr/lib/ardour7${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} \
+    timeout 120 "$scanner" --force --verbose "$bundle" >"$out" 2>"$home/plugin-log.txt" || status=$?
+  cat "$home"/.cache/ardour7/vst/*.v3i >>"$out" 2>/dev/null || true
+  local missing=0 e
+  for e in "${HOSTCHECK_EXPECT[@]}"; do
+    if grep -qF -- "$e" "$out"; then echo "  scanner lists $e"; else echo "  MISSING: $e" >&2; missing=1; fi
+  done
+  if [ "$status" -ne 0 ] || [ "$missing" -ne 0 ]; then
+    echo "build.sh: hostcheck failed (scanner status $status); scanner output:" >&2
+    sed 's/^/  | /' "$out" >&2
+    echo "  plug-in log: $home/plugin-log.txt" >&2
+    return 1
+  fi
+  rm -rf "$home"
+}
 
 cmd=${1:-}
 case "$cmd" in
@@ -247,12 +288,22 @@ case "$cmd" in
     cmake --build "$dir" -j "$JOBS" --target fuzz_targets
     fuzz_run "$dir" "$seconds"
     ;;
+  hostcheck)
+    PACKAGES+=(ardour)
+    install_packages
+    dir=${PX_BUILD_DIR:-$ROOT/build/release}
+    configure "$dir" -DCMAKE_BUILD_TYPE=Release -DPX_SANITIZE=OFF -DPX_BUILD_TESTS=OFF -DPX_BUILD_BENCH=OFF
+    cmake --build "$dir" -j "$JOBS" --target marlo_vst3
+    echo "Ardour's VST 3 scanner on $dir/Marlo.vst3:"
+    hostcheck_scan "$dir/Marlo.vst3"
+    echo "hostcheck passed"
+    ;;
   format)
     install_packages
     source_files | xargs -r clang-format -i
     ;;
   *)
-    echo "usage: ./build.sh test | render | bench | fuzz [SECONDS] | stress [SECONDS] | format" >&2
+    echo "usage: ./build.sh test | render | bench | fuzz [SECONDS] | stress [SECONDS] | hostcheck | format" >&2
     exit 2
     ;;
 esac

@@ -111,5 +111,8 @@ std::string moduleFileName();
 bool resolveShortcut(const char* path, std::string& target);
 // The host's executable file name without its extension (from /proc/self/exe).
 std::string hostExecutableName();
+// The full path of the host's executable (/proc/self/exe), however long; empty when it cannot be
+// read.
+std::string hostExecutablePath();
 
 } // namespace PX_Platform

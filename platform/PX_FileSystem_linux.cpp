@@ -436,4 +436,19 @@ std::string hostExecutableName() {
     return name;
 }
 
+std::string hostExecutablePath() {
+    // readlink does not say how long the target is: grow the buffer until the path fits.
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n <= 0) return {};
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(n));
+            return buffer;
+        }
+        if (buffer.size() >= (1u << 20)) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 } // namespace PX_Platform

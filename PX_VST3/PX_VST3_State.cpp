@@ -1,0 +1,130 @@
+// The state of PX_VST3_Processor, for component and controller alike: a 32-bit little-endian
+// length N, then N bytes of the core's state text led by the line "#pgm=" and the preset file
+// name. A state is read whole before anything is restored: a length beyond the stream or the cap,
+// or a short read, is refused and leaves the instance as it was. Any host thread.
+#include "PX_VST3_Processor.h"
+
+#include "PlexarFrame/PX_AudioMan.h"
+#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/PX_Types.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace PX_VST3 {
+
+namespace {
+
+// Reads exactly `size` bytes; false on an error or a short read.
+bool readAll(IBStream* stream, void* buffer, int32_t size) {
+    int32_t read = 0;
+    return stream->read(buffer, size, &read) == kResultOk && read == size;
+}
+
+bool writeAll(IBStream* stream, const void* buffer, int32_t size) {
+    int32_t written = 0;
+    return stream->write(const_cast<void*>(buffer), size, &written) == kResultOk && written == size;
+}
+
+// The bytes left in the stream from its position; -1 when the stream cannot say.
+int64_t remainingBytes(IBStream* stream) {
+    int64_t here = 0, end = 0, back = 0;
+    if (stream->tell(&here) != kResultOk) return -1;
+    if (stream->seek(0, IBStream::kIBSeekEnd, &end) != kResultOk) return -1;
+    stream->seek(here, IBStream::kIBSeekSet, &back);
+    return end >= here ? end - here : -1;
+}
+
+} // namespace
+
+void PX_VST3_Processor::stateHeader(char (&header)[kStateHeaderSize]) {
+    char name[kMaxProgramNameInHeader + 1] = {};
+    if (const ::ParameterInfo* file = core->findParameterObject("PCore", "PFile")) {
+        if (const char* text = static_cast<const char*>(core->getComplexParameterData(file->ParamID))) {
+            const std::size_t capacity = file->maxValue > 0 ? static_cast<std::size_t>(file->maxValue) : 0;
+            std::memcpy(name, text, strnlen(text, std::min<std::size_t>(capacity, kMaxProgramNameInHeader)));
+        }
+    }
+    PX_STD::Sprintf(header, "#pgm=%s", name);
+}
+
+tresult PX_VST3_Processor::getState(IBStream* stream) {
+    try {
+        PX_STD::print("getState called on processor");
+        if (!stream || !core) return kResultFalse;
+        char header[kStateHeaderSize];
+        stateHeader(header);
+        PX_STD::print("Save preset with chunk-header %s", header);
+        int32_t length = 0;
+        const char* text = core->getStateInfo(&length, 1, header);
+        if (!text || length <= 0) {
+            PX_STD::print("getState: the core gave no state");
+            return kResultFalse;
+        }
+        const uint8_t size[4] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                                 static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
+        if (!writeAll(stream, size, 4) || !writeAll(stream, text, length)) {
+            PX_STD::print("getState: the host's stream took only part of the state");
+            return kResultFalse;
+        }
+        PX_STD::print("done with getState on processor");
+        return kResultOk;
+    } catch (...) {
+        PX_STD::print("PX_VST3_Processor::getState failed");
+        return kInternalError;
+    }
+}
+
+tresult PX_VST3_Processor::setState(IBStream* stream) {
+    try {
+        PX_STD::print("setState called on processor");
+        if (!stream) return kInvalidArgument;
+        if (!core) return kResultFalse;
+        uint8_t size[4] = {};
+        int32_t read = 0;
+        if (stream->read(size, 4, &read) != kResultOk) read = 0;
+        if (read == 0) {
+            PX_STD::print("done with setState on processor");
+            return kResultOk; // nothing to read: nothing changes
+        }
+        if (read != 4) {
+            PX_STD::print("setState: refused a state of %d bytes", read);
+            return kResultFalse;
+        }
+        const uint32_t length =
+            size[0] | (size[1] << 8) | (size[2] << 16) | (static_cast<uint32_t>(size[3]) << 24);
+        const int64_t remaining = remainingBytes(stream);
+        if (length > kMaxStateSize || (remaining >= 0 && length > remaining)) {
+            PX_STD::print("setState: refused a state length of %u bytes", length);
+            return kResultFalse;
+        }
+        std::unique_ptr<char[]> text(new (std::nothrow) char[length + 1]);
+        if (!text) return kOutOfMemory;
+        if (!readAll(stream, text.get(), static_cast<int32_t>(length))) {
+            PX_STD::print("setState: refused a state shorter than its length %u", length);
+            return kResultFalse;
+        }
+        text[length] = 0;
+        if (length > 8) {
+            if (std::strncmp(text.get(), "#pgm=", 5) == 0) {
+                char name[kLoggedProgramName + 1] = {};
+                for (int i = 0; i < kLoggedProgramName && text[5 + i] && text[5 + i] != '\n' &&
+                                static_cast<uint32_t>(5 + i) < length;
+                     ++i)
+                    name[i] = text[5 + i];
+                PX_STD::print("hasProgramName %s", name);
+            } else {
+                PX_STD::print("hasProgramName false");
+            }
+            core->setStateInfo(text.get(), static_cast<int32_t>(length), 1);
+        }
+        PX_STD::print("done with setState on processor");
+        return kResultOk;
+    } catch (...) {
+        PX_STD::print("PX_VST3_Processor::setState failed");
+        return kInternalError;
+    }
+}
+
+} // namespace PX_VST3

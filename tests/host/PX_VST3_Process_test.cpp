@@ -1,0 +1,278 @@
+// The process entry: parameter queues, proxies, program and bypass, events, transport, channel
+// pointers, and the restarts after the block.
+#include "ProcessorKit.h"
+
+#include "CountingAllocator.h"
+#include "Marlo/Marlo_AudioMan.h"
+#include "PX_VST3_NavoParameter.h"
+#include "PlexarFrame/PX_AudioMan.h"
+#include "PlexarFrame/PX_PluginDefinition.h"
+#include "PlexarFrame/PX_ProcessDescription.h"
+#include "PlexarFrame/PX_Random.h"
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <xmmintrin.h>
+
+using namespace PX_VST3;
+using PX_Test::InitializedProcessor;
+using PX_Test::TestChanges;
+using PX_Test::TestEvents;
+
+namespace {
+
+// The first published float parameter with a range: one the host may move freely.
+int32_t firstFloatParameter(PX_AudioMan* core) {
+    for (int32_t n = 0; n < core->getNumParameters(true); ++n) {
+        const ::ParameterInfo* r = core->getParameterInfo(n, true);
+        if (r->getKind() == k_float && r->maxValue > r->minValue && (r->flags & kAutomatableFlag)) return n;
+    }
+    return -1;
+}
+
+Event noteOn(int16_t channel, int16_t pitch, int32_t offset) {
+    Event e{};
+    e.type = Event::kNoteOnEvent;
+    e.sampleOffset = offset;
+    e.noteOn.channel = channel;
+    e.noteOn.pitch = pitch;
+    e.noteOn.velocity = 0.5f;
+    return e;
+}
+
+} // namespace
+
+BOOST_FIXTURE_TEST_SUITE(vst3_process, InitializedProcessor)
+
+BOOST_AUTO_TEST_CASE(only_the_last_point_of_a_queue_is_written) {
+    const int32_t number = firstFloatParameter(processor->getCore());
+    BOOST_REQUIRE_GE(number, 0);
+    TestChanges changes;
+    changes.add(static_cast<PX_VST3::ParamID>(number), {{0, 0.1}, {10, 0.2}, {20, 0.9}});
+    BOOST_CHECK_EQUAL(block(64, &changes), kResultOk);
+    BOOST_CHECK_CLOSE(processor->getParamNormalized(static_cast<PX_VST3::ParamID>(number)), 0.9, 1e-3);
+}
+
+BOOST_AUTO_TEST_CASE(proxies_program_and_bad_identifiers) {
+    handler.restarts(); // the initial latency report may come with the first tick; not here
+    TestChanges changes;
+    changes
+        .add(200000 + 2 * 130 + 64, {{0, 1.0}})  // sustain on channel index 2
+        .add(200000 + 3 * 130 + 1, {{0, 0.25}})  // mod wheel
+        .add(400001, {{0, 0.5}})                 // program 64
+        .add(300000, {{0, 0.5}})                 // no such range
+        .add(200000 + 16 * 130 + 64, {{0, 0.5}}) // channel 17
+        .add(99999, {{0, 0.5}})                  // no such parameter
+        .add(400002, {{0, 0.5}});
+    BOOST_CHECK_EQUAL(block(64, &changes), kResultOk);
+    BOOST_CHECK_EQUAL(processor->getParamNormalized(200000 + 64), 1.0);
+    BOOST_CHECK_CLOSE(processor->getParamNormalized(400001), 64.0 / 127.0, 1e-9);
+    const auto restarts = handler.restarts();
+    BOOST_REQUIRE(!restarts.empty());
+    BOOST_CHECK_EQUAL(restarts.back().flags, 0x14);
+
+    // Bank select asks for new titles after the block.
+    TestChanges bank;
+    bank.add(200000 + 0, {{0, 0.0}});
+    block(16, &bank);
+    BOOST_CHECK_EQUAL(handler.restarts().back().flags, 0x10);
+
+    // The audio thread only counts the bad identifiers; the timer writes the line.
+    BOOST_CHECK(!log.contains("VST3 got bad parameter"));
+    PX_Platform::advanceManualTimers(60);
+    BOOST_CHECK(log.contains("VST3 got bad parameter 400002 (4 bad identifiers since the last report)"));
+}
+
+BOOST_AUTO_TEST_CASE(transport_tempo_and_bar_length) {
+    PX_ProcessDescription* pd = processor->getCore()->getProcessDescription();
+    block(32);
+    BOOST_CHECK_EQUAL(pd->tempo, 120.0);
+    BOOST_CHECK_EQUAL(pd->quartersPerBar, 4.0f);
+    BOOST_CHECK_EQUAL(pd->numSamples, 32);
+
+    const struct {
+        double tempo;
+        int32_t numerator, denominator;
+        double expectedTempo;
+        float quarters;
+    } cases[] = {
+        {90.0, 6, 8, 90.0, 3.0f},
+        {0.0, 3, 4, 120.0, 3.0f},
+        {140.0, 0, 0, 140.0, 4.0f},
+        {100.0, 7, 0, 100.0, 4.0f},
+    };
+    for (const auto& c : cases) {
+        ProcessContext context{};
+        context.tempo = c.tempo;
+        context.timeSigNumerator = c.numerator;
+        context.timeSigDenominator = c.denominator;
+        context.projectTimeMusic = 8.0;
+        context.barPositionMusic = 8.0;
+        block(32, nullptr, nullptr, nullptr, &context);
+        BOOST_TEST_CONTEXT(c.numerator << "/" << c.denominator) {
+            BOOST_CHECK_EQUAL(pd->tempo, c.expectedTempo);
+            BOOST_CHECK_EQUAL(pd->quartersPerBar, c.quarters);
+            BOOST_CHECK(std::isfinite(pd->barStart));
+        }
+    }
+}
+
+BOOST_AUTO_TEST_CASE(channel_pointers_of_odd_buses) {
+    PX_ProcessDescription* pd = processor->getCore()->getProcessDescription();
+    std::vector<float> mono(64, 0.0f), left(64, 0.0f), right(64, 0.0f);
+    float* in[1] = {mono.data()};
+    float* out[2] = {left.data(), right.data()};
+    AudioBusBuffers input{}, output{};
+    input.numChannels = 1;
+    input.channelBuffers32 = in;
+    output.numChannels = 2;
+    output.channelBuffers32 = out;
+    ProcessData data = PX_Test::blockData(64, &input, &output);
+    BOOST_CHECK_EQUAL(processor->process(data), kResultOk);
+    // A mono main input serves both core inputs.
+    BOOST_CHECK(pd->inputs[0] == mono.data() && pd->inputs[1] == mono.data());
+    BOOST_CHECK(pd->outputs[0] == left.data() && pd->outputs[1] == right.data());
+
+    // A flush: no samples, no buffers. The core still runs, over no channels.
+    ProcessData flush{};
+    BOOST_CHECK_EQUAL(processor->process(flush), kResultOk);
+    BOOST_CHECK(pd->inputs[0] == nullptr && pd->outputs[0] == nullptr);
+
+    // Frames but no output bus: nothing is processed and reports wait for the next block.
+    processor->meterChanged(0, 0);
+    ProcessData noOutput = PX_Test::blockData(64, &input, nullptr);
+    BOOST_CHECK_EQUAL(processor->process(noOutput), kResultOk);
+    BOOST_CHECK_EQUAL(processor->getReportCount(), 1);
+    // More than 16 output channels are cut to the 16 the core has.
+    std::vector<std::vector<float>> many(20, std::vector<float>(64, 0.0f));
+    std::vector<float*> pointers;
+    for (auto& c : many) pointers.push_back(c.data());
+    AudioBusBuffers wide{};
+    wide.numChannels = 20;
+    wide.channelBuffers32 = pointers.data();
+    ProcessData surround = PX_Test::blockData(64, &wide, &wide);
+    BOOST_CHECK_EQUAL(processor->process(surround), kResultOk);
+    BOOST_CHECK(pd->outputs[15] == pointers[15]);
+    // The reports are sent (and cleared) after a processed block.
+    BOOST_CHECK_EQUAL(processor->getReportCount(), 0);
+}
+
+// Random host blocks through the processor give the samples of the same blocks given to a core
+// directly, and the processor's block path allocates nothing.
+BOOST_AUTO_TEST_CASE(random_blocks_match_the_core_driven_directly_and_allocate_nothing) {
+    struct Block {
+        int32_t frames;
+        std::vector<std::pair<PX_VST3::ParamID, double>> changes;
+        std::vector<Event> events;
+    };
+    std::mt19937 random(4596);
+    PX_AudioMan* core = processor->getCore();
+    std::vector<int32_t> floats;
+    for (int32_t n = 0; n < core->getNumParameters(true); ++n) {
+        const ::ParameterInfo* r = core->getParameterInfo(n, true);
+        if (r->getKind() == k_float && r->maxValue > r->minValue && (r->flags & kAutomatableFlag))
+            floats.push_back(n);
+    }
+    BOOST_REQUIRE(!floats.empty());
+    std::vector<Block> blocks(1000);
+    for (Block& b : blocks) {
+        b.frames = random() % 8 == 0 ? 0 : static_cast<int32_t>(random() % 4097);
+        for (int k = static_cast<int>(random() % 3); k > 0; --k)
+            b.changes.emplace_back(static_cast<PX_VST3::ParamID>(floats[random() % floats.size()]),
+                                   static_cast<double>(random() % 1001) / 1000.0);
+        if (random() % 4 == 0)
+            b.events.push_back(noteOn(static_cast<int16_t>(random() % 17),
+                                      static_cast<int16_t>(36 + random() % 48),
+                                      b.frames > 0 ? static_cast<int32_t>(random() % b.frames) : 0));
+    }
+    const auto input = [](int32_t frame, int32_t channel) {
+        return 0.5f * std::sin(0.013f * static_cast<float>(frame) + static_cast<float>(channel));
+    };
+
+    // Through the processor.
+    std::vector<float> viaProcessor;
+    randomFloatSeed();
+    int allocations = 0;
+    int32_t position = 0;
+    for (const Block& b : blocks) {
+        std::vector<float> left(static_cast<std::size_t>(b.frames)),
+            right(static_cast<std::size_t>(b.frames));
+        for (int32_t i = 0; i < b.frames; ++i) {
+            left[i] = input(position + i, 0);
+            right[i] = input(position + i, 1);
+        }
+        float* channels[2] = {left.data(), right.data()};
+        AudioBusBuffers bus{};
+        bus.numChannels = 2;
+        bus.channelBuffers32 = channels;
+        TestChanges changes;
+        for (const auto& [id, value] : b.changes) changes.add(id, {{0, value}});
+        TestEvents events;
+        events.events = b.events;
+        ProcessData data = b.frames > 0 ? PX_Test::blockData(b.frames, &bus, &bus) : ProcessData{};
+        data.inputParameterChanges = &changes;
+        data.inputEvents = &events;
+        {
+            PX_Test::AllocationCounter counter;
+            processor->process(data);
+            allocations += counter.count();
+        }
+        viaProcessor.insert(viaProcessor.end(), left.begin(), left.end());
+        viaProcessor.insert(viaProcessor.end(), right.begin(), right.end());
+        position += b.frames;
+    }
+    BOOST_CHECK_EQUAL(allocations, 0);
+
+    // The same blocks given to a core directly, as the adapter would.
+    Marlo_AudioMan direct(PX_FourCC("nvMR"));
+    direct.setHostName("host_tests");
+    direct.setPluginAPI("VST3");
+    direct.initialize();
+    PX_ProcessDescription* pd = direct.getProcessDescription();
+    pd->setSampleRate(48000.0);
+    direct.reset();
+    randomFloatSeed();
+    std::vector<float> viaCore;
+    position = 0;
+    for (const Block& b : blocks) {
+        std::vector<float> left(static_cast<std::size_t>(b.frames)),
+            right(static_cast<std::size_t>(b.frames));
+        for (int32_t i = 0; i < b.frames; ++i) {
+            left[i] = input(position + i, 0);
+            right[i] = input(position + i, 1);
+        }
+        for (const auto& [id, value] : b.changes) {
+            const NavoParameter p(*direct.getParameterInfo(static_cast<int32_t>(id), true));
+            direct.setParameterValue(p.record().ParamID, static_cast<float>(p.toPlain(value)), false);
+        }
+        for (const Event& e : b.events)
+            direct.receiveEvent(0, e.noteOn.channel <= 15 ? e.noteOn.channel : 0,
+                                static_cast<float>(e.noteOn.pitch) + e.noteOn.tuning * 0.01f,
+                                e.noteOn.velocity * 127.0f, static_cast<uint32_t>(e.sampleOffset));
+        pd->numSamples = b.frames;
+        pd->tempo = 120.0;
+        pd->quartersPerBar = 4.0f;
+        setCurrentQuarter(pd, 0.0, 0.0);
+        for (int c = 0; c < PX_ProcessDescription::kMaxChannels; ++c)
+            pd->inputs[c] = pd->outputs[c] = pd->sideChain[c] = nullptr;
+        if (b.frames > 0) {
+            pd->inputs[0] = pd->outputs[0] = left.data();
+            pd->inputs[1] = pd->outputs[1] = right.data();
+        }
+        const uint32_t csr = _mm_getcsr();
+        _mm_setcsr(csr | 0x8040);
+        direct.process();
+        _mm_setcsr(csr);
+        viaCore.insert(viaCore.end(), left.begin(), left.end());
+        viaCore.insert(viaCore.end(), right.begin(), right.end());
+        position += b.frames;
+    }
+    BOOST_REQUIRE_EQUAL(viaProcessor.size(), viaCore.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < viaCore.size(); ++i)
+        if (std::memcmp(&viaProcessor[i], &viaCore[i], sizeof(float)) != 0) ++differing;
+    BOOST_CHECK_EQUAL(differing, 0u);
+}
+
+BOOST_AUTO_TEST_SUITE_END()
