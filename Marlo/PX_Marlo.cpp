@@ -92,6 +92,9 @@ void PX_Marlo::reset() {
 //--- latency -------------------------------------------------------------------------------------------
 
 PX_MarloLatency PX_Marlo::latencyOf(const PX_MarloParams& params, float hostRate) {
+    // A rate no host runs at still gives figures within int32.
+    if (!(hostRate >= 1.0f)) hostRate = 1.0f;
+    hostRate = std::min(hostRate, 1.0e7f);
     const bool bypassed = params.bypass != 0;
     if (params.mode == 2) { // Flange
         const int32_t latency = kBaseLatency + static_cast<int32_t>(hostRate * kFlangeSpanMs * 0.001f);
@@ -109,7 +112,12 @@ PX_MarloLatency PX_Marlo::computeLatency() {
     PX_MarloState* first = stateCopy(0);
     const PX_MarloParams* p = values();
     if (!first || !p) return {kBaseLatency, 0};
-    const PX_MarloLatency pair = latencyOf(*p, first->hostRate);
+    // The core's process record already holds a rate the host set since the last block, so the
+    // first query after a rate change is answered for the new rate.
+    const PX_ProcessDescription* pd = audioMan ? audioMan->getProcessDescription() : nullptr;
+    const float rate =
+        pd && std::isfinite(pd->sampleRate) && pd->sampleRate >= 1.0f ? pd->sampleRate : first->hostRate;
+    const PX_MarloLatency pair = latencyOf(*p, rate);
     // The back end's compensation ring holds 65536 samples.
     const int32_t delay = std::clamp(pair.outputDelay, 0, PX_MarloState::kLatencyRingMask);
     for (int32_t copy = 0; copy < numStateCopies; ++copy) {
