@@ -95,6 +95,9 @@ void PX_Marlo::reset() {
 //--- latency -------------------------------------------------------------------------------------------
 
 PX_MarloLatency PX_Marlo::latencyOf(const PX_MarloParams& params, float hostRate) {
+    // A rate no host runs at still gives figures within int32.
+    if (!(hostRate >= 1.0f)) hostRate = 1.0f;
+    hostRate = std::min(hostRate, 1.0e7f);
     const bool bypassed = PX_Relaxed::load(params.bypass) != 0;
     const int32_t mode = PX_Relaxed::load(params.mode);
     if (mode == 2) { // Flange
@@ -113,7 +116,12 @@ PX_MarloLatency PX_Marlo::computeLatency() {
     PX_MarloState* first = stateCopy(0);
     const PX_MarloParams* p = values();
     if (!first || !p) return {kBaseLatency, 0};
-    const PX_MarloLatency pair = latencyOf(*p, PX_Relaxed::load(first->hostRate));
+    // The core's process record already holds a rate the host set since the last block, so the
+    // first query after a rate change is answered for the new rate.
+    const PX_ProcessDescription* pd = audioMan ? audioMan->getProcessDescription() : nullptr;
+    const float recorded = pd ? PX_Relaxed::load(pd->sampleRate) : 0.0f;
+    const float rate = std::isfinite(recorded) && recorded >= 1.0f ? recorded : PX_Relaxed::load(first->hostRate);
+    const PX_MarloLatency pair = latencyOf(*p, rate);
     // The back end's compensation ring holds 65536 samples.
     const int32_t delay = std::clamp(pair.outputDelay, 0, PX_MarloState::kLatencyRingMask);
     for (int32_t copy = 0; copy < numStateCopies; ++copy) {

@@ -44,6 +44,11 @@ float PX_MarloBlock::hissOffsetDb(int32_t type) {
     return type == 0 ? 49.0f : 37.0f;
 }
 
+double PX_MarloBlock::hostTempo(double tempo) {
+    constexpr double kMaxHostTempo = 100000.0;
+    return tempo > 0.0 && tempo <= kMaxHostTempo ? tempo : kDefaultTempo;
+}
+
 float PX_MarloBlock::fadeMilliseconds(int32_t choice, double tempo) {
     choice = std::clamp(choice, -3, 23);
     if (choice < 0) return kFixedFadeMs[choice + 3];

@@ -72,6 +72,9 @@ struct PX_MarloBlock {
     // `tempo` the host tempo from the process record. audio thread, realtime-safe.
     void compute(PX_MarloState& state, PX_MarloParams& params, const PX_MarloRates& rates, double tempo);
 
+    // The tempo the tape plays at for a host's report: a tempo no host runs at (NaN, infinite, not
+    // above 0, or beyond 100000 bpm) is the default 120 bpm.
+    static double hostTempo(double tempo);
     // The tape-type table: Vintage (0), Modern (1, and any other type), or the Bypass Tape row.
     static PX_MarloTapeGains tapeGains(int32_t tapeType, bool bypassTape);
     // The hiss offset in dB of a stored tape type: 49 for Vintage, 37 for Modern.

@@ -5,6 +5,7 @@
 #include "PlexarFrame/PX_math.h"
 
 #include <algorithm>
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 // The delay stages of PX_MarloCore (Studio, and Delay / Flange) and the block's oversampled
@@ -149,6 +150,40 @@ struct OscillatorPair {
 } // namespace
 
 namespace {
+// Two head smoothers in the lanes of a double vector, each the float record's state plus its
+// residual, stepped by the one-pole rule in double so that a long delay arrives at its target.
+struct PreciseSmoothers {
+    __m128d s;
+    __m128d a;
+    PreciseSmoothers() = default;
+    PreciseSmoothers(const OnePole& p0, float r0, const OnePole& p1, float r1)
+        : s(_mm_setr_pd(static_cast<double>(p0.state) + r0, static_cast<double>(p1.state) + r1)),
+          a(_mm_setr_pd(*p0.coefficient, *p1.coefficient)) {}
+    [[gnu::always_inline]] __m128d step(__m128d target) {
+        s = (target - s) * a + s;
+        return s;
+    }
+    // Lane `lane` back into a record and its residual.
+    void store(int lane, OnePole& p, float& residual) const {
+        const double value = s[lane];
+        p.state = static_cast<float>(value);
+        residual = static_cast<float>(value - static_cast<double>(p.state));
+    }
+};
+
+// Lanes 0, 1 and lanes 2, 3 of a float vector as doubles, and back.
+[[gnu::always_inline]] inline __m128d lowerHalf(vf v) {
+    return _mm_cvtps_pd(v);
+}
+[[gnu::always_inline]] inline __m128d upperHalf(vf v) {
+    return _mm_cvtps_pd(_mm_movehl_ps(v, v));
+}
+[[gnu::always_inline]] inline vf narrow(__m128d lower, __m128d upper) {
+    return _mm_movelh_ps(_mm_cvtpd_ps(lower), _mm_cvtpd_ps(upper));
+}
+} // namespace
+
+namespace {
 // The four repro heads side by side, head h in lane h: each lane runs exactly the operations of
 // one head's scalar steps (oscillator, smoothers, targets, interpolated reads), so a lane holds
 // what that head alone computes. Lanes of heads that do not sound run along and are never
@@ -156,9 +191,8 @@ namespace {
 struct HeadLanes {
     vf current[2]; // the smoothed delays, left and right
     vf target[2];
-    vf smooth[2];      // the head smoothers' states
-    vf coefficient[2]; // and their coefficients
-    vf modValue;       // P_h
+    PreciseSmoothers smooth[2][2]; // the head smoothers, per side heads 1, 2 and heads 3, 4
+    vf modValue;                   // P_h
     vf modAmount;
     vf delay; // the heads' delays in delay-stage samples
     vf level[2];
@@ -174,8 +208,6 @@ struct HeadLanes {
             for (int ch = 0; ch < 2; ++ch) {
                 w[0 + ch][h] = state.headDelayCurrent[h][ch];
                 w[2 + ch][h] = state.headDelayTarget[h][ch];
-                w[4 + ch][h] = tape.headSmoother[h][ch].state;
-                w[6 + ch][h] = *tape.headSmoother[h][ch].coefficient;
                 w[8 + ch][h] = tape.headLevel[h][ch];
             }
             w[10][h] = state.headModValue[h];
@@ -186,9 +218,13 @@ struct HeadLanes {
         for (int ch = 0; ch < 2; ++ch) {
             current[ch] = _mm_load_ps(w[0 + ch]);
             target[ch] = _mm_load_ps(w[2 + ch]);
-            smooth[ch] = _mm_load_ps(w[4 + ch]);
-            coefficient[ch] = _mm_load_ps(w[6 + ch]);
             level[ch] = _mm_load_ps(w[8 + ch]);
+            for (int half = 0; half < 2; ++half) {
+                const int h = 2 * half;
+                smooth[ch][half] =
+                    PreciseSmoothers(tape.headSmoother[h][ch], tape.headSmootherResidual[h][ch],
+                                     tape.headSmoother[h + 1][ch], tape.headSmootherResidual[h + 1][ch]);
+            }
         }
         modValue = _mm_load_ps(w[10]);
         phase = _mm_load_ps(w[11]);
@@ -207,7 +243,6 @@ struct HeadLanes {
         for (int ch = 0; ch < 2; ++ch) {
             _mm_store_ps(w[0 + ch], current[ch]);
             _mm_store_ps(w[2 + ch], target[ch]);
-            _mm_store_ps(w[4 + ch], smooth[ch]);
         }
         _mm_store_ps(w[6], modValue);
         _mm_store_ps(w[7], phase);
@@ -215,7 +250,7 @@ struct HeadLanes {
             for (int ch = 0; ch < 2; ++ch) {
                 state.headDelayCurrent[h][ch] = w[0 + ch][h];
                 state.headDelayTarget[h][ch] = w[2 + ch][h];
-                tape.headSmoother[h][ch].state = w[4 + ch][h];
+                smooth[ch][h / 2].store(h % 2, tape.headSmoother[h][ch], tape.headSmootherResidual[h][ch]);
             }
             state.headModValue[h] = w[6][h];
             tape.headLfo[h].phase = w[7][h];
@@ -330,9 +365,9 @@ void runEchoDelayStage(PX_MarloState& state, int32_t headCount, int32_t count, I
         const float oL = sumHeads(readL * heads.level[0], headCount);
         const float oR = sumHeads(readR * heads.level[1], headCount);
         for (int ch = 0; ch < 2; ++ch) {
-            heads.smooth[ch] =
-                (heads.target[ch] - heads.smooth[ch]) * heads.coefficient[ch] + heads.smooth[ch];
-            heads.current[ch] = heads.smooth[ch];
+            const __m128d lower = heads.smooth[ch][0].step(lowerHalf(heads.target[ch]));
+            const __m128d upper = heads.smooth[ch][1].step(upperHalf(heads.target[ch]));
+            heads.current[ch] = narrow(lower, upper);
         }
         // Azimuth delays one side of the odd heads and the other side of the even ones.
         heads.target[0] = base + splat(wL) + heads.azimuth[0];
@@ -387,7 +422,8 @@ void runStudioDelayStage(PX_MarloState& state, int32_t count, Io& io) {
     // Left in lane 0, right in lane 1, the scalar steps lane by lane.
     vf current = pairOf(state.headDelayCurrent[0]);
     vf target = pairOf(state.headDelayTarget[0]);
-    OnePolePair head(tape.headSmoother[0]);
+    PreciseSmoothers head(tape.headSmoother[0][0], tape.headSmootherResidual[0][0], tape.headSmoother[0][1],
+                          tape.headSmootherResidual[0][1]);
     OnePolePair wow(tape.wowSmoother);
     vf wowTarget = pairOf(tape.wowTarget);
     vf wowOffset = pairOf(state.wowOffset);
@@ -411,7 +447,7 @@ void runStudioDelayStage(PX_MarloState& state, int32_t count, Io& io) {
         const vf m = (a + b) * splat(0.35f);
         // u = a a b and g = a b b side by side: [a a, a b] × b
         const vf ug = a * ab * b;
-        current = head.lowpass(atLeastZero(target));
+        current = _mm_cvtpd_ps(head.step(lowerHalf(atLeastZero(target))));
         wowOffset = wow.lowpass(wowTarget);
         // 7. head 1 follows the wow around its fixed delay (the sums are the same either
         // way round: wL + delay, delay + wR)
@@ -437,7 +473,8 @@ void runStudioDelayStage(PX_MarloState& state, int32_t count, Io& io) {
     state.headDelayCurrent[0][1] = current[1];
     state.headDelayTarget[0][0] = target[0];
     state.headDelayTarget[0][1] = target[1];
-    head.store(tape.headSmoother[0]);
+    head.store(0, tape.headSmoother[0][0], tape.headSmootherResidual[0][0]);
+    head.store(1, tape.headSmoother[0][1], tape.headSmootherResidual[0][1]);
     wow.store(tape.wowSmoother);
     oscillators.store(tape.wowLfo);
     storePair(tape.wowTarget, wowTarget);

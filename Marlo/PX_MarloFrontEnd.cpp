@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using PX_MarloDsp::kRest;
 
@@ -37,6 +38,20 @@ vf noiseFloorPair(PX_RandomRun& random) {
     return (oneToTwoLanes(nextBitPairLanes(random)) - splat(1.5f)) * splat(1e-6f);
 }
 } // namespace
+
+void guardInput(float* left, float* right, int32_t frames) {
+    const vf bound = _mm_set1_ps(kInputBound);
+    const vf smallest = _mm_set1_ps(std::numeric_limits<float>::min());
+    for (float* channel : {left, right}) {
+        for (int32_t f = 0; f + 4 <= frames; f += 4) {
+            const vf x = _mm_loadu_ps(channel + f);
+            const vf magnitude = PX_MarloPair::absolute(x);
+            // Both comparisons are false for NaN.
+            const vf keep = _mm_and_ps(_mm_cmpge_ps(magnitude, smallest), _mm_cmple_ps(magnitude, bound));
+            _mm_storeu_ps(channel + f, _mm_and_ps(x, keep));
+        }
+    }
+}
 
 void readFeedback(PX_MarloState& state, const PX_MarloBlock& block, float& fL, float& fR) {
     const int32_t i = state.feedbackRead & kRingMask;

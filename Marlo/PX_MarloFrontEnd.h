@@ -30,6 +30,16 @@ inline vf softClip3Pair(vf v) {
     return _mm_or_ps(inside, _mm_or_ps(_mm_and_ps(above, one), _mm_and_ps(below, minusOne)));
 }
 
+// The largest input magnitude the tape takes in (+36 dBFS); a real signal never comes near it.
+inline constexpr float kInputBound = 64.0f;
+
+// What the host hands over becomes something the tape can keep in its state, in place over
+// `frames` frames (a multiple of 4): NaN, infinities, denormals and anything beyond ±kInputBound
+// become 0. Such a value is a fault upstream, not a signal: limited to the bound instead, a burst
+// of them would hold the input high-pass and the soft clips for well over 50 ms. Runs before any
+// stage that keeps state, so a bad sample never poisons a filter or follower.
+void guardInput(float* left, float* right, int32_t frames);
+
 // The not-bypassed front end over `frames` frames (at most 64) of the input channels, in place.
 void process(PX_MarloState& state, const PX_MarloParams& params, const PX_MarloBlock& block, float* left,
              float* right, int32_t frames);

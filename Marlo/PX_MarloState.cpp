@@ -26,8 +26,11 @@ PX_MarloRates PX_MarloState::computeRates(float hostRate, int32_t frames) {
 }
 
 bool PX_MarloState::updateRates(const PX_MarloRates& rates) {
+    // 48, 96 and 192 kHz all oversample to 384 kHz: a new factor re-initialises as well, or the
+    // host-rate filters would keep the coefficients of the old rate.
+    if (std::fabs(osRate - rates.osRate) > 1.0f || oversamplingFactor(hostRate) != rates.factor)
+        reinitRequest = 1;
     PX_Relaxed::store(hostRate, rates.hostRate); // the latency reads it on the writer's thread
-    if (std::fabs(osRate - rates.osRate) > 1.0f) reinitRequest = 1;
     osRate = rates.osRate;
     return reinitRequest != 0;
 }

@@ -150,7 +150,8 @@ struct PX_MarloState {
 
     //--- audio thread, realtime-safe ------------------------------------------------------------
     // Stores the host rate, requests re-initialisation when the oversampled rate moved by more
-    // than 1 Hz, stores the new oversampled rate. Answers whether re-initialisation is requested.
+    // than 1 Hz or the oversampling factor changed, stores the new oversampled rate. Answers whether
+    // re-initialisation is requested.
     bool updateRates(const PX_MarloRates& rates);
     // Brings the state to silence: flags, the tape engine (reset when not yet done, which
     // allocates: the module's set-up does it first), modulation, every filter record linked

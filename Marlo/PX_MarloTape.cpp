@@ -202,5 +202,6 @@ void PX_MarloTape::resetFilters() {
     linkPair(hissDetector);
     linkPair(wowSmoother);
     for (auto& pair : headSmoother) linkPair(pair);
+    for (auto& pair : headSmootherResidual) pair[0] = pair[1] = 0.0f;
     compander.resetFilters();
 }

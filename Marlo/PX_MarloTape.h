@@ -173,6 +173,10 @@ struct PX_MarloTape {
     OnePole hissDetector[2];
     OnePole wowSmoother[2];
     OnePole headSmoother[kHeads][2];
+    // What each head smoother's float state could not hold. The delay stages step these smoothers
+    // in double (state + residual): in float, a long delay stops where a step rounds to nothing,
+    // about 2^-24 / a short of its target (48 delay-stage samples of a one-second echo).
+    float headSmootherResidual[kHeads][2];
     // Oscillators
     TableLfo wowLfo[2];
     TableLfo headLfo[kHeads];

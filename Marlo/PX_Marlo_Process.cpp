@@ -59,8 +59,20 @@ void PX_Marlo::process(int32_t* startChunk, int32_t* numChunks, PX_ModuleRecord*
     const bool bypass = PX_Relaxed::load(params->bypass) != 0 ||
                         (isRef && referenceBypassRequest.load() != 0 && referenceBypassHeld.load() == 0);
 
+    // 5., 6. rates and the oversampling factor; a move of more than 1 Hz in the oversampled rate,
+    // or another factor, re-initialises. A new host rate also moves the Flange latency and its compensation,
+    // which the core's reset (made before the first block at the new rate) could not know.
+    const PX_MarloRates rates = PX_MarloState::computeRates(hostRate, frames);
+    const bool hostRateMoved = hostRate != state->hostRate;
+    // 7.
+    if (state->updateRates(rates)) reinitialise(*state, *params, rates);
+    if (hostRateMoved) applyLatency(*state, latencyOf(*params, hostRate));
+
     // 4. switching bypass on, or another mode, re-sizes the tape rings within their allocation and
-    // clears them. The bypass state is kept at every block, so that every switch-on counts.
+    // clears them. The bypass state is kept at every block, so that every switch-on counts. This
+    // follows the re-initialisation, which forgets the mode: were it the other way round, the
+    // rings would be cleared once more at the next call, after one call's worth of audio, and
+    // host blocks of other lengths would render other samples.
     if ((bypass && !state->lastBypass) || mode != state->lastMode) {
         const bool longRing = !isRef && mode == kModeDelay;
         state->tape.allocateDelay(longRing ? PX_MarloTape::kMainDelayLength
@@ -70,15 +82,6 @@ void PX_Marlo::process(int32_t* startChunk, int32_t* numChunks, PX_ModuleRecord*
     }
     state->lastBypass = bypass ? 1 : 0;
 
-    // 5., 6. rates and the oversampling factor; a move of more than 1 Hz in the oversampled rate
-    // re-initialises. A new host rate also moves the Flange latency and its compensation, which the
-    // core's reset (made before the first block at the new rate) could not know.
-    const PX_MarloRates rates = PX_MarloState::computeRates(hostRate, frames);
-    const bool hostRateMoved = hostRate != state->hostRate;
-    // 7.
-    if (state->updateRates(rates)) reinitialise(*state, *params, rates);
-    if (hostRateMoved) applyLatency(*state, latencyOf(*params, hostRate));
-
     // 8. the idle tick handed the followers back at its own pace
     if (PX_MarloState::loadFlag(state->meterCoefPending)) {
         state->setMeterFollowers(false, frames);
@@ -86,6 +89,7 @@ void PX_Marlo::process(int32_t* startChunk, int32_t* numChunks, PX_ModuleRecord*
         PX_MarloState::storeFlag(state->meterCoefReady, true);
     }
 
+    const double tempo = PX_MarloBlock::hostTempo(pd->tempo);
     for (int32_t chunk = start; chunk < start + chunks; ++chunk) {
         // 9.
         stepSmoothers(*state, *params);
@@ -95,7 +99,8 @@ void PX_Marlo::process(int32_t* startChunk, int32_t* numChunks, PX_ModuleRecord*
                               base + (record->inChannel + 1) * kChannelFloats};
         float* const out[2] = {base + record->outChannel * kChannelFloats,
                                base + (record->outChannel + 1) * kChannelFloats};
-        runSignalPath(*state, *params, rates, bypass, in, out, pd->tempo);
+        PX_MarloFrontEnd::guardInput(in[0], in[1], kGridFrames);
+        runSignalPath(*state, *params, rates, bypass, in, out, tempo);
     }
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
-bool settled(const float* left, const float* right) {
+bool withinLimit(const float* left, const float* right) {
     for (int32_t f = 0; f < PX_ModuleInspector::kBlockFrames; ++f) {
         // Written so that a NaN counts as loud.
         if (!(std::fabs(left[f]) <= PX_ModuleInspector::kSettleLimit)) return false;
@@ -23,6 +23,51 @@ bool settled(const float* left, const float* right) {
     }
     return true;
 }
+
+double energy(const float* left, const float* right) {
+    double sum = 0.0;
+    for (int32_t f = 0; f < PX_ModuleInspector::kBlockFrames; ++f)
+        sum += static_cast<double>(left[f]) * left[f] + static_cast<double>(right[f]) * right[f];
+    return sum;
+}
+
+// Blocks of kBlockFrames that last `seconds` at `rate`, at least one.
+int32_t blocksOf(double seconds, float rate) {
+    const double r = std::isfinite(rate) && rate >= 1.0f ? rate : 48000.0;
+    const double blocks = std::ceil(seconds * r / PX_ModuleInspector::kBlockFrames);
+    return blocks < 1.0                                 ? 1
+           : blocks > PX_ModuleInspector::kSettleBlocks ? PX_ModuleInspector::kSettleBlocks
+                                                        : static_cast<int32_t>(blocks);
+}
+
+// Follows the silent blocks before the impulse: settled once the least time has passed and a whole
+// window stayed within the limit without decaying against the window before it.
+class Settling {
+public:
+    explicit Settling(float rate)
+        : least(blocksOf(PX_ModuleInspector::kLeastSettleSeconds, rate)),
+          window(blocksOf(PX_ModuleInspector::kDecayWindowSeconds, rate)) {}
+    bool settledAfter(const float* left, const float* right) {
+        ++blocks;
+        quiet = quiet && withinLimit(left, right);
+        current += energy(left, right);
+        if (blocks % window != 0) return false;
+        const bool decaying = current < PX_ModuleInspector::kDecayRatio * previous;
+        const bool settled = blocks >= least && quiet && !decaying && std::isfinite(current);
+        previous = current;
+        current = 0.0;
+        quiet = true;
+        return settled;
+    }
+
+private:
+    const int32_t least;
+    const int32_t window;
+    int32_t blocks = 0;
+    bool quiet = true;
+    double current = 0.0;
+    double previous = HUGE_VAL;
+};
 
 } // namespace
 
@@ -354,10 +399,11 @@ bool PX_ModuleInspector::measure(int32_t m, float* input) {
         int32_t numChunks = 4;
         cm.processFunction(&startChunk, &numChunks, &cm, &record);
     };
+    Settling settling(record.sampleRate);
     for (int32_t block = 0; block < kSettleBlocks; ++block) {
         std::memset(privateWork, 0, sizeof(float) * 2 * kBlockFrames);
         runBlock();
-        if (settled(left, right)) break;
+        if (settling.settledAfter(left, right)) break;
     }
     for (int32_t block = 0; block < kImpulseBlocks; ++block) {
         std::memset(privateWork, 0, sizeof(float) * 2 * kBlockFrames);

@@ -22,10 +22,17 @@ public:
     static constexpr int32_t kFrames = 2048; // analysis size
     static constexpr int32_t kRingSize = 4096;
     static constexpr int32_t kNameSize = 32;
-    static constexpr int32_t kBlockFrames = 64;      // frames of one measurement block
-    static constexpr int32_t kSettleBlocks = 1024;   // at most, before the impulse
-    static constexpr int32_t kImpulseBlocks = 32;    // 32 x 64 = 2048 response samples
-    static constexpr float kSettleLimit = 0.3f;      // a block within +-0.3 counts as settled
+    static constexpr int32_t kBlockFrames = 64;    // frames of one measurement block
+    static constexpr int32_t kSettleBlocks = 1024; // at most, before the impulse
+    static constexpr int32_t kImpulseBlocks = 32;  // 32 x 64 = 2048 response samples
+    static constexpr float kSettleLimit = 0.3f;    // a block beyond +-0.3 is never settled
+    // Settling runs at least this long (a module just reset finds its levels: the tape's bias
+    // fades in over a few milliseconds) and then until the output has stopped decaying: its
+    // energy over one window of kDecayWindowSeconds falls by no more than kDecayRatio from the
+    // window before (the tail of the previous impulse has given way to the module's own floor).
+    static constexpr double kLeastSettleSeconds = 0.05;
+    static constexpr double kDecayWindowSeconds = 0.01;
+    static constexpr double kDecayRatio = 0.9;
     static constexpr float kAnalysisScale = 1280.0f; // applied to the samples before the transform
     // Sent to a reference module directly (not broadcast) with argument 1 when a measurement starts
     // and 0 when it ends. A module with a bypass of its own (the tape module's idle bypass of its

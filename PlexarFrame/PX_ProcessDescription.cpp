@@ -115,7 +115,8 @@ void PX_ProcessDescription::setSampleRate(double rate) {
     samplePeriod = static_cast<float>(1.0 / rate);
     sampleRateD = rate;
     samplePeriodD = 1.0 / rate;
-    sampleRateInt = static_cast<int64_t>(rate);
+    // A rate outside int64 (or NaN) has no whole number; converting it would be undefined.
+    sampleRateInt = rate >= 0.0 && rate < 9.0e18 ? static_cast<int64_t>(rate) : 0;
     reserved1 = reserved0 / static_cast<float>(rate);
 }
 

@@ -308,7 +308,8 @@ BOOST_AUTO_TEST_CASE(reference_instance_reports_no_latency) {
     r.set(r.reference, PX_Marlo::kIndexMode, 2.0f);
     r.reference->reset();
     BOOST_TEST(r.rig.core.latencySamples == 966);
-    BOOST_TEST(ModuleRig::state(r.reference).reportedLatency == 6 + 882); // its own, kept to itself
+    // Its own figure, made for the core's current rate, and kept to itself.
+    BOOST_TEST(ModuleRig::state(r.reference).reportedLatency == 6 + 960);
 }
 
 // Bypass switched on starts the blink lit at the next idle tick (the writer of the parameter only

@@ -356,6 +356,32 @@ BOOST_AUTO_TEST_CASE(a_measurement_ignores_the_references_idle_bypass) {
     BOOST_TEST(std::fabs(magnitude(d->values, 10) - 1280.0) < 1.0); // coefficient 1, gain 1: flat at 0 dB
 }
 
+BOOST_AUTO_TEST_CASE(a_reference_settles_50_ms_and_until_its_output_stops_decaying) {
+    Bench bench;
+    bench.blocks(1);
+    bench.setMode(1);
+    // A tail that keeps falling: the reference's output decays by half every block.
+    float tail = 0.25f;
+    bench.reference->onProcess = [&]() {
+        bench.reference->offset = tail;
+        tail *= 0.5f;
+    };
+    int32_t before = bench.reference->processCalls;
+    BOOST_REQUIRE(bench.data(0));
+    const int32_t decayed = bench.reference->processCalls - before - 32;
+    // At 48 kHz: 38 blocks of 64 frames are 50 ms; windows of 8 blocks are 10 ms. Each window's
+    // energy falls against the one before for as long as the tail lasts (some 150 blocks, until
+    // it is 0), well past the 50 ms.
+    BOOST_TEST(decayed > 96);
+    BOOST_TEST(decayed % 8 == 0);
+    bench.reference->onProcess = nullptr;
+    bench.reference->offset = 0.0f;
+    // Silence settles at the first window's end after 50 ms.
+    before = bench.reference->processCalls;
+    BOOST_REQUIRE(bench.data(0));
+    BOOST_TEST(bench.reference->processCalls - before == 40 + 32);
+}
+
 BOOST_AUTO_TEST_CASE(a_loud_reference_is_measured_after_1024_settling_blocks) {
     Bench bench;
     bench.blocks(1);
@@ -367,7 +393,7 @@ BOOST_AUTO_TEST_CASE(a_loud_reference_is_measured_after_1024_settling_blocks) {
     bench.reference->offset = 0.0f;
     const int32_t quiet = bench.reference->processCalls;
     BOOST_REQUIRE(bench.data(0));
-    BOOST_TEST(bench.reference->processCalls - quiet == 1 + 32);
+    BOOST_TEST(bench.reference->processCalls - quiet == 40 + 32); // 50 ms and a 10 ms window
 }
 
 BOOST_AUTO_TEST_CASE(a_test_object_without_reference_fails_the_assertion_and_unlocks) {
@@ -500,8 +526,10 @@ struct TapeBench {
 };
 
 // The editor's analysis shows the main tape module's response: the inspector runs the reference with
-// the main module's values and must arrive at what the main module itself answers to the same impulse.
-BOOST_AUTO_TEST_CASE(a_measurement_of_cmt1_in_studio_with_flat_eq_matches_the_tape_modules_response) {
+// the main module's values and must arrive at what the main module itself answers to the same impulse,
+// from the first look on: the first once met the bias fading in (14.5 dB low at 1.9 kHz), later ones
+// the previous impulse's tail (2 dB off at 117 to 470 Hz).
+BOOST_AUTO_TEST_CASE(every_measurement_of_cmt1_in_studio_with_flat_eq_matches_the_tape_modules_response) {
     TapeBench bench;
     bench.set("mode", 0.0f);   // Studio
     bench.set("eqpre", 0.0f);  // Flat
@@ -512,21 +540,31 @@ BOOST_AUTO_TEST_CASE(a_measurement_of_cmt1_in_studio_with_flat_eq_matches_the_ta
     bench.set("mnoise", -100.0f);
     bench.rig.run(0, 4); // the tap
     *static_cast<int32_t*>(bench.inspector->getValueCell(PX_ModuleInspector::kMode)) = 1;
-    // The editor polls: the first measurement after the reference's reset meets a tape that has not
-    // found its levels yet (it is silent, so it passes as settled).
-    const PX_ModuleInspector::Data* d = nullptr;
-    for (int32_t poll = 0; poll < 4; ++poll) d = bench.data(0);
-    BOOST_REQUIRE(d);
 
     std::vector<float> h = bench.impulse(bench.main, 300);
     std::vector<float> response(2048);
     PX_RealFFT fft(2048);
     fft.forward(response.data(), h.data());
-    for (int32_t k : {100, 200, 300, 450, 600, 800}) {
-        const double measured = 20.0 * std::log10(magnitude(d->values, k) / 1280.0);
-        const double expected = 20.0 * std::log10(magnitude(response.data(), k));
-        BOOST_TEST(std::fabs(measured - expected) < 0.5,
-                   "bin " << k << ": " << measured << " vs " << expected);
+    // 100 Hz to 15 kHz in bins of 48000 / 2048 Hz.
+    const int32_t first = static_cast<int32_t>(std::ceil(100.0 * 2048.0 / 48000.0));
+    const int32_t last = static_cast<int32_t>(15000.0 * 2048.0 / 48000.0);
+    for (int32_t poll = 0; poll < 4; ++poll) {
+        const PX_ModuleInspector::Data* d = bench.data(0);
+        BOOST_REQUIRE(d);
+        double worst = 0.0;
+        int32_t worstBin = first;
+        for (int32_t k = first; k <= last; ++k) {
+            const double measured = 20.0 * std::log10(magnitude(d->values, k) / 1280.0);
+            const double expected = 20.0 * std::log10(magnitude(response.data(), k));
+            if (std::fabs(measured - expected) > worst) {
+                worst = std::fabs(measured - expected);
+                worstBin = k;
+            }
+        }
+        BOOST_TEST_MESSAGE("look " << poll << ": largest distance " << worst << " dB at "
+                                   << worstBin * 48000.0 / 2048.0 << " Hz");
+        BOOST_TEST(worst < 0.5,
+                   "look " << poll << ": " << worst << " dB off at " << worstBin * 48000.0 / 2048.0 << " Hz");
     }
 }
 
