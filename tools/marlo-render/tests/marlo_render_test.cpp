@@ -1,6 +1,7 @@
 // Runs the built marlo-render as a user would, in a temporary home, and reads back its files.
 #define BOOST_TEST_MODULE marlo_render
 #include "PX_TestSupport.h"
+#include "Presets/NKS_ChunkProperties.h"
 #include "Presets/NKS_Data.h"
 #include "Presets/NKS_File.h"
 
