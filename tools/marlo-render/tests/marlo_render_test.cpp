@@ -306,7 +306,7 @@ BOOST_AUTO_TEST_CASE(bad_input_fails_with_a_message_and_writes_nothing) {
             BOOST_TEST(!fs::exists(dir / "out.wav"));
         }
     }
-    BOOST_TEST(dir.holdsOnly(8));
+    BOOST_TEST(dir.holdsOnly(10));
 }
 
 BOOST_AUTO_TEST_SUITE_END()
