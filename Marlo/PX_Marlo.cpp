@@ -120,7 +120,8 @@ PX_MarloLatency PX_Marlo::computeLatency() {
     // first query after a rate change is answered for the new rate.
     const PX_ProcessDescription* pd = audioMan ? audioMan->getProcessDescription() : nullptr;
     const float recorded = pd ? PX_Relaxed::load(pd->sampleRate) : 0.0f;
-    const float rate = std::isfinite(recorded) && recorded >= 1.0f ? recorded : PX_Relaxed::load(first->hostRate);
+    const float rate =
+        std::isfinite(recorded) && recorded >= 1.0f ? recorded : PX_Relaxed::load(first->hostRate);
     const PX_MarloLatency pair = latencyOf(*p, rate);
     // The back end's compensation ring holds 65536 samples.
     const int32_t delay = std::clamp(pair.outputDelay, 0, PX_MarloState::kLatencyRingMask);

@@ -271,7 +271,7 @@ BOOST_AUTO_TEST_CASE(malformed_bodies_throw_the_library_errors) {
          Bytes().b({0x81}).str("list").b({0xdd, 0xff, 0xff, 0xff, 0xff}).s, 1},
         {"a map of four billion entries", Bytes().b({0xdf, 0xff, 0xff, 0xff, 0xff}).s, 1},
         {"a string longer than the body", Bytes().b({0x81}).str("name").b({0xdb, 0x7f, 0xff, 0xff, 0xff}).s,
-         1},
+         0}, // a string claim waits for its bytes: no complete object
         {"a name that is a number", Bytes().b({0x81}).str("name").b({5}).s, 2},
     };
     for (const auto& c : cases) {
