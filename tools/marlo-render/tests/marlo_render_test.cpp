@@ -407,8 +407,7 @@ BOOST_AUTO_TEST_CASE(bad_input_fails_with_a_message_and_writes_nothing) {
             BOOST_TEST(!fs::exists(dir / "out.wav"));
         }
     }
-<<<<<<< HEAD
-    BOOST_TEST(dir.holdsOnly(15));
+    BOOST_TEST(dir.holdsOnly(17)); // the files above and the two NKS files
 }
 
 BOOST_AUTO_TEST_CASE(quiet_without_verbose_and_the_log_with_it) {
@@ -632,9 +631,6 @@ BOOST_AUTO_TEST_CASE(a_full_disk_fails_the_render_and_a_later_output_failing_kee
     BOOST_TEST(onDisk == std::vector<std::string>{"filler"});
     BOOST_TEST(dir.names() == std::vector<std::string>{"out.wav"});
     BOOST_TEST(readText(dir / "out.wav") == "old");
-=======
-    BOOST_TEST(dir.holdsOnly(10));
->>>>>>> wt-p2
 }
 
 BOOST_AUTO_TEST_SUITE_END()
