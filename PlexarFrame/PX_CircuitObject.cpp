@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -220,7 +221,13 @@ void PX_CircuitObject::parameterChanged(int32_t* indexPointer, float* valuePoint
     if (active == wasActive) return;
     switchRecord(record, active);
     if (!record->module) return;
-    if (active) record->module->reset();
+    if (active) {
+        // A module switched back on starts from a reset, which a block must not meet half done:
+        // the host may automate the switch from any thread while the audio thread renders.
+        std::unique_lock<std::recursive_mutex> render;
+        if (audioMan) render = std::unique_lock<std::recursive_mutex>(audioMan->renderLock);
+        record->module->reset();
+    }
     PX_AudioObject** linked = nullptr;
     const int32_t numLinked = record->module->getLinkedModules(&linked);
     for (int32_t i = 0; linked && i < numLinked; ++i) {
