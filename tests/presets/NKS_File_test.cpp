@@ -72,18 +72,7 @@ const std::string kPlidData =
     versioned(Bytes().b({0x81}).str("VST.magic").b({0xce, 0x6e, 0x76, 0x4d, 0x52}).s);
 
 std::string minimalFile() {
-    const std::string nisi = versioned(Bytes()
-                                           .b({0x84})
-                                           .str("name")
-                                           .str("A")
-                                           .str("vendor")
-                                           .str("B")
-                                           .str("deviceType")
-                                           .str("FX")
-                                           .str("bankchain")
-                                           .b({0x91})
-                                           .str("C")
-                                           .s);
+    const std::string nisi = versioned(minimalSoundInfoMap());
     Bytes page;
     page.b({0x81}).str("ni8").b({0x91, 0x98});
     for (int i = 0; i < 8; ++i) page.b({0x81}).str("name").str("unassigned");

@@ -38,6 +38,23 @@ inline std::string hex(const std::string& bytes) {
     return out;
 }
 
+// The smallest sound information map: name "A", vendor "B", device type "FX", a bank chain of "C"
+// (44 bytes, keys in table order).
+inline std::string minimalSoundInfoMap() {
+    return Bytes()
+        .b({0x84})
+        .str("name")
+        .str("A")
+        .str("vendor")
+        .str("B")
+        .str("deviceType")
+        .str("FX")
+        .str("bankchain")
+        .b({0x91})
+        .str("C")
+        .s;
+}
+
 inline uint32_t le32(const std::string& bytes, std::size_t at) {
     return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) |
            static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |

@@ -54,18 +54,7 @@ BOOST_AUTO_TEST_CASE(body_s_reads_and_writes_back_byte_for_byte) {
 
 BOOST_AUTO_TEST_CASE(the_smallest_sound_info_is_a_44_byte_map_in_table_order) {
     SoundInfoChunk chunk = minimalSoundInfo();
-    const std::string expected = Bytes()
-                                     .b({0x84})
-                                     .str("name")
-                                     .str("A")
-                                     .str("vendor")
-                                     .str("B")
-                                     .str("deviceType")
-                                     .str("FX")
-                                     .str("bankchain")
-                                     .b({0x91})
-                                     .str("C")
-                                     .s;
+    const std::string expected = minimalSoundInfoMap();
     std::ostringstream out;
     BOOST_TEST(chunk.write(out) == 44);
     BOOST_TEST(hex(out.str()) == hex(expected));
