@@ -10,6 +10,7 @@
 #include "PlexarFrame/PX_ProcessDescription.h"
 #include "PlexarFrame/PX_Random.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -186,8 +187,14 @@ BOOST_AUTO_TEST_CASE(random_blocks_match_the_core_driven_directly_and_allocate_n
                                       static_cast<int16_t>(36 + random() % 48),
                                       b.frames > 0 ? static_cast<int32_t>(random() % b.frames) : 0));
     }
-    const auto input = [](int32_t frame, int32_t channel) {
-        return 0.5f * std::sin(0.013f * static_cast<float>(frame) + static_cast<float>(channel));
+    // A block's two input channels from `position` on; the processing writes its output over them.
+    const auto inputAt = [](int32_t position, int32_t frames) {
+        std::array<std::vector<float>, 2> channels;
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < frames; ++i)
+                channels[c].push_back(
+                    0.5f * std::sin(0.013f * static_cast<float>(position + i) + static_cast<float>(c)));
+        return channels;
     };
 
     // Through the processor.
@@ -196,12 +203,7 @@ BOOST_AUTO_TEST_CASE(random_blocks_match_the_core_driven_directly_and_allocate_n
     int allocations = 0;
     int32_t position = 0;
     for (const Block& b : blocks) {
-        std::vector<float> left(static_cast<std::size_t>(b.frames)),
-            right(static_cast<std::size_t>(b.frames));
-        for (int32_t i = 0; i < b.frames; ++i) {
-            left[i] = input(position + i, 0);
-            right[i] = input(position + i, 1);
-        }
+        auto [left, right] = inputAt(position, b.frames);
         float* channels[2] = {left.data(), right.data()};
         AudioBusBuffers bus{};
         bus.numChannels = 2;
@@ -236,12 +238,7 @@ BOOST_AUTO_TEST_CASE(random_blocks_match_the_core_driven_directly_and_allocate_n
     std::vector<float> viaCore;
     position = 0;
     for (const Block& b : blocks) {
-        std::vector<float> left(static_cast<std::size_t>(b.frames)),
-            right(static_cast<std::size_t>(b.frames));
-        for (int32_t i = 0; i < b.frames; ++i) {
-            left[i] = input(position + i, 0);
-            right[i] = input(position + i, 1);
-        }
+        auto [left, right] = inputAt(position, b.frames);
         for (const auto& [id, value] : b.changes) {
             const NavoParameter p(*direct.getParameterInfo(static_cast<int32_t>(id), true));
             direct.setParameterValue(p.record().ParamID, static_cast<float>(p.toPlain(value)), false);

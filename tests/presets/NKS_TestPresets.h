@@ -6,6 +6,8 @@
 #include "NKS_TestBytes.h"
 #include "Presets/ControllerAssignmetChunk.h"
 #include "Presets/NKS_ChunkProperties.h"
+#include "Presets/NKS_Data.h"
+#include "Presets/NKS_File.h"
 #include "Presets/SoundInfoChunk.h"
 
 #include <string>
@@ -84,6 +86,21 @@ std::string writtenBody(Chunk& chunk) {
     std::ostringstream out;
     chunk.write(out);
     return out.str();
+}
+
+// Writes an NKS preset file at `path` whose plug-in state is `state`: sound information `name`,
+// vendor "navo", device type "FX", bank chain "Marlo", and one page of unassigned controllers.
+inline void writeNksPreset(const std::string& path, const std::string& name, const std::string& state) {
+    NKS_Data data;
+    data.setString(&SoundInfoChunkProperty::NAME, name);
+    data.setString(&SoundInfoChunkProperty::VENDOR, "navo");
+    data.setString(&SoundInfoChunkProperty::DEVICETYPE, "FX");
+    data.addBankChain("Marlo");
+    data.controllerAssignments.addPage();
+    data.setPluginState(state.data(), static_cast<int32_t>(state.size()));
+    RIFF::File riff(riffId("NIKS"));
+    NKS_File::addMissingChunks(&riff);
+    NKS_File(&riff, &data).write(path);
 }
 
 } // namespace NKS_Test

@@ -17,18 +17,8 @@ namespace {
 
 // The bytes of an NKS file holding `state`.
 std::string nksBytes(const std::string& state) {
-    NKS_Data data;
-    data.setString(&SoundInfoChunkProperty::NAME, "Warm");
-    data.setString(&SoundInfoChunkProperty::VENDOR, "navo");
-    data.setString(&SoundInfoChunkProperty::DEVICETYPE, "FX");
-    data.addBankChain("Marlo");
-    data.controllerAssignments.addPage();
-    data.setPluginState(state.data(), static_cast<int32_t>(state.size()));
     PX_TempFile out;
-    RIFF::File riff(riffId("NIKS"));
-    NKS_File::addMissingChunks(&riff);
-    NKS_File nks(&riff, &data);
-    nks.write(out.path());
+    writeNksPreset(out.path(), "Warm", state);
     return out.read();
 }
 

@@ -1,9 +1,7 @@
 // Runs the built marlo-render as a user would, in a temporary home, and reads back its files.
 #define BOOST_TEST_MODULE marlo_render
 #include "PX_TestSupport.h"
-#include "Presets/NKS_ChunkProperties.h"
-#include "Presets/NKS_Data.h"
-#include "Presets/NKS_File.h"
+#include "tests/presets/NKS_TestPresets.h"
 
 #include <boost/test/unit_test.hpp>
 
@@ -186,16 +184,7 @@ struct Folder {
 
 // An NKS preset file whose plug-in state is `state`.
 void writeNks(const std::string& path, const std::string& state) {
-    NKS_Data data;
-    data.setString(&SoundInfoChunkProperty::NAME, "state");
-    data.setString(&SoundInfoChunkProperty::VENDOR, "navo");
-    data.setString(&SoundInfoChunkProperty::DEVICETYPE, "FX");
-    data.addBankChain("Marlo");
-    data.controllerAssignments.addPage();
-    data.setPluginState(state.data(), static_cast<int32_t>(state.size()));
-    RIFF::File riff(0x534b494e); // "NIKS"
-    NKS_File::addMissingChunks(&riff);
-    NKS_File(&riff, &data).write(path);
+    NKS_Test::writeNksPreset(path, "state", state);
 }
 
 } // namespace
