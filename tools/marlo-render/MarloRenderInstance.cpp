@@ -5,7 +5,6 @@
 #include "PlexarFrame/PX_AudioObject.h"
 #include "PlexarFrame/PX_ParaMan.h"
 #include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_PresetFormats.h"
 #include "PlexarFrame/PX_ProcessDescription.h"
 #include "PlexarFrame/PX_Random.h"
 #include "PlexarFrame/PX_STD.h"
@@ -202,15 +201,9 @@ bool MarloRenderInstance::loadPreset(const std::string& path, std::string& error
     std::string kind = dot == std::string::npos ? std::string() : path.substr(dot);
     for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (kind != ".fxp" && kind != ".nksf") kind = ".pxt";
-    if (kind == ".nksf") {
-        // An NKS file carries the state text in its "PCHK" chunk; the core reads it through the
-        // reader the preset layer registered. A file that reader cannot take is named as such.
-        std::string text;
-        if (!PX_PresetFormats::readState(".nksf", bytes.data(), bytes.size(), text)) {
-            error = "preset '" + path + "': not a readable NKS file";
-            return false;
-        }
-    } else if (bytes.size() <= (kind == ".fxp" ? 60u : 0u)) {
+    // An NKS file carries the state text in its "PCHK" chunk: the core reads it through the reader
+    // the preset layer registered.
+    if (kind != ".nksf" && bytes.size() <= (kind == ".fxp" ? 60u : 0u)) {
         error = "preset '" + path + "' is empty";
         return false;
     }
@@ -230,7 +223,8 @@ bool MarloRenderInstance::loadPreset(const std::string& path, std::string& error
         manager->setReadObserver(nullptr);
     }
     if (!loaded) {
-        error = "preset '" + path + "' was not loaded";
+        error = kind == ".nksf" ? "preset '" + path + "': not a readable NKS file"
+                                : "preset '" + path + "' was not loaded";
         return false;
     }
     if (notTaken.count > 0) {
