@@ -2,6 +2,7 @@
 
 #include "PlexarFrame/PX_AudioMan.h"
 #include "PlexarFrame/PX_ProcessDescription.h"
+#include "PlexarFrame/PX_RealFFT.h"
 #include "PlexarFrame/PX_STD.h"
 #include "PlexarFrame/PX_Types.h"
 
@@ -14,6 +15,65 @@ std::atomic<bool> PX_ModuleInspector::analysisDataExists{false};
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
+constexpr double kPi = 3.14159265358979323846;
+constexpr int32_t kHalf = PX_ModuleInspector::kFrames / 2;
+
+// One period of the measurement's excitation and the reciprocal of its spectrum (PX_RealFFT layout:
+// real parts of bins 0 to kHalf, then the imaginary parts of bins 1 to kHalf - 1).
+struct Excitation {
+    float signal[PX_ModuleInspector::kFrames];
+    float reciprocal[PX_ModuleInspector::kFrames];
+};
+
+// A multitone in every bin: from bin 4 on each bin's power falls as 1 / k (equal power per octave,
+// which keeps the top octaves, where the tape's pre-emphasis lifts the level, as quiet as program
+// material has them), below bin 4 the bins hold bin 4's level; DC and the top bin carry their
+// neighbour's level so that every bin can be divided by. Schroeder's phases for that power
+// distribution keep the peak within 6 dB of the RMS level.
+Excitation makeExcitation() {
+    constexpr int32_t n = PX_ModuleInspector::kFrames;
+    auto level = [](int32_t k) { return 1.0 / std::sqrt(static_cast<double>(k < 4 ? 4 : k)); };
+    double total = 0.0;
+    for (int32_t k = 1; k < kHalf; ++k) total += level(k) * level(k);
+    float designed[n] = {};
+    double share = 0.0;  // the power of the bins below k
+    double offset = 0.0; // sum over l < k of (k - l) x power of bin l
+    for (int32_t k = 1; k < kHalf; ++k) {
+        const double phase = -2.0 * kPi * std::fmod(offset, 1.0);
+        designed[k] = static_cast<float>(level(k) * std::cos(phase));
+        designed[kHalf + k] = static_cast<float>(level(k) * std::sin(phase));
+        share += level(k) * level(k) / total;
+        offset += share;
+    }
+    designed[0] = static_cast<float>(level(1));
+    designed[kHalf] = static_cast<float>(level(kHalf - 1));
+
+    Excitation e{};
+    PX_RealFFT fft(n);
+    fft.inverse(designed, e.signal);
+    double power = 0.0;
+    for (float x : e.signal) power += static_cast<double>(x) * x;
+    const double gain = PX_ModuleInspector::kExcitationRms / std::sqrt(power / n);
+    for (float& x : e.signal) x = static_cast<float>(x * gain);
+    // The reciprocal of what is played, in single precision as it is played.
+    float spectrum[n];
+    fft.forward(spectrum, e.signal);
+    e.reciprocal[0] = 1.0f / spectrum[0];
+    e.reciprocal[kHalf] = 1.0f / spectrum[kHalf];
+    for (int32_t k = 1; k < kHalf; ++k) {
+        const double re = spectrum[k];
+        const double im = spectrum[kHalf + k];
+        const double norm = re * re + im * im;
+        e.reciprocal[k] = static_cast<float>(re / norm);
+        e.reciprocal[kHalf + k] = static_cast<float>(-im / norm);
+    }
+    return e;
+}
+
+const Excitation& excitation() {
+    static const Excitation made = makeExcitation();
+    return made;
+}
 
 bool withinLimit(const float* left, const float* right) {
     for (int32_t f = 0; f < PX_ModuleInspector::kBlockFrames; ++f) {
@@ -40,12 +100,12 @@ int32_t blocksOf(double seconds, float rate) {
                                                         : static_cast<int32_t>(blocks);
 }
 
-// Follows the silent blocks before the impulse: settled once the least time has passed and a whole
+// Follows the silent blocks before the excitation: settled once the least time has passed and a whole
 // window stayed within the limit without decaying against the window before it.
 class Settling {
 public:
-    explicit Settling(float rate)
-        : least(blocksOf(PX_ModuleInspector::kLeastSettleSeconds, rate)),
+    Settling(double leastSeconds, float rate)
+        : least(blocksOf(leastSeconds, rate)),
           window(blocksOf(PX_ModuleInspector::kDecayWindowSeconds, rate)) {}
     bool settledAfter(const float* left, const float* right) {
         ++blocks;
@@ -103,7 +163,8 @@ private:
     PX_AudioObject* reference_;
 };
 
-PX_ModuleInspector::PX_ModuleInspector(PX_AudioMan* core, const char* text) : PX_AudioObject(core, text) {
+PX_ModuleInspector::PX_ModuleInspector(PX_AudioMan* core, const char* text)
+    : PX_AudioObject(core, text), transform(std::make_unique<PX_RealFFT>(kFrames)) {
     configure(kTypeBits, 4, 2, 0, 0);
     PX_STD::Sprintf(names[0], "%s", "Audio");
 }
@@ -112,6 +173,19 @@ PX_ModuleInspector::~PX_ModuleInspector() = default;
 
 bool PX_ModuleInspector::hasAnalysisData() {
     return analysisDataExists.load(std::memory_order_acquire);
+}
+
+int32_t PX_ModuleInspector::leadInPeriods(float rate) {
+    const double r = std::isfinite(rate) && rate >= 1.0f ? rate : 48000.0;
+    const double periods = std::ceil(kLeadInSeconds * r / kFrames);
+    constexpr int32_t most = kSettleBlocks / kPeriodBlocks;
+    return periods < kLeastLeadInPeriods ? kLeastLeadInPeriods
+           : periods > most              ? most
+                                         : static_cast<int32_t>(periods);
+}
+
+const float* PX_ModuleInspector::excitationPeriod() {
+    return excitation().signal;
 }
 
 //--- set-up ----------------------------------------------------------------------------------------
@@ -287,7 +361,7 @@ void* PX_ModuleInspector::getParameterData(int32_t index) {
 
     const int32_t m = std::atomic_ref<int32_t>(mode).load(std::memory_order_relaxed);
     if (m >= 1) {
-        if (!measure(m, input)) return nullptr;
+        if (!measure(m, input, spectrum)) return nullptr;
     } else {
         copyRing(input);
         const int32_t type = std::atomic_ref<int32_t>(window).load(std::memory_order_relaxed);
@@ -351,7 +425,7 @@ void PX_ModuleInspector::copyValues(PX_AudioObject* from, PX_AudioObject* to) {
     if (bytes % 4) std::memcpy(target + words, source + words, static_cast<std::size_t>(bytes % 4));
 }
 
-bool PX_ModuleInspector::measure(int32_t m, float* input) {
+bool PX_ModuleInspector::measure(int32_t m, float* input, float* scratch) {
     if (m > numTestObjects) {
         PX_STD::print("PX_ModuleInspector: Mode %d names no test object (%d registered)", m, numTestObjects);
         return false;
@@ -368,7 +442,8 @@ bool PX_ModuleInspector::measure(int32_t m, float* input) {
 
     MeasurementScope scope(this, cm.module);
     if (test.module) copyValues(test.module, cm.module);
-    if (!test.initialised) {
+    const bool reset = !test.initialised;
+    if (reset) {
         cm.module->reset();
         test.initialised = true;
     }
@@ -399,20 +474,43 @@ bool PX_ModuleInspector::measure(int32_t m, float* input) {
         int32_t numChunks = 4;
         cm.processFunction(&startChunk, &numChunks, &cm, &record);
     };
-    Settling settling(record.sampleRate);
+    Settling settling(reset ? kResetSettleSeconds : kLeastSettleSeconds, record.sampleRate);
     for (int32_t block = 0; block < kSettleBlocks; ++block) {
         std::memset(privateWork, 0, sizeof(float) * 2 * kBlockFrames);
         runBlock();
         if (settling.settledAfter(left, right)) break;
     }
-    for (int32_t block = 0; block < kImpulseBlocks; ++block) {
-        std::memset(privateWork, 0, sizeof(float) * 2 * kBlockFrames);
-        if (block == 0) {
-            left[0] = 1.0f;
-            right[0] = 1.0f;
+    const Excitation& e = excitation();
+    const int32_t leadIn = leadInPeriods(record.sampleRate);
+    constexpr float share = 1.0f / kAveragedPeriods;
+    std::memset(input, 0, sizeof(float) * kFrames);
+    for (int32_t period = 0; period < leadIn + kAveragedPeriods; ++period) {
+        for (int32_t block = 0; block < kPeriodBlocks; ++block) {
+            const float* x = e.signal + block * kBlockFrames;
+            std::memcpy(left, x, sizeof(float) * kBlockFrames);
+            std::memcpy(right, x, sizeof(float) * kBlockFrames);
+            runBlock();
+            if (period < leadIn) continue;
+            float* sum = input + block * kBlockFrames;
+            for (int32_t f = 0; f < kBlockFrames; ++f) sum[f] += left[f] * share;
         }
-        runBlock();
-        std::memcpy(input + block * kBlockFrames, left, sizeof(float) * kBlockFrames);
     }
+    deconvolve(input, scratch);
     return true;
+}
+
+void PX_ModuleInspector::deconvolve(float* input, float* scratch) {
+    const float* r = excitation().reciprocal;
+    transform->forward(scratch, input);
+    scratch[0] *= r[0];
+    scratch[kHalf] *= r[kHalf];
+    for (int32_t k = 1; k < kHalf; ++k) {
+        const float re = scratch[k];
+        const float im = scratch[kHalf + k];
+        scratch[k] = re * r[k] - im * r[kHalf + k];
+        scratch[kHalf + k] = re * r[kHalf + k] + im * r[k];
+    }
+    transform->inverse(scratch, input);
+    constexpr float unscale = 1.0f / kFrames;
+    for (int32_t i = 0; i < kFrames; ++i) input[i] *= unscale;
 }

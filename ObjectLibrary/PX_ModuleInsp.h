@@ -2,10 +2,11 @@
 // Its process taps the mono sum of its channel pair into a 4096-sample ring without changing the audio; its
 // two data parameters, "Spectrum" and "Cepstrum", describe on request either the last 2048 tapped samples
 // ("Mode" 0) or the impulse response of a registered test object's reference module run with the values of
-// the module under test
-// ("Mode" m >= 1), through the core's 2048-point analysis transform. Owns its reference modules (its
-// children). Threads: the tap runs on the audio thread (realtime-safe); measurements run on the thread
-// that reads parameter data (the editor's) under a lock of the inspector's own, never taken on the
+// the module under test ("Mode" m >= 1), through the core's 2048-point analysis transform. The response is
+// measured at a small-signal level with a periodic multitone and deconvolved, so that a module that
+// saturates (the tape) is shown as it answers program material, not a full-scale click. Owns its reference
+// modules (its children). Threads: the tap runs on the audio thread (realtime-safe); measurements run on the
+// thread that reads parameter data (the editor's) under a lock of the inspector's own, never taken on the
 // audio thread; registration and set-up on the creating thread. Samples are floats, full scale 1.0.
 #pragma once
 
@@ -13,7 +14,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+
+class PX_RealFFT;
 
 class PX_ModuleInspector : public PX_AudioObject {
 public:
@@ -23,16 +27,31 @@ public:
     static constexpr int32_t kRingSize = 4096;
     static constexpr int32_t kNameSize = 32;
     static constexpr int32_t kBlockFrames = 64;    // frames of one measurement block
-    static constexpr int32_t kSettleBlocks = 1024; // at most, before the impulse
-    static constexpr int32_t kImpulseBlocks = 32;  // 32 x 64 = 2048 response samples
+    static constexpr int32_t kSettleBlocks = 1024; // at most, before the excitation
+    static constexpr int32_t kPeriodBlocks = 32;   // one period of the excitation: 32 x 64 = 2048 samples
     static constexpr float kSettleLimit = 0.3f;    // a block beyond +-0.3 is never settled
-    // Settling runs at least this long (a module just reset finds its levels: the tape's bias
-    // fades in over a few milliseconds) and then until the output has stopped decaying: its
-    // energy over one window of kDecayWindowSeconds falls by no more than kDecayRatio from the
-    // window before (the tail of the previous impulse has given way to the module's own floor).
+    // Settling runs at least kLeastSettleSeconds, kResetSettleSeconds on the look that resets the
+    // reference (a module just reset finds its operating point: the tape's bias fades in over a
+    // few milliseconds, and its response goes on drifting for some 0.4 s, unseen in silence), and
+    // then until the output has stopped decaying: its energy over one window of
+    // kDecayWindowSeconds falls by no more than kDecayRatio from the window before (the tail of
+    // the previous measurement has given way to the module's own floor).
     static constexpr double kLeastSettleSeconds = 0.05;
+    static constexpr double kResetSettleSeconds = 0.5;
     static constexpr double kDecayWindowSeconds = 0.01;
     static constexpr double kDecayRatio = 0.9;
+    // The excitation after settling: a periodic multitone of kFrames samples, its bins equal in power
+    // per octave and its phases spread so that its peak stays within 6 dB of its RMS level of
+    // kExcitationRms (-40 dBFS). A unit impulse drives a saturating module far from its operating
+    // point (the tape answered a full-scale click up to 19 dB below its small-signal response around
+    // 400 Hz). The reference runs the excitation for kLeadInSeconds (at least kLeastLeadInPeriods
+    // periods), by which the response to its start has died away; the output of the next
+    // kAveragedPeriods periods is averaged and divided by the excitation bin by bin: the periodic
+    // impulse response, whose spectrum is the module's steady-state response at each bin.
+    static constexpr float kExcitationRms = 0.01f;
+    static constexpr double kLeadInSeconds = 0.08;
+    static constexpr int32_t kLeastLeadInPeriods = 2;
+    static constexpr int32_t kAveragedPeriods = 4;
     static constexpr float kAnalysisScale = 1280.0f; // applied to the samples before the transform
     // Sent to a reference module directly (not broadcast) with argument 1 when a measurement starts
     // and 0 when it ends. A module with a bypass of its own (the tape module's idle bypass of its
@@ -108,6 +127,12 @@ public:
     // Whether any inspector of the process has tapped audio. any thread.
     static bool hasAnalysisData();
 
+    // Periods of the excitation run before the averaged ones at `rate` (48 kHz when the rate is
+    // unusable), and the period the reference starts them with: one period of kFrames samples.
+    // any thread.
+    static int32_t leadInPeriods(float rate);
+    static const float* excitationPeriod();
+
     //--- inspection ------------------------------------------------------------------------------
     bool isDataReady() const { return dataReady.load(std::memory_order_acquire); }
     int32_t getNumTestObjects() const { return numTestObjects; }
@@ -118,12 +143,16 @@ public:
 private:
     class MeasurementScope;
 
-    // Runs test object m's reference into the input buffer; false when it cannot (logged).
-    bool measure(int32_t m, float* input);
+    // Measures test object m's reference into the input buffer (`scratch`: kFrames floats of
+    // working space); false when it cannot (logged).
+    bool measure(int32_t m, float* input, float* scratch);
     void copyValues(PX_AudioObject* from, PX_AudioObject* to);
     // Resets the reference subtree when a reset is pending and no measurement holds the references.
     void runPendingReset();
     void copyRing(float* input);
+    // The averaged output period in `input` to the periodic impulse response, in place; `scratch`
+    // holds kFrames floats.
+    void deconvolve(float* input, float* scratch);
     static void cepstrum(float* spectrum, float* middle);
 
     std::mutex measurementLock; // measurements, set-up and registration; never the audio thread
@@ -142,6 +171,7 @@ private:
     char names[kMaxTestObjects + 1][kNameSize] = {};
     TestObject testObjects[kMaxTestObjects];
     int32_t numTestObjects = 0;
+    std::unique_ptr<PX_RealFFT> transform; // the deconvolution's, used under the measurement lock
     // A measurement's own channel and scratch buffers, so that it leaves the live record's alone.
     float privateWork[16 * kBlockFrames] = {};
     float privateScratch[16 * 256] = {};

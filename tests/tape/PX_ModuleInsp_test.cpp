@@ -325,16 +325,32 @@ BOOST_AUTO_TEST_CASE(mode_1_measures_the_reference_with_the_values_under_test) {
     BOOST_REQUIRE(d);
     BOOST_TEST(bench.reference->coefficient() == 0.1f);
     BOOST_TEST(bench.reference->resets == 1 + 1); // the set-up reset, then the first measurement's
-    for (int32_t k = 0; k <= 1024; k += 8) {
+    // The response itself, phase and all, in the transform's convention (bin k sums x(n) e^(+i w n)),
+    // so that the response is causal: 0.05 x 0.9^n.
+    double worst = 0.0;
+    for (int32_t k = 0; k <= 1024; ++k) {
         const double w = 2.0 * kPi * k / 2048.0;
-        const std::complex<double> h = 0.5 * 0.1 / (1.0 - 0.9 * std::exp(std::complex<double>(0.0, -w)));
-        const double expected = 20.0 * std::log10(std::abs(h) * 1280.0);
-        BOOST_TEST(std::fabs(20.0 * std::log10(magnitude(d->values, k)) - expected) < 0.5);
+        const std::complex<double> h = 0.5 * 0.1 / (1.0 - 0.9 * std::exp(std::complex<double>(0.0, w)));
+        const std::complex<double> measured(d->values[k], k == 0 || k == 1024 ? 0.0 : d->values[1024 + k]);
+        worst = std::max(worst, std::abs(measured / 1280.0 - h) / std::abs(h));
     }
+    BOOST_TEST(worst < 1e-3); // 0.01 dB
     bench.data(0);
     BOOST_TEST(bench.reference->resets == 2); // only the first measurement resets
     BOOST_TEST(!bench.reference->measuring);
     BOOST_TEST(bench.reference->measurementMessages == 4);
+}
+
+BOOST_AUTO_TEST_CASE(the_excitation_plays_at_minus_40_dbfs_with_peaks_within_6_db) {
+    const float* x = PX_ModuleInspector::excitationPeriod();
+    double power = 0.0;
+    float peak = 0.0f;
+    for (int32_t i = 0; i < PX_ModuleInspector::kFrames; ++i) {
+        power += static_cast<double>(x[i]) * x[i];
+        peak = std::max(peak, std::fabs(x[i]));
+    }
+    BOOST_TEST(std::sqrt(power / PX_ModuleInspector::kFrames) == 0.01, boost::test_tools::tolerance(1e-4));
+    BOOST_TEST(peak < 0.02f);
 }
 
 BOOST_AUTO_TEST_CASE(a_measurement_leaves_the_live_record_alone) {
@@ -356,22 +372,34 @@ BOOST_AUTO_TEST_CASE(a_measurement_ignores_the_references_idle_bypass) {
     BOOST_TEST(std::fabs(magnitude(d->values, 10) - 1280.0) < 1.0); // coefficient 1, gain 1: flat at 0 dB
 }
 
-BOOST_AUTO_TEST_CASE(a_reference_settles_50_ms_and_until_its_output_stops_decaying) {
+// Blocks of 64 frames that the excitation runs at 48 kHz: the lead-in and the averaged periods.
+int32_t excitationBlocks() {
+    return (PX_ModuleInspector::leadInPeriods(48000.0f) + PX_ModuleInspector::kAveragedPeriods) *
+           PX_ModuleInspector::kPeriodBlocks;
+}
+
+BOOST_AUTO_TEST_CASE(
+    a_reference_settles_half_a_second_after_its_reset_then_50_ms_and_until_its_output_stops_decaying) {
     Bench bench;
     bench.blocks(1);
     bench.setMode(1);
+    BOOST_TEST(excitationBlocks() == (2 + 4) * 32);
+    // The look that resets the reference: 375 blocks of 64 frames are 0.5 s at 48 kHz, settled at
+    // the end of the window of 8 blocks (10 ms) that holds them.
+    int32_t before = bench.reference->processCalls;
+    BOOST_REQUIRE(bench.data(0));
+    BOOST_TEST(bench.reference->processCalls - before == 376 + excitationBlocks());
     // A tail that keeps falling: the reference's output decays by half every block.
     float tail = 0.25f;
     bench.reference->onProcess = [&]() {
         bench.reference->offset = tail;
         tail *= 0.5f;
     };
-    int32_t before = bench.reference->processCalls;
+    before = bench.reference->processCalls;
     BOOST_REQUIRE(bench.data(0));
-    const int32_t decayed = bench.reference->processCalls - before - 32;
-    // At 48 kHz: 38 blocks of 64 frames are 50 ms; windows of 8 blocks are 10 ms. Each window's
-    // energy falls against the one before for as long as the tail lasts (some 150 blocks, until
-    // it is 0), well past the 50 ms.
+    const int32_t decayed = bench.reference->processCalls - before - excitationBlocks();
+    // 38 blocks are 50 ms. Each window's energy falls against the one before for as long as the
+    // tail lasts (some 150 blocks, until it is 0), well past the 50 ms.
     BOOST_TEST(decayed > 96);
     BOOST_TEST(decayed % 8 == 0);
     bench.reference->onProcess = nullptr;
@@ -379,7 +407,7 @@ BOOST_AUTO_TEST_CASE(a_reference_settles_50_ms_and_until_its_output_stops_decayi
     // Silence settles at the first window's end after 50 ms.
     before = bench.reference->processCalls;
     BOOST_REQUIRE(bench.data(0));
-    BOOST_TEST(bench.reference->processCalls - before == 40 + 32);
+    BOOST_TEST(bench.reference->processCalls - before == 40 + excitationBlocks());
 }
 
 BOOST_AUTO_TEST_CASE(a_loud_reference_is_measured_after_1024_settling_blocks) {
@@ -389,11 +417,11 @@ BOOST_AUTO_TEST_CASE(a_loud_reference_is_measured_after_1024_settling_blocks) {
     bench.reference->offset = 0.5f;
     const int32_t before = bench.reference->processCalls;
     BOOST_REQUIRE(bench.data(0));
-    BOOST_TEST(bench.reference->processCalls - before == 1024 + 32);
+    BOOST_TEST(bench.reference->processCalls - before == 1024 + excitationBlocks());
     bench.reference->offset = 0.0f;
     const int32_t quiet = bench.reference->processCalls;
     BOOST_REQUIRE(bench.data(0));
-    BOOST_TEST(bench.reference->processCalls - quiet == 40 + 32); // 50 ms and a 10 ms window
+    BOOST_TEST(bench.reference->processCalls - quiet == 40 + excitationBlocks()); // 50 ms and a 10 ms window
 }
 
 BOOST_AUTO_TEST_CASE(a_test_object_without_reference_fails_the_assertion_and_unlocks) {
@@ -495,28 +523,36 @@ struct TapeBench {
         return static_cast<const PX_ModuleInspector::Data*>(inspector->getParameterData(index));
     }
 
-    // A module's response to a unit impulse in both channels after `settle` silent blocks, taken
-    // on a process record of its own: 2048 samples of the left output.
-    std::vector<float> impulse(PX_AudioObject* module, int32_t settle) {
+    // The main module's steady-state gain in dB at the centre of bin k of the analysis (a sine of
+    // -20 dBFS in both channels, measured on the left output over two whole periods of the
+    // analysis once a quarter of a second has passed), on a process record of its own.
+    double sineGainDb(int32_t k) {
+        constexpr int32_t settle = 6 * 2048;
+        constexpr int32_t length = 2 * 2048;
+        constexpr double amplitude = 0.1;
         std::vector<float> work(16 * 64, 0.0f);
-        std::vector<float> h;
         PX_ProcessDescription record = rig.pd;
         record.workBuffers = work.data();
         PX_ModuleRecord context;
-        context.module = module;
-        context.stateBlock = module->getStateBlock(0);
-        context.parameterBlock = module->getParameterBlock();
+        context.module = main;
+        context.stateBlock = main->getStateBlock(0);
+        context.parameterBlock = main->getParameterBlock();
         context.flags = PX_ModuleRecord::kInitialFlags;
-        const PX_ProcessFunction process = module->getProcessFunction(&record);
-        for (int32_t block = 0; block < settle + 32; ++block) {
-            std::fill(work.begin(), work.end(), 0.0f);
-            if (block == settle) work[0] = work[64] = 1.0f;
+        const PX_ProcessFunction process = main->getProcessFunction(&record);
+        const double w = 2.0 * kPi * k / 2048.0;
+        std::complex<double> sum = 0.0;
+        for (int32_t n = 0; n < settle + length; n += 64) {
+            for (int32_t f = 0; f < 64; ++f)
+                work[f] = work[64 + f] = static_cast<float>(amplitude * std::sin(w * ((n + f) % 2048)));
             int32_t start = 0;
             int32_t chunks = 4;
             process(&start, &chunks, &context, &record);
-            if (block >= settle) h.insert(h.end(), work.begin(), work.begin() + 64);
+            if (n < settle) continue;
+            for (int32_t f = 0; f < 64; ++f)
+                sum +=
+                    static_cast<double>(work[f]) * std::exp(std::complex<double>(0.0, -w * ((n + f) % 2048)));
         }
-        return h;
+        return 20.0 * std::log10(2.0 * std::abs(sum) / length / amplitude);
     }
 
     Rig rig{16};
@@ -526,46 +562,56 @@ struct TapeBench {
 };
 
 // The editor's analysis shows the main tape module's response: the inspector runs the reference with
-// the main module's values and must arrive at what the main module itself answers to the same impulse,
-// from the first look on: the first once met the bias fading in (14.5 dB low at 1.9 kHz), later ones
-// the previous impulse's tail (2 dB off at 117 to 470 Hz).
-BOOST_AUTO_TEST_CASE(every_measurement_of_cmt1_in_studio_with_flat_eq_matches_the_tape_modules_response) {
-    TapeBench bench;
-    bench.set("mode", 0.0f);   // Studio
-    bench.set("eqpre", 0.0f);  // Flat
-    bench.set("eqpost", 1.0f); // IEC 7.5 ips (0 is Flat)
-    bench.set("cm_on", 0.0f);  // as the reference always runs
-    bench.set("wowfltr", 0.0f);
-    bench.set("hiss", -120.0f);
-    bench.set("mnoise", -100.0f);
-    bench.rig.run(0, 4); // the tap
-    *static_cast<int32_t*>(bench.inspector->getValueCell(PX_ModuleInspector::kMode)) = 1;
+// the main module's values and must arrive at what the main module itself answers to steady sines,
+// from the first look on. Unit impulses met the bias fading in on the first look (14.5 dB low at
+// 1.9 kHz), the previous impulse's tail on later ones, and above all drove the tape into saturation:
+// a full-scale click came out up to 19 dB below the tape's response around 400 Hz.
+BOOST_AUTO_TEST_CASE(every_measurement_of_cmt1_in_studio_matches_the_tape_modules_response_to_sines) {
+    const struct {
+        const char* name;
+        float recEq, reproEq;
+    } standards[] = {
+        {"Flat", 0.0f, 0.0f},
+        {"NAB", 3.0f, -1.0f},
+        {"IEC 15 ips", 2.0f, -1.0f},
+        {"Flat recorded, IEC 7.5 ips reproduced", 0.0f, 1.0f},
+    };
+    // Bins of 48000 / 2048 Hz from 117 Hz to 15 kHz, about three to an octave.
+    const int32_t bins[] = {5,  6,  7,   9,   11,  13,  17,  21,  26,  32,  40, 50,
+                            64, 80, 100, 128, 160, 200, 256, 320, 400, 512, 640};
+    for (const auto& standard : standards) {
+        BOOST_TEST_CONTEXT(standard.name) {
+            TapeBench bench;
+            bench.set("mode", 0.0f); // Studio
+            bench.set("eqpre", standard.recEq);
+            bench.set("eqpost", standard.reproEq);
+            bench.set("cm_on", 0.0f); // as the reference always runs
+            bench.set("wowfltr", 0.0f);
+            bench.set("hiss", -120.0f);
+            bench.set("mnoise", -100.0f);
+            bench.rig.run(0, 4); // the tap
+            *static_cast<int32_t*>(bench.inspector->getValueCell(PX_ModuleInspector::kMode)) = 1;
 
-    std::vector<float> h = bench.impulse(bench.main, 300);
-    std::vector<float> response(2048);
-    PX_RealFFT fft(2048);
-    fft.forward(response.data(), h.data());
-    // 2.3 kHz to 15 kHz in bins of 48000 / 2048 Hz. Below, the looks still lie up to a few dB from
-    // the module's own response (around 400 Hz), which settling alone does not explain.
-    const int32_t first = 100;
-    const int32_t last = static_cast<int32_t>(15000.0 * 2048.0 / 48000.0);
-    for (int32_t poll = 0; poll < 4; ++poll) {
-        const PX_ModuleInspector::Data* d = bench.data(0);
-        BOOST_REQUIRE(d);
-        double worst = 0.0;
-        int32_t worstBin = first;
-        for (int32_t k = first; k <= last; ++k) {
-            const double measured = 20.0 * std::log10(magnitude(d->values, k) / 1280.0);
-            const double expected = 20.0 * std::log10(magnitude(response.data(), k));
-            if (std::fabs(measured - expected) > worst) {
-                worst = std::fabs(measured - expected);
-                worstBin = k;
+            std::vector<double> expected;
+            for (int32_t k : bins) expected.push_back(bench.sineGainDb(k));
+            for (int32_t look = 0; look < 4; ++look) {
+                const PX_ModuleInspector::Data* d = bench.data(0);
+                BOOST_REQUIRE(d);
+                double worst = 0.0;
+                int32_t worstBin = bins[0];
+                for (std::size_t i = 0; i < expected.size(); ++i) {
+                    const double measured = 20.0 * std::log10(magnitude(d->values, bins[i]) / 1280.0);
+                    if (!(std::fabs(measured - expected[i]) <= worst)) {
+                        worst = std::fabs(measured - expected[i]);
+                        worstBin = bins[i];
+                    }
+                }
+                BOOST_TEST_MESSAGE(standard.name << ", look " << look << ": largest distance " << worst
+                                                 << " dB at " << worstBin * 48000.0 / 2048.0 << " Hz");
+                BOOST_TEST(worst < 0.5, "look " << look << ": " << worst << " dB off at "
+                                                << worstBin * 48000.0 / 2048.0 << " Hz");
             }
         }
-        BOOST_TEST_MESSAGE("look " << poll << ": largest distance " << worst << " dB at "
-                                   << worstBin * 48000.0 / 2048.0 << " Hz");
-        BOOST_TEST(worst < 0.5,
-                   "look " << poll << ": " << worst << " dB off at " << worstBin * 48000.0 / 2048.0 << " Hz");
     }
 }
 
