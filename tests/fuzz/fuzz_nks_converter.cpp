@@ -30,8 +30,13 @@ constexpr const char* kFeatures = "Mono|Poly|Chord|Arpeggiated|Glide| Slow Relea
 constexpr const char* kCharacters = "Bright|Dark|Soft|Aggressive";
 
 bool trimmed(const std::string& text) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    return text.empty() || (!blank(text.front()) && !blank(text.back()));
+    return trimNKSText(text) == text;
+}
+
+template <typename List>
+bool strictlyAscending(const List& list) {
+    return std::adjacent_find(list.begin(), list.end(),
+                              [](const auto& a, const auto& b) { return !(a < b); }) == list.end();
 }
 
 std::string stringValue(const SoundInfoChunk& chunk, const SoundInfoChunkProperty& key) {
@@ -47,16 +52,10 @@ void checkSoundInfo(const NKS_Data& data, const std::string& input, bool mapped)
             (type.size() == 2 && !type[1].empty() && NKS_PresetConverter::isNKSType(type[0], type[1]));
         FuzzSupport::check(valid, kName, "every type is a valid NKS type");
     }
-    FuzzSupport::check(std::adjacent_find(s.types.begin(), s.types.end(),
-                                          [](const auto& a, const auto& b) { return !(a < b); }) ==
-                           s.types.end(),
-                       kName, "types are sorted and unique");
+    FuzzSupport::check(strictlyAscending(s.types), kName, "types are sorted and unique");
     for (const std::string& mode : s.modes)
         FuzzSupport::check(NKS_PresetConverter::isNKSMode(mode), kName, "every mode is a valid NKS mode");
-    FuzzSupport::check(std::adjacent_find(s.modes.begin(), s.modes.end(),
-                                          [](const auto& a, const auto& b) { return !(a < b); }) ==
-                           s.modes.end(),
-                       kName, "modes are sorted and unique");
+    FuzzSupport::check(strictlyAscending(s.modes), kName, "modes are sorted and unique");
     if (!mapped)
         FuzzSupport::check(s.types == std::vector<std::vector<std::string>>{{"Synth Misc"}} &&
                                s.modes.empty(),

@@ -41,17 +41,6 @@ std::string pairs(std::initializer_list<NKS_StringPair> list) {
     return show(list);
 }
 
-// Every spelling of a category (sub < 0) or of one of its sub-categories.
-NKS_StringList spellings(const PX_PresetCategories& v, int category, int sub) {
-    NKS_StringList out;
-    for (int k = 0;; ++k) {
-        const char* alias =
-            sub < 0 ? v.getCategoryAlternative(category, k) : v.getSubCategoryAlternative(category, sub, k);
-        if (!alias) return out;
-        out.emplace_back(alias);
-    }
-}
-
 } // namespace
 
 BOOST_AUTO_TEST_SUITE(NKS_Mapping_tables)
@@ -202,8 +191,8 @@ BOOST_AUTO_TEST_CASE(every_spelling_maps_like_the_canonical_names) {
         for (int j = 0; j < v.getNumSubCategories(i); ++j) {
             const NKS_StringPairList expected =
                 mapping.mapTypes({v.getCategoryName(i), v.getSubCategoryName(i, j)}, {}, {});
-            for (const std::string& category : spellings(v, i, -1))
-                for (const std::string& sub : spellings(v, i, j)) {
+            for (const std::string& category : aliasesOf(v, i))
+                for (const std::string& sub : aliasesOf(v, i, j)) {
                     BOOST_TEST(show(mapping.mapTypes({category, sub}, {}, {})) == show(expected),
                                category << ":" << sub);
                     if (category != v.getCategoryName(i) || sub != v.getSubCategoryName(i, j))

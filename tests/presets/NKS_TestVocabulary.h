@@ -1,12 +1,13 @@
 // The product vocabularies of the NKS default-mapping cases: 9 categories with 90 sub-categories
 // (1235 characters, with second spellings), 19 features (one with a leading blank) and 22
-// characters. The category vocabulary's and the NKS mapping's tests share them, with a printable
-// form of the mapping's pair lists.
+// characters. The category vocabulary's and the NKS mapping's tests share them, with a walk over a
+// vocabulary's spellings and a printable form of the mapping's pair lists.
 #pragma once
 
 #include "Presets/NKS_Mapping.h"
 
 #include <string>
+#include <vector>
 
 namespace NKS_Test {
 
@@ -40,5 +41,16 @@ inline constexpr const char* kCharacters =
     "Bright|Dark|Dynamic|Static|Constant|Evolving|Soft|Aggressive|Harmonic|"
     "Inharmonic|Rich & Phat|Defined & Sparse|Clean|Distorted|Wide|Narrow|"
     "Modern|Vintage|Acoustic|Electric|Natural|Synthetic";
+
+// Every spelling of a category (sub < 0) or of one of its sub-categories, the canonical one first.
+inline std::vector<std::string> aliasesOf(const PX_PresetCategories& v, int category, int sub = -1) {
+    std::vector<std::string> aliases;
+    for (int k = 0;; ++k) {
+        const char* alias =
+            sub < 0 ? v.getCategoryAlternative(category, k) : v.getSubCategoryAlternative(category, sub, k);
+        if (!alias) return aliases;
+        aliases.push_back(alias);
+    }
+}
 
 } // namespace NKS_Test

@@ -24,16 +24,6 @@ std::string selection(const PX_PresetCategories& vocabulary, int capacity = 4096
     return buffer.data();
 }
 
-std::vector<std::string> aliasesOf(const PX_PresetCategories& v, int category, int sub = -1) {
-    std::vector<std::string> aliases;
-    for (int k = 0;; ++k) {
-        const char* alias =
-            sub < 0 ? v.getCategoryAlternative(category, k) : v.getSubCategoryAlternative(category, sub, k);
-        if (!alias) return aliases;
-        aliases.push_back(alias);
-    }
-}
-
 } // namespace
 
 BOOST_AUTO_TEST_SUITE(PX_PresetCategories_tests)
