@@ -1,3 +1,4 @@
+#include "NKS_TestVocabulary.h"
 #include "PX_TestSupport.h"
 #include "PlexarFrame/PX_PresetCategories.h"
 
@@ -7,31 +8,11 @@
 #include <string>
 #include <vector>
 
+using namespace NKS_Test;
+
 namespace {
 
 constexpr const char* kExample = "Basses/Bass:Acoustic, Analogue|Pads:Chords & 5ths/Chord Pad, Drones|Other";
-
-// The vocabularies of the NKS default-mapping self test.
-constexpr const char* kCategories =
-    "Basses/Bass:Acoustic, Analogue, Digital, Distorted, Evolving, Formant, FX Bass, Plucked, Sub, Wobble|"
-    "Pads:Acoustic, Atonal, Breathy, Chords & 5ths/Chord Pad, Distorted, Drones, Evolving, PWM, Rhythmic, "
-    "Soundscape, Strings, Vocal|Leads:Bowed, Brass, Chords & 5ths/Chords, Distorted, Guitar, Plucked, PWM, "
-    "Reeds, Rhythmic, Sync Lead, Synth, Vocal, Winds|Keys:Bells, Bowed, Chords & 5ths/Chords & Fifth, "
-    "Classic, Evolving, Layered, Mallets, Distorted/Noisy & Lo-Fi, Organs, Piano, Pipes, Plucked, Synthetic|"
-    "FX:Beeps & Bloops, Glitch & Weird, Hits & Impacts, Nature & Ambient/Nature & Space, Noise & Rumble, "
-    "Rhythmic, Sirens & Whistle, Sweeps & Risers, Tension, Vocal, Fly-By & Whoosh/Whooshes & Fly-By|"
-    "Drums/Drums & Percussive:Bells, Clicks & Snips, Claps, Hats & Crashes, Kicks, Distorted/Lo-fi Hits, "
-    "Metal, Percussion, Scrapes & Brushes, Snares, Big Drums/Timpani & Big Drums, Toms, Wood|"
-    "Sequences & Arps:Basslines, Distorted/Distorted & Noise, Drum Loops/Drum Patterns, Effects, Evolving, "
-    "Layered, Melodic/Melody & Leadlines, Plucked/Plucks & Stabs|Plucks & Stabs:Analogue, Brass & Wind, "
-    "Chords & 5ths/Chords & Fifths, Classic, Digital, Distorted/Distorted & Lo-fi, "
-    "Guitars & Harps/Guitar & Strings, Layered|Other:Initialize, Templates";
-constexpr const char* kFeatures = "Mono|Poly|Duo|Chord|Arpeggiated|Sequenced|Host Synced|Dry|Effects|Glide|"
-                                  "Soft Attack| Slow Release|Percussive|Sustained|Modulated|Unison|CrossMod|"
-                                  "Osc Sync|Ringmodulation";
-constexpr const char* kCharacters = "Bright|Dark|Dynamic|Static|Constant|Evolving|Soft|Aggressive|Harmonic|"
-                                    "Inharmonic|Rich & Phat|Defined & Sparse|Clean|Distorted|Wide|Narrow|"
-                                    "Modern|Vintage|Acoustic|Electric|Natural|Synthetic";
 
 std::string str(const char* text) {
     return text ? text : "<null>";
@@ -41,16 +22,6 @@ std::string selection(const PX_PresetCategories& vocabulary, int capacity = 4096
     std::vector<char> buffer(static_cast<size_t>(capacity) + 1, '#');
     vocabulary.getSelectionString(buffer.data(), capacity);
     return buffer.data();
-}
-
-std::vector<std::string> aliasesOf(const PX_PresetCategories& v, int category, int sub = -1) {
-    std::vector<std::string> aliases;
-    for (int k = 0;; ++k) {
-        const char* alias =
-            sub < 0 ? v.getCategoryAlternative(category, k) : v.getSubCategoryAlternative(category, sub, k);
-        if (!alias) return aliases;
-        aliases.push_back(alias);
-    }
 }
 
 } // namespace
