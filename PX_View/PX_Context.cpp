@@ -13,7 +13,7 @@ constexpr float kByteToFloat = 0.003921569f;
 
 } // namespace
 
-PX_Context::PX_Context() = default;
+PX_Context::PX_Context() : scratch(std::make_unique<FillScratch>()) {}
 
 PX_Context::~PX_Context() {
     if (pixels) PX_FREE(pixels);

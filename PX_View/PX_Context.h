@@ -13,7 +13,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
+class PathShader;
 class PX_ContextLight;
 class PX_ContextPrimitive;
 class PX_Font;
@@ -66,6 +68,31 @@ public:
     virtual void setTintColour(PX_Colour* colour) { tint = colour; }
     // c, tinted towards the tint colour when one is set; answers the context's tinted colour.
     virtual PX_Colour* tintColour(const PX_Colour& c);
+
+    //--- polygon fill and stroke ------------------------------------------------------------------
+    // Points are in drawing units, mapped to device pixels as coordinate x scale + origin; the
+    // point (-10000, -10000) separates sub-paths. No operation writes the caller's array. A null
+    // paint colour is logged and replaced by the plain colour.
+    // fillPolygon with the colour as paint colour for the call.
+    virtual void fillPolygonWith(const PX_Point* points, int32_t count, PX_Colour* colour);
+    virtual void strokePolylineWith(const PX_Point* points, int32_t count, float width, bool closed,
+                                    PX_Colour* colour);
+    // Fills the outline of the polyline (simplified first) at the width: a band with flat ends, or
+    // a ring when closed. Outlines beyond 4096 points are cut (logged once).
+    virtual void strokePolyline(const PX_Point* points, int32_t count, float width, bool closed);
+    // Anti-aliased non-zero fill over four sub-rows per pixel row within the clip, the paint
+    // colour (a gradient from the shape's top to its bottom) composed source-over. More than 3997
+    // edges, and columns beyond 4096, are cut (logged once).
+    virtual void fillPolygon(const PX_Point* points, int32_t count, PathShader* shader = nullptr);
+    // Two variants that take the points as one polygon, find the crossings of each sub-row as a
+    // sorted list of spans, and ignore the clip.
+    virtual void fillPolygonCoverage(const PX_Point* points, int32_t count, PathShader* shader = nullptr);
+    virtual void fillPolygonCrossings(const PX_Point* points, int32_t count, PathShader* shader = nullptr);
+    virtual void drawRect(const PX_Rect& rect, float width);
+    // A closed stroke through 4k points of the circle, k = trunc(radius) limited to 1..64.
+    virtual void drawCircle(const PX_Point& centre, float radius, float width);
+    // Adds the covered fraction of each column of [start, end] to row (columns up to 4000).
+    static void accumulateCoverage(float start, float end, float* row);
 
     //--- drawing (the base leaves these to the AGG context) ---------------------------------------
     virtual void drawLine(const PX_Point& /*from*/, const PX_Point& /*to*/, float /*width*/) {}
@@ -174,4 +201,40 @@ protected:
     float textOffsetX = 0.0f;
     float textOffsetY = 0.0f;
     uint8_t textAntialiasing = 0;
+
+private:
+    static constexpr int32_t kEdgeTableSize = 4000; // the used edges and three end markers
+    static constexpr int32_t kMaxEdges = kEdgeTableSize - 3;
+    static constexpr int32_t kMaxColumns = 4096;
+
+    // One edge of a polygon in device pixels, y0 < y1; direction +1 when the path runs down it.
+    struct Edge {
+        float x0, y0, x1, y1;
+        float direction;
+        bool finished;
+    };
+    struct FillScratch {
+        Edge edges[kEdgeTableSize];
+        Edge sorting[kEdgeTableSize];
+        float coverage[kMaxColumns + 1]; // one beyond: the end of a span may take off its last part there
+        float partial[kMaxColumns];
+        float full[kMaxColumns];
+        PX_Point strokePath[kPointBufferSize + 1]; // room for the closing point
+        PX_Point outline[kPointBufferSize];
+        PX_Colour rowColour;
+        PX_Colour shaded;
+    };
+    enum LoggedLimit : uint8_t { kEdgesCut = 1, kWidthCut = 2, kStrokeCut = 4 };
+
+    PX_Colour* paintForFill();
+    void logLimitOnce(LoggedLimit limit, const char* text);
+    int32_t buildEdges(const PX_Point* points, int32_t count, bool subPaths);
+    int32_t removeBridge(int32_t count);
+    bool accumulateSpans(int32_t numCrossings);
+    void paintRow(int32_t row, int32_t columns, int32_t left, float top, float bottom, PathShader* shader);
+    void fillPolygonBySpans(const PX_Point* points, int32_t count, PathShader* shader, bool sortByY);
+
+    // The fills' tables, made once with the context so that drawing allocates nothing.
+    std::unique_ptr<FillScratch> scratch;
+    uint8_t loggedLimits = 0;
 };

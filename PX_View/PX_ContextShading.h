@@ -15,3 +15,14 @@ public:
     virtual ~PX_ContextPrimitive() = default;
     virtual void prepareShading() = 0;
 };
+
+class PX_Colour;
+
+// A per-pixel shader a caller may hand to PX_Context::fillPolygon: called for each pixel painted,
+// with the pixel's centre relative to the context's origin and a colour holding the row's colour;
+// it may change the colour's red, green and blue (the coverage alpha is already fixed).
+class PathShader {
+public:
+    virtual ~PathShader() = default;
+    virtual void shade(float x, float y, PX_Colour& colour) = 0;
+};

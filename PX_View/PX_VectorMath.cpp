@@ -189,12 +189,12 @@ bool addJoint(const PX_Point& A, const PX_Point& P, const PX_Point& N, const PX_
 
 } // namespace
 
-void outLinePathWithJoins(const PX_Point* path, int32_t n, float r, PX_Point* out, int32_t& inOutCount) {
+bool outLinePathWithJoins(const PX_Point* path, int32_t n, float r, PX_Point* out, int32_t& inOutCount) {
     const int32_t capacity = inOutCount;
     inOutCount = 0;
-    if (!path || !out || n < 2) return;
+    if (!path || !out || n < 2) return false;
     const bool closed = path[0] == path[n - 1];
-    if (closed && n < 3) return;
+    if (closed && n < 3) return false;
     // A closed path goes round once more to its second point, so that the joint at the start is
     // made like every other; the caller's array is only read.
     const int32_t m = closed ? n + 1 : n;
@@ -202,10 +202,7 @@ void outLinePathWithJoins(const PX_Point* path, int32_t n, float r, PX_Point* ou
     // What the last step needs: a flat end on each side, or the closing points and the separator.
     const int32_t tail = closed ? 3 : 2;
     const int32_t head = closed ? 0 : 2;
-    if (capacity < head + tail + (closed ? 2 : 0)) {
-        PX_STD::print("outLinePathWithJoins: no room for an outline in %d points", capacity);
-        return;
-    }
+    if (capacity < head + tail + (closed ? 2 : 0)) return false;
     OutlineSides sides(out, capacity);
     if (!closed) {
         const PX_Point n0 = scale(leftNormal(unit(sub(path[1], path[0]))), r);
@@ -214,10 +211,10 @@ void outLinePathWithJoins(const PX_Point* path, int32_t n, float r, PX_Point* ou
     }
     PX_Point anchor = path[0];
     int32_t last = m - 1; // the point the open outline ends at
+    bool complete = true;
     for (int32_t i = 1; i <= m - 2; ++i) {
         if (sides.room() < 6 + tail) {
-            PX_STD::print("outLinePathWithJoins: outline cut at point %d of %d (capacity %d)", i, n,
-                          capacity);
+            complete = false;
             last = i;
             break;
         }
@@ -231,7 +228,7 @@ void outLinePathWithJoins(const PX_Point* path, int32_t n, float r, PX_Point* ou
         anchor = P;
     }
     if (closed) {
-        if (!sides.hasPoints()) return; // every joint straight: a closed path without area
+        if (!sides.hasPoints()) return false; // every joint straight: a closed path without area
         sides.addLeft(sides.firstLeft());
         sides.addLeft({PX_Point::kSeparator, PX_Point::kSeparator});
         sides.addRight(sides.firstRight());
@@ -242,6 +239,7 @@ void outLinePathWithJoins(const PX_Point* path, int32_t n, float r, PX_Point* ou
         sides.addRight(sub(q, nq));
     }
     inOutCount = sides.join();
+    return complete;
 }
 
 int32_t simplifyPath(PX_Point* path, int32_t n, float radius, float tolerance) {

@@ -38,9 +38,9 @@ void getShortestVecFromPointToLine(const PX_Point& p, const PX_Point& a, const P
 // of three points). An open path gives one closed polygon with flat ends; a closed path (first
 // point equal to the last) two rings of opposite direction with a separator between them, which a
 // non-zero fill turns into a band. On entry inOutCount is the capacity of out, on return the points
-// written; an outline that would not fit is cut at the last joint that fits (logged), and a path
-// without a segment writes nothing.
-void outLinePathWithJoins(const PX_Point* path, int32_t count, float r, PX_Point* out, int32_t& inOutCount);
+// written. An outline that would not fit is cut at the last joint that fits and answers false, as
+// does a path without a segment, which writes nothing; the caller logs.
+bool outLinePathWithJoins(const PX_Point* path, int32_t count, float r, PX_Point* out, int32_t& inOutCount);
 
 // Drops in place the interior points within radius of the last kept point and those within
 // tolerance of the chord from the last kept point to their successor; keeps the first and the last

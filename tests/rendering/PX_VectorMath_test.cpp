@@ -225,26 +225,28 @@ BOOST_AUTO_TEST_CASE(outLinePathWithJoins_bevels_sharp_turns) {
 }
 
 // Each joint may add three points per side: a capacity that cannot take the next joint cuts the
-// outline there (logged), still as a closed polygon, and nothing past the capacity is written.
+// outline there (answering false), still as a closed polygon, and nothing past the capacity is
+// written.
 BOOST_AUTO_TEST_CASE(outLinePathWithJoins_cuts_what_does_not_fit) {
     const PX_Point zigzag[] = {{0, 0}, {10, 0}, {0, 5}, {10, 10}, {0, 15}};
     PX_Point out[12];
     for (PX_Point& p : out) p = {77, 77};
     int32_t count = 10;
-    PX_Test::LogCapture log;
-    outLinePathWithJoins(zigzag, 5, 1.0f, out, count);
-    BOOST_TEST(log.contains("outline cut"));
+    BOOST_TEST(!outLinePathWithJoins(zigzag, 5, 1.0f, out, count));
     BOOST_TEST(count >= 4);
     BOOST_TEST(count <= 10);
     BOOST_TEST((out[10] == PX_Point{77, 77}));
     BOOST_TEST((out[11] == PX_Point{77, 77}));
 
     count = 3; // not even the flat ends
-    outLinePathWithJoins(zigzag, 5, 1.0f, out, count);
+    BOOST_TEST(!outLinePathWithJoins(zigzag, 5, 1.0f, out, count));
     BOOST_TEST(count == 0);
+    count = 12;
+    BOOST_TEST(!outLinePathWithJoins(zigzag, 1, 1.0f, out, count));
+    BOOST_TEST(count == 0);
+    PX_Point room[64];
     count = 64;
-    outLinePathWithJoins(zigzag, 1, 1.0f, out, count);
-    BOOST_TEST(count == 0);
+    BOOST_TEST(outLinePathWithJoins(zigzag, 5, 1.0f, room, count));
 }
 
 BOOST_AUTO_TEST_CASE(pointToLineDistance3_measures_to_the_unlimited_line) {

@@ -43,13 +43,23 @@ inline PX_Pixel pixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return PX_Pixel{r, g, b, a};
 }
 
-// Writes the context as <name>.png into the folder of the test pictures and checks it was written.
+// Writes the context as <name>.png into the folder of the test pictures and checks it was written;
+// a small picture also as <name>_x4.png, each pixel a 4 x 4 square, for the eye.
 inline void writePicture(PX_Context& context, const std::string& name) {
     const std::filesystem::path folder(PX_RENDERING_PICTURES);
     std::filesystem::create_directories(folder);
     const std::string path = (folder / (name + ".png")).string();
     BOOST_TEST(PX_ContextPng::write(context, path.c_str()));
     BOOST_TEST(std::filesystem::file_size(path) > 0u);
+    const int32_t w = context.getWidth(), h = context.getHeight();
+    if (w > 256 || h > 256) return;
+    PX_Context magnified;
+    magnified.setSize(4 * w, 4 * h);
+    for (int32_t y = 0; y < 4 * h; ++y) {
+        for (int32_t x = 0; x < 4 * w; ++x) magnified.setPixel(x, y, context.getPixel(x / 4, y / 4));
+    }
+    const std::string magnifiedPath = (folder / (name + "_x4.png")).string();
+    BOOST_TEST(PX_ContextPng::write(magnified, magnifiedPath.c_str()));
 }
 
 } // namespace RenderingTest
