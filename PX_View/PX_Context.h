@@ -231,7 +231,12 @@ private:
     int32_t buildEdges(const PX_Point* points, int32_t count, bool subPaths);
     int32_t removeBridge(int32_t count);
     bool accumulateSpans(int32_t numCrossings);
-    void paintRow(int32_t row, int32_t columns, int32_t left, float top, float bottom, PathShader* shader);
+    bool beginFill(const PX_Point* points, int32_t count, float& top, float& bottom);
+    void writeEndMarkers(int32_t count);
+    // Paints the row's coverage of the columns from .. to - 1 (those left of `left` excepted) and
+    // clears it.
+    void paintRow(int32_t row, int32_t from, int32_t to, int32_t left, float top, float bottom,
+                  PathShader* shader);
     void fillPolygonBySpans(const PX_Point* points, int32_t count, PathShader* shader, bool sortByY);
 
     // The fills' tables, made once with the context so that drawing allocates nothing.

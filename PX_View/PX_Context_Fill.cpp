@@ -96,18 +96,32 @@ int32_t PX_Context::buildEdges(const PX_Point* pts, int32_t n, bool subPaths) {
         for (int32_t i = 0; i < n; ++i) addEdge(pts[i], pts[(i + 1) % n]);
     }
     if (cut) logLimitOnce(kEdgesCut, "a polygon of more than 3997 edges is cut");
-    for (int32_t k = 0; k < 3; ++k)
-        edges[count + k] = Edge{0.0f, kEndMarkerY, 0.0f, kEndMarkerY, 0.0f, false};
+    writeEndMarkers(count);
     return count;
 }
 
-void PX_Context::paintRow(int32_t row, int32_t columns, int32_t left, float top, float bottom,
+void PX_Context::writeEndMarkers(int32_t count) {
+    for (int32_t k = 0; k < 3; ++k)
+        scratch->edges[count + k] = Edge{0.0f, kEndMarkerY, 0.0f, kEndMarkerY, 0.0f, false};
+}
+
+bool PX_Context::beginFill(const PX_Point* pts, int32_t n, float& top, float& bottom) {
+    if (!pixels || !pts || n < 1) return false;
+    paintForFill();
+    PX_Rect box;
+    box.boundsOfPoints(pts, n);
+    top = box.y * scale + originY;
+    bottom = top + box.h * scale;
+    return true;
+}
+
+void PX_Context::paintRow(int32_t row, int32_t from, int32_t to, int32_t left, float top, float bottom,
                           PathShader* shader) {
     float* coverage = scratch->coverage;
     PX_Colour& rowColour = scratch->rowColour;
     rowColour.setFromGradient(paint, (static_cast<float>(row) - top) / (bottom - top));
     PX_Pixel* line = pixels + static_cast<size_t>(row) * static_cast<size_t>(width);
-    for (int32_t c = 0; c < columns; ++c) {
+    for (int32_t c = from; c < to; ++c) {
         const float a = coverage[c] * 63.75f * rowColour.alpha;
         coverage[c] = 0.0f;
         if (!(a >= 1.0f) || c < left) continue;
@@ -126,12 +140,8 @@ void PX_Context::paintRow(int32_t row, int32_t columns, int32_t left, float top,
 }
 
 void PX_Context::fillPolygon(const PX_Point* pts, int32_t n, PathShader* shader) {
-    if (!pixels || !pts || n < 1) return;
-    paintForFill();
-    PX_Rect box;
-    box.boundsOfPoints(pts, n);
-    const float top = box.y * scale + originY;
-    const float bottom = top + box.h * scale;
+    float top = 0.0f, bottom = 0.0f;
+    if (!beginFill(pts, n, top, bottom)) return;
 
     const int32_t left = toInt(std::trunc(clip.x * scale), -1, kMaxSide);
     const int32_t clipTop = toInt(std::trunc(clip.y * scale), -1, kMaxSide);
@@ -155,11 +165,13 @@ void PX_Context::fillPolygon(const PX_Point* pts, int32_t n, PathShader* shader)
     float* full = scratch->full;
     int32_t start = 0;
     int32_t finished = 0;
-    bool rowCovered = false;
+    // The columns the row's coverage reaches: only those are summed, painted and cleared.
+    int32_t rowFrom = right, rowTo = 0;
     for (int32_t r = 4 * first; r < 4 * last; ++r) {
         const float y = (static_cast<float>(r) + 0.5f) * 0.25f;
         float running = 0.0f;
         bool crossed = false;
+        int32_t lowest = right, highest = -1;
         // Groups of four edges from the first unfinished one, until a group starts below y.
         for (int32_t g = start; g < count && y > edges[g].y0; g += 4) {
             for (int32_t e = g; e < g + 4; ++e) {
@@ -175,6 +187,8 @@ void PX_Context::fillPolygon(const PX_Point* pts, int32_t n, PathShader* shader)
                         const int32_t px = static_cast<int32_t>(column);
                         partial[px] += (1.0f - (x - column)) * edge.direction;
                         full[px] += edge.direction;
+                        lowest = std::min(lowest, px);
+                        highest = std::max(highest, px);
                     }
                 } else if (e < count && !edge.finished && edge.y1 < y) {
                     edge.finished = true;
@@ -190,23 +204,31 @@ void PX_Context::fillPolygon(const PX_Point* pts, int32_t n, PathShader* shader)
                 if (!edges[e].finished) edges[kept++] = edges[e];
             }
             count = kept;
-            for (int32_t k = 0; k < 3; ++k)
-                edges[count + k] = Edge{0.0f, kEndMarkerY, 0.0f, kEndMarkerY, 0.0f, false};
+            writeEndMarkers(count);
             start = 0;
             finished = 0;
         }
         if (crossed) {
-            rowCovered = true;
-            for (int32_t c = 0; c < right; ++c) {
+            // Columns left of the first crossing and right of the last one take the winding
+            // that reaches them; where that is 0 they gain nothing and are passed over.
+            auto sumColumn = [&](int32_t c) {
                 coverage[c] += std::min(1.0f, std::fabs(partial[c] + running));
                 running += full[c];
                 partial[c] = 0.0f;
                 full[c] = 0.0f;
+            };
+            int32_t c = running != 0.0f ? 0 : lowest;
+            rowFrom = std::min(rowFrom, c);
+            for (; c <= highest; ++c) sumColumn(c);
+            if (running != 0.0f) {
+                for (; c < right; ++c) sumColumn(c);
             }
+            rowTo = std::max(rowTo, c);
         }
-        if ((r & 3) == 3 && rowCovered) {
-            paintRow(r / 4, right, left, top, bottom, shader);
-            rowCovered = false;
+        if ((r & 3) == 3 && rowFrom < rowTo) {
+            paintRow(r / 4, rowFrom, rowTo, left, top, bottom, shader);
+            rowFrom = right;
+            rowTo = 0;
         }
     }
 }
@@ -337,12 +359,8 @@ void PX_Context::fillPolygonCrossings(const PX_Point* pts, int32_t n, PathShader
 }
 
 void PX_Context::fillPolygonBySpans(const PX_Point* pts, int32_t n, PathShader* shader, bool sortByY) {
-    if (!pixels || !pts || n < 1) return;
-    paintForFill();
-    PX_Rect box;
-    box.boundsOfPoints(pts, n);
-    const float top = box.y * scale + originY;
-    const float bottom = top + box.h * scale;
+    float top = 0.0f, bottom = 0.0f;
+    if (!beginFill(pts, n, top, bottom)) return;
     int32_t columns = width;
     if (columns > kMaxColumns) {
         logLimitOnce(kWidthCut, "columns beyond 4096 are not filled");
@@ -388,7 +406,7 @@ void PX_Context::fillPolygonBySpans(const PX_Point* pts, int32_t n, PathShader* 
         }
         if (numCrossings >= 2) rowCovered |= accumulateSpans(numCrossings);
         if ((r & 3) == 3 && rowCovered) {
-            paintRow(r / 4, columns, 0, top, bottom, shader);
+            paintRow(r / 4, 0, columns, 0, top, bottom, shader);
             // Spans may reach past the columns painted; nothing of them may stay for later rows.
             std::fill(coverage + columns, coverage + kMaxColumns + 1, 0.0f);
             rowCovered = false;

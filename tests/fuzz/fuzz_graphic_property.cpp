@@ -5,34 +5,13 @@
 
 #include "PX_Files/PX_FileService.h"
 #include "PX_View/PX_ViewGraphic.h"
+#include "PropertyGraphic.h"
 
 #include <cstring>
 #include <string>
 
 namespace {
 constexpr const char* kName = "graphic_property";
-constexpr char kChoices[][PX_GuiObject::kNameSize] = {"none", "soft", "hard", ""};
-
-struct SkinGraphic : PX_Graphic {
-    SkinGraphic() : PX_Graphic(nullptr, 0) {}
-    void draw(PX_Context*, const PX_Rect&, float, float, float, PX_Colour*, PX_Colour*) override {}
-    int32_t getPropertyTable(const PX_GraphicProperty** t) override {
-        *t = table;
-        return 5;
-    }
-    float level = 0.5f;
-    int32_t mode = 0;
-    int32_t count = 3;
-    char label[8] = "knob";
-    bool glow = true;
-    PX_GraphicProperty table[5] = {
-        {PX_GraphicProperty::kFloat, "level", nullptr, &level, 0, 0, 1, 0.5f, 0.01f},
-        {PX_GraphicProperty::kInteger, "mode", kChoices, &mode, 0, 0, 2, 0, 1},
-        {PX_GraphicProperty::kInteger, "count", nullptr, &count, 0, 0, 10, 3, 1},
-        {PX_GraphicProperty::kText, "label", nullptr, label, sizeof label, 0, 0, 0, 0},
-        {PX_GraphicProperty::kFlag, "glow", nullptr, &glow, 0, 0, 1, 1, 1},
-    };
-};
 
 // Counts what is written.
 struct CountingFile : PX_VirtualFile {
@@ -55,7 +34,7 @@ struct CountingFile : PX_VirtualFile {
 PX_FUZZ_TARGET(graphic_property) {
     FuzzSupport::prepareProcess();
     const std::string text = FuzzSupport::textOf(data, size);
-    SkinGraphic graphic;
+    RenderingTest::PropertyGraphic graphic;
     try {
         size_t start = 0;
         while (start <= text.size()) {

@@ -2,6 +2,7 @@
 #include "PX_TestSupport.h"
 #include "PX_View/PX_ViewGraphic.h"
 #include "PlexarFrame/PX_ObjectHost.h"
+#include "PropertyGraphic.h"
 #include "RenderingTestKit.h"
 
 #include <boost/test/unit_test.hpp>
@@ -12,6 +13,7 @@
 #include <vector>
 
 using RenderingTest::MemoryFile;
+using RenderingTest::PropertyGraphic;
 
 namespace {
 
@@ -73,31 +75,6 @@ struct RedrawListener : PX_Object {
         if (message == PX_Graphic::kMessageRedraw) redrawn.push_back(pointer);
     }
     std::vector<void*> redrawn;
-};
-
-constexpr char kModes[][PX_GuiObject::kNameSize] = {"none", "soft", "hard", ""};
-
-// A graphic that publishes one property of each kind.
-struct PropertyGraphic : RecordingGraphic {
-    PropertyGraphic() : RecordingGraphic("Props", nullptr) {}
-    int32_t getPropertyTable(const PX_GraphicProperty** t) override {
-        *t = table;
-        return 6;
-    }
-    float level = 0.5f;
-    int32_t mode = 0;
-    int32_t count = 3;
-    char label[8] = "knob";
-    bool glow = true;
-    float fine = 0.001f;
-    PX_GraphicProperty table[6] = {
-        {PX_GraphicProperty::kFloat, "level", nullptr, &level, 0, 0, 1, 0.5f, 0.01f},
-        {PX_GraphicProperty::kInteger, "mode", kModes, &mode, 0, 0, 2, 0, 1},
-        {PX_GraphicProperty::kInteger, "count", nullptr, &count, 0, 0, 10, 3, 1},
-        {PX_GraphicProperty::kText, "label", nullptr, label, sizeof label, 0, 0, 0, 0},
-        {PX_GraphicProperty::kFlag, "glow", nullptr, &glow, 0, 0, 1, 1, 1},
-        {PX_GraphicProperty::kFloat, "fine", nullptr, &fine, 0, 0, 1, 0.001f, 0.001f},
-    };
 };
 
 } // namespace
