@@ -1,0 +1,61 @@
+// Fuzz target of the skin's GR_PROPERTY values as a graphic reads them (PX_Graphic::setProperty)
+// and writes them back (writeScript). The input is lines "name=value". Properties: nothing throws,
+// text members stay terminated within their capacity, and what is written back is bounded.
+#include "FuzzSupport.h"
+
+#include "PX_Files/PX_FileService.h"
+#include "PX_View/PX_ViewGraphic.h"
+#include "PropertyGraphic.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+constexpr const char* kName = "graphic_property";
+
+// Counts what is written.
+struct CountingFile : PX_VirtualFile {
+    bool save() override { return true; }
+    bool load() override { return true; }
+    bool hasError() override { return false; }
+    int64_t getSize() override { return written; }
+    int32_t getDateModified(int32_t) override { return 0; }
+    bool seek(int64_t, int32_t) override { return false; }
+    int64_t tell() override { return written; }
+    int64_t write(const void*, int64_t count) override {
+        written += count;
+        return count;
+    }
+    char* getContentBuffer() override { return nullptr; }
+    int64_t written = 0;
+};
+} // namespace
+
+PX_FUZZ_TARGET(graphic_property) {
+    FuzzSupport::prepareProcess();
+    const std::string text = FuzzSupport::textOf(data, size);
+    RenderingTest::PropertyGraphic graphic;
+    try {
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(start, end - start);
+            const size_t equals = line.find('=');
+            if (equals != std::string::npos) {
+                const std::string name = line.substr(0, equals);
+                graphic.setProperty(name.c_str(), 0, line.c_str() + equals + 1);
+            }
+            start = end + 1;
+        }
+        FuzzSupport::check(std::memchr(graphic.label, 0, sizeof graphic.label) != nullptr, kName,
+                           "the text member stays terminated");
+        CountingFile file;
+        graphic.writeScript(&file);
+        FuzzSupport::check(file.written > 0 && file.written < 4096, kName,
+                           "the records are written, bounded");
+    } catch (...) {
+        FuzzSupport::propertyFailed(kName, "reading or writing the properties threw");
+    }
+    return 0;
+}

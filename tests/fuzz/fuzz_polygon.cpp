@@ -1,0 +1,52 @@
+// Fuzz target of the polygon fill and stroke with the points, scale and origin a skin's shapes
+// can give (any floats: NaN, infinities, huge values, separators). Properties: nothing throws and
+// no fill writes outside its tables or the buffer (the sanitizers watch), and the buffer keeps
+// its size.
+#include "FuzzSupport.h"
+
+#include "PX_View/PX_Context.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+constexpr const char* kName = "polygon";
+
+float floatAt(const uint8_t* data, size_t size, size_t index) {
+    float v = 0.0f;
+    if ((index + 1) * 4 <= size) std::memcpy(&v, data + index * 4, 4);
+    return v;
+}
+} // namespace
+
+PX_FUZZ_TARGET(polygon) {
+    FuzzSupport::prepareProcess();
+    static std::unique_ptr<PX_Context> context = [] {
+        auto c = std::make_unique<PX_Context>();
+        c->setSize(48, 40);
+        c->setPaintColour(0.2f, 0.4f, 0.9f, 0.8f);
+        return c;
+    }();
+    context->setScale(floatAt(data, size, 0), 48, 40);
+    context->setOrigin(floatAt(data, size, 1), floatAt(data, size, 2));
+    const float width = floatAt(data, size, 3);
+    std::vector<PX_Point> points;
+    for (size_t i = 4; (i + 2) * 4 <= size; i += 2)
+        points.push_back({floatAt(data, size, i), floatAt(data, size, i + 1)});
+    const int32_t n = static_cast<int32_t>(points.size());
+    try {
+        context->clear();
+        context->fillPolygon(points.data(), n);
+        context->fillPolygonCoverage(points.data(), n);
+        context->fillPolygonCrossings(points.data(), n);
+        context->strokePolyline(points.data(), n, width, false);
+        context->strokePolyline(points.data(), n, width, true);
+        if (n > 0) context->drawCircle(points[0], width, 1.0f);
+    } catch (...) {
+        FuzzSupport::propertyFailed(kName, "a fill or stroke threw");
+    }
+    FuzzSupport::check(context->getWidth() == 48 && context->getHeight() == 40, kName,
+                       "the buffer keeps its size");
+    return 0;
+}
