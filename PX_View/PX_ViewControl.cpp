@@ -12,8 +12,8 @@ PX_ViewControl::PX_ViewControl(PX_ViewMan* viewManager) : PX_ViewControlBase(vie
 
 PX_ViewControl::~PX_ViewControl() {
     PX_View_Interface* provider = getProvider();
-    for (PX_ControlPort& port : ports)
-        if (port.parameter && provider) provider->connect(&port, -1, false);
+    if (!provider) return;
+    for (PX_ControlPort& port : ports) provider->connect(&port, -1, false);
 }
 
 void PX_ViewControl::init(uint32_t typeMaskBits, int32_t numPorts, const PX_PortDefinition* portDefinitions) {

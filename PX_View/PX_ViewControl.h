@@ -17,7 +17,7 @@ class PX_View_Interface;
 class PX_ViewControl : public PX_ViewControlBase {
 public:
     explicit PX_ViewControl(PX_ViewMan* viewManager);
-    // Disconnects every bound port at the bridge.
+    // Disconnects every port at the bridge, bound or not, so no slot keeps a port of a freed control.
     ~PX_ViewControl() override;
 
     // Declares the control's ports: one per definition, owned by this control, unbound.

@@ -153,6 +153,46 @@ BOOST_AUTO_TEST_CASE(a_rebound_port_leaves_its_old_parameter) {
     BOOST_TEST(other->values.size() == 3u);
 }
 
+// The stand-in control binds through the bridge: a kind its port does not take is refused and
+// the port stays as it was; a meter is bound without a slot; the port keeps the value it gets.
+BOOST_AUTO_TEST_CASE(controls_bind_their_ports_through_the_bridge) {
+    PX_Test::LogCapture log;
+    Editor editor;
+    HostBridge& bridge = *editor.bridge;
+    static constexpr int32_t kFloatsOnly[] = {k_float};
+    static constexpr PX_PortDefinition kFloatPort[] = {{0, "Float", 1, kFloatsOnly}};
+    struct FloatControl : PX_ViewControl {
+        explicit FloatControl(PX_ViewMan* viewManager) : PX_ViewControl(viewManager) {
+            init(0, 1, kFloatPort);
+            viewManager->registerControl(this, false);
+        }
+    };
+    auto* control = new FloatControl(editor.viewMan.get());
+    PX_ControlPort* port = control->getPort(0);
+    BOOST_TEST(control->getPort(1) == nullptr);
+    control->connectParameterPort(port, bridge.findParameter("PCore", "PAGE"));
+    BOOST_TEST(log.contains(std::string("trying to connect wrong parameter type! ") + control->getName() +
+                            " 0 PAGE"));
+    BOOST_TEST(port->parameter == nullptr);
+
+    control->connectParameterPort(port, bridge.findParameter("PCore", "LED"));
+    const float value = 0.5f;
+    bridge.extern_setParameter(editor.number("PCore", "LED"), &value, false);
+    BOOST_TEST(port->value == 0.5f);
+    control->connectParameterPort(port, nullptr);
+    BOOST_TEST(port->parameter == nullptr);
+    const float other = 0.25f;
+    bridge.extern_setParameter(editor.number("PCore", "LED"), &other, false);
+    BOOST_TEST(port->value == 0.5f);
+
+    Probe* meter = editor.control("Meter");
+    meter->bind(bridge, "PCore", "CPU");
+    BOOST_TEST(meter->getPort(0)->parameter != nullptr);
+    meter->values.clear();
+    bridge.extern_setParameter(editor.number("PCore", "CPU"), &value, false);
+    BOOST_TEST(meter->values.empty());
+}
+
 // Values from the core: bad numbers are logged and change nothing; published numbers go through
 // the published map; delivery stops at a port without a binding.
 BOOST_AUTO_TEST_CASE(extern_set_parameter_checks_and_delivers) {
