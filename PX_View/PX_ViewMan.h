@@ -1,22 +1,44 @@
-// PX_ViewMan: an editor's view manager, reduced to what the lower layers ask of it until the GUI
-// toolkit arrives. Every GUI object made with a view manager takes the next serial number at
-// construction; the counter starts at 0 and lives as long as the view manager. Header only.
-// editor thread only.
+// PX_ViewMan: an editor's view manager, the stand-in until the GUI toolkit arrives. It carries the
+// operations the bridge and the host integration call (PX_ViewManBase) with the least body that
+// keeps their contract: a refresh and a rebuild request, the selected page, the LED value, the two
+// status records, folder slots, the plug-in information, design mode, and the control tree with
+// the editor's object host ("ViewHost"). The view manager owns the control tree (its root and
+// everything appended to it) and the object host; it never owns the bridge, which outlives it.
+// Every GUI object made with a view manager takes the next serial number at construction; the
+// counter starts at 0 and lives as long as the view manager. editor thread only.
 #pragma once
 
+#include "PX_VST/common/PX_ViewManBase.h"
+#include "PX_ViewControl.h"
 #include "PlexarFrame/PX_GuiObject.h"
-#include "PlexarFrame/PX_Object.h"
+#include "PlexarFrame/PX_ObjectHost.h"
+#include "PlexarFrame/PX_PluginInfo.h"
 
 #include <cstdint>
+#include <string>
 
-class PX_ViewMan : public PX_Object {
+class PX_View_Interface;
+
+class PX_ViewMan : public PX_ViewManBase {
 public:
-    PX_ViewMan() {
-        typeMask = kTypeViewMan;
-        PX_GuiObject::setSerialNumberSource(&drawSerialNumber);
-    }
+    static constexpr int32_t kNumFolderSlots = 10;
+    static constexpr int32_t kNumStatusRecords = 2;
+    static constexpr int32_t kObjectHostCapacity = 10000;
+
+    // A view manager of no editor (no bridge): GUI objects draw their serial numbers from it.
+    PX_ViewMan();
+    // The editor's view manager over its bridge; the host word and context are kept for the host
+    // integration.
+    explicit PX_ViewMan(PX_View_Interface* viewInterface, int32_t hostWord = 0, void* hostContext = nullptr);
+    // Deletes the control tree, then lets the object host go.
+    ~PX_ViewMan() override;
 
     const char* getName() const override { return "ViewMan"; }
+
+    // The editor's start-up: the bridge's initialize with this view manager.
+    virtual void initialize(PX_Rect* bounds);
+    PX_View_Interface* getViewInterface() const { return viewInterface; }
+    PX_ObjectHost* getObjectHost() { return &objectHost; }
 
     // Returns the running serial number, then counts it up by one.
     virtual int32_t nextSerialNumber() {
@@ -25,9 +47,56 @@ public:
         return serial;
     }
 
+    // Gives the control the editor's object host; a top-level control becomes the root, or the
+    // root's last sibling. The view manager then owns it.
+    virtual void registerControl(PX_ViewControl* control, bool notTopLevel);
+
+    //--- PX_ViewManBase ----------------------------------------------------------------------------
+    void requestRefresh() override { refreshRequested = true; }
+    bool isRefreshRequested() override { return refreshRequested; }
+    void requestRebuild(bool force) override;
+    void selectPageByName(const char* name) override;
+    void showLedValue(float value) override { ledValue = value; }
+    void clearList(int32_t) override {}
+    PX_StatusRecord* getStatusRecord(int32_t n) override;
+    void showStatusRecord(int32_t n, bool shown) override;
+    void presetNameChanged() override {}
+    // Without the dialog: 0, cancel, so nothing is written over.
+    int32_t askPresetExists() override { return 0; }
+    void receiveCom(const char*, const char*) override {}
+    void setPluginInfo(const PX_PluginInfo* record) override;
+    void setFolder(int32_t n, const char* path) override;
+    const char* getFolder(int32_t n) override;
+    // No renderer yet: neither contexts nor image graphics.
+    PX_Context* createContext(const PX_Rect*) override { return nullptr; }
+    PX_Graphic* createImageGraphic(const char*, const char*, int32_t) override { return nullptr; }
+    bool isEditMode() override { return editMode; }
+    virtual void setEditMode(bool on) { editMode = on; }
+    PX_ViewControl* getRootControl() override { return rootControl; }
+
+    //--- what the stand-in shows of the requests above ----------------------------------------------
+    bool isRebuildRequested() const { return rebuildRequested; }
+    const char* getSelectedPageName() const { return selectedPage; }
+    float getLedValue() const { return ledValue; }
+    const PX_PluginInfo& getPluginInfo() const { return pluginInfo; }
+
 protected:
     int32_t serialCounter = 0;
 
 private:
     static int32_t drawSerialNumber(PX_ViewMan* viewManager) { return viewManager->nextSerialNumber(); }
+
+    PX_View_Interface* viewInterface = nullptr;
+    int32_t hostWord = 0;
+    void* hostContext = nullptr;
+    PX_ObjectHost objectHost{kObjectHostCapacity, "ViewHost"};
+    PX_ViewControl* rootControl = nullptr;
+    PX_StatusRecord statusRecords[kNumStatusRecords];
+    std::string folders[kNumFolderSlots];
+    PX_PluginInfo pluginInfo = {};
+    bool refreshRequested = false;
+    bool rebuildRequested = false;
+    bool editMode = false;
+    float ledValue = 0.0f;
+    char selectedPage[PX_GuiObject::kNameSize] = {};
 };

@@ -35,14 +35,6 @@ void logCaught(const char* operation) {
     }
 }
 
-// A name row's short name equals the text exactly (the row keeps 8 characters, not always ended).
-bool shortNameIs(const PX_ModuleNameRow& row, const char* name) {
-    const std::size_t length = std::strlen(name);
-    if (length > sizeof(row.shortName)) return false;
-    if (std::strncmp(row.shortName, name, length) != 0) return false;
-    return length == sizeof(row.shortName) || row.shortName[length] == 0;
-}
-
 void hideRecord(ParameterInfo* info) {
     info->flags =
         (info->flags & ~(PX_ParamFlag::Published | PX_ParamFlag::ListedFloat)) | PX_ParamFlag::NotInPreset;
@@ -92,7 +84,7 @@ int32_t PX_AudioMan::getNumParameterGroups() {
 PX_ModuleNameRow* PX_AudioMan::findParameterGroup(const char* name) {
     if (!name || !parameterGroups) return nullptr;
     for (int32_t i = 0; i < numParameterGroups; ++i)
-        if (shortNameIs(parameterGroups[i], name)) return &parameterGroups[i];
+        if (parameterGroups[i].hasShortName(name)) return &parameterGroups[i];
     return nullptr;
 }
 

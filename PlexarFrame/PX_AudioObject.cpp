@@ -13,6 +13,27 @@
 
 namespace {
 
+// A fixed name field equals the first `length` characters of the text; a field filled to its
+// size carries no terminator.
+template <std::size_t N>
+bool fieldEquals(const char (&field)[N], const char* text, std::size_t length) {
+    if (!text || length > N) return false;
+    if (std::strncmp(field, text, length) != 0) return false;
+    return length == N || field[length] == 0;
+}
+
+} // namespace
+
+bool PX_ModuleNameRow::hasShortName(const char* name) const {
+    return name && fieldEquals(shortName, name, std::strlen(name));
+}
+
+bool PX_ModuleNameRow::hasLongName(const char* name, std::size_t length) const {
+    return fieldEquals(longName, name, length);
+}
+
+namespace {
+
 // Writes one formatted line to the standard output, where the module diagnostics belong.
 template <typename... A>
 void printToStdout(const char* format, A&&... args) {

@@ -48,6 +48,11 @@ struct PX_ModuleNameRow {
     char longName[24];
     int32_t moduleIndex;
     int32_t group;
+
+    // The short name equals the text exactly; false for a null text.
+    bool hasShortName(const char* name) const;
+    // The long name equals the first `length` characters of the text.
+    bool hasLongName(const char* name, std::size_t length) const;
 };
 static_assert(sizeof(PX_ModuleNameRow) == 40, "the core sizes the name table as 40-byte rows");
 
