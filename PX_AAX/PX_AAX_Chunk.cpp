@@ -108,7 +108,8 @@ int32_t PX_AAX_Parameters::checkChunk(const AAX_SPlugInChunk* chunk, std::size_t
 AAX_Result PX_AAX_Parameters::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) {
     // The host's record holds as many bytes as it says, within the cap that checkChunk applies.
     const std::size_t available =
-        chunk && chunk->fSize > 0 ? AAX_kPlugInChunkHeaderSize + static_cast<uint32_t>(chunk->fSize) : 0;
+        chunk ? AAX_kPlugInChunkHeaderSize + (chunk->fSize > 0 ? static_cast<uint32_t>(chunk->fSize) : 0u)
+              : 0;
     return setChunkRecord(chunkID, chunk, available);
 }
 
