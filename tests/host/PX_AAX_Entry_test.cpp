@@ -4,7 +4,7 @@
 #include "AaxHostKit.h"
 
 #include "CountingAllocator.h"
-#include "Marlo/Marlo_AudioMan.h"
+#include "DirectCoreKit.h"
 #include "PlexarFrame/PX_AudioMan.h"
 #include "PlexarFrame/PX_PluginDefinition.h"
 #include "PlexarFrame/PX_ProcessDescription.h"
@@ -233,11 +233,7 @@ BOOST_FIXTURE_TEST_CASE(random_blocks_match_the_core_driven_directly_and_allocat
     };
     std::mt19937 random(1000);
     PX_AudioMan* core = model->getCore();
-    std::vector<int32_t> floats;
-    for (int32_t n = 0; n < core->getNumParameters(true); ++n) {
-        const ParameterInfo* r = core->getParameterInfo(n, true);
-        if (r->getKind() == k_float && r->maxValue > r->minValue) floats.push_back(n);
-    }
+    const std::vector<int32_t> floats = PX_Test::movableFloats(core, 0);
     std::vector<Block> blocks(1000);
     for (Block& b : blocks) {
         b.frames = random() % 8 == 0 ? 0 : static_cast<int32_t>(random() % 2049);
@@ -250,21 +246,12 @@ BOOST_FIXTURE_TEST_CASE(random_blocks_match_the_core_driven_directly_and_allocat
             b.midi.push_back({at, 3, {0x90, pitch, 100, 0}, 0});
         }
     }
-    const auto inputAt = [](int32_t position, int32_t frames) {
-        std::array<std::vector<float>, 2> channels;
-        for (int32_t c = 0; c < 2; ++c)
-            for (int32_t i = 0; i < frames; ++i)
-                channels[c].push_back(
-                    0.5f * std::sin(0.013f * static_cast<float>(position + i) + static_cast<float>(c)));
-        return channels;
-    };
-
     std::vector<float> viaHost;
     randomFloatSeed();
     int allocations = 0;
     int32_t position = 0;
     for (const Block& b : blocks) {
-        auto [left, right] = inputAt(position, b.frames);
+        auto [left, right] = PX_Test::sineBlock(position, b.frames);
         float* channels[2] = {left.data(), right.data()};
         char id[PX_AAX_Parameters::kIDSize];
         for (const auto& [number, value] : b.changes) {
@@ -284,43 +271,22 @@ BOOST_FIXTURE_TEST_CASE(random_blocks_match_the_core_driven_directly_and_allocat
     }
     BOOST_CHECK_EQUAL(allocations, 0);
 
-    Marlo_AudioMan direct(PX_FourCC("nvMR"));
-    direct.initialize();
-    direct.setHostName("Pro Tools");
-    direct.setPluginAPI("AAX");
-    PX_ProcessDescription* pd = direct.getProcessDescription();
-    pd->setSampleRate(48000.0);
-    direct.reset();
+    PX_Test::DirectCore direct("Pro Tools", "AAX");
     randomFloatSeed();
     std::vector<float> viaCore;
     position = 0;
     for (const Block& b : blocks) {
-        auto [left, right] = inputAt(position, b.frames);
+        auto [left, right] = PX_Test::sineBlock(position, b.frames);
         for (const auto& [number, value] : b.changes)
-            direct.setParameterValueNormalized(number, static_cast<float>(value), true);
-        for (const AAX_CMidiPacket& p : b.midi) direct.receiveMidiBytes(p.mData, p.mTimestamp);
-        for (int c = 0; c < PX_ProcessDescription::kMaxChannels; ++c)
-            pd->inputs[c] = pd->outputs[c] = pd->sideChain[c] = nullptr;
-        pd->inputs[0] = pd->outputs[0] = left.data();
-        pd->inputs[1] = pd->outputs[1] = right.data();
-        pd->numSamples = b.frames;
-        pd->tempo = 120.0;
-        pd->quartersPerBar = 4.0f;
-        setCurrentQuarter(pd, 0.0, 0.0);
-        const uint32_t csr = _mm_getcsr();
-        _mm_setcsr(csr | 0x8040);
-        direct.process();
-        _mm_setcsr(csr);
+            direct.core.setParameterValueNormalized(number, static_cast<float>(value), true);
+        for (const AAX_CMidiPacket& p : b.midi) direct.core.receiveMidiBytes(p.mData, p.mTimestamp);
+        direct.block(left.data(), right.data(), b.frames);
         viaCore.insert(viaCore.end(), left.begin(), left.end());
         viaCore.insert(viaCore.end(), right.begin(), right.end());
         position += b.frames;
     }
-    BOOST_REQUIRE_EQUAL(viaHost.size(), viaCore.size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < viaCore.size(); ++i)
-        if (std::memcmp(&viaHost[i], &viaCore[i], sizeof(float)) != 0) ++differing;
-    BOOST_CHECK_EQUAL(differing, 0u);
-    direct.writeMidiBankCache();
+    BOOST_CHECK_EQUAL(viaHost.size(), viaCore.size());
+    BOOST_CHECK_EQUAL(PX_Test::differingWords(viaHost, viaCore), 0u);
 }
 
 BOOST_AUTO_TEST_SUITE_END()
