@@ -25,6 +25,22 @@ inline std::array<std::vector<float>, 2> sineBlock(int32_t position, int32_t fra
     return channels;
 }
 
+// Every block of `blocks` (each with its `frames`) on its stretch of the sine, through
+// process (block, left, right), which works in place; answers the outputs in order, left then right.
+template <class Block, class Process>
+std::vector<float> renderBlocks(const std::vector<Block>& blocks, Process process) {
+    std::vector<float> output;
+    int32_t position = 0;
+    for (const Block& b : blocks) {
+        auto [left, right] = sineBlock(position, b.frames);
+        process(b, left, right);
+        output.insert(output.end(), left.begin(), left.end());
+        output.insert(output.end(), right.begin(), right.end());
+        position += b.frames;
+    }
+    return output;
+}
+
 // The published float parameters with a range whose flags hold `flags`: the ones a host moves.
 inline std::vector<int32_t> movableFloats(PX_AudioMan* core, uint32_t flags) {
     std::vector<int32_t> numbers;

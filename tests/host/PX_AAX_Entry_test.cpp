@@ -246,45 +246,33 @@ BOOST_FIXTURE_TEST_CASE(random_blocks_match_the_core_driven_directly_and_allocat
             b.midi.push_back({at, 3, {0x90, pitch, 100, 0}, 0});
         }
     }
-    std::vector<float> viaHost;
     randomFloatSeed();
     int allocations = 0;
-    int32_t position = 0;
-    for (const Block& b : blocks) {
-        auto [left, right] = PX_Test::sineBlock(position, b.frames);
-        float* channels[2] = {left.data(), right.data()};
-        char id[PX_AAX_Parameters::kIDSize];
-        for (const auto& [number, value] : b.changes) {
-            PX_AAX_Parameters::writeParameterID(number, id);
-            model->UpdateParameterNormalizedValue(id, value, 0);
-        }
-        midiIn.packets = b.midi;
-        midiOut.posted.clear();
-        {
+    const std::vector<float> viaHost = PX_Test::renderBlocks(
+        blocks, [&](const Block& b, std::vector<float>& left, std::vector<float>& right) {
+            float* channels[2] = {left.data(), right.data()};
+            char id[PX_AAX_Parameters::kIDSize];
+            for (const auto& [number, value] : b.changes) {
+                PX_AAX_Parameters::writeParameterID(number, id);
+                model->UpdateParameterNormalizedValue(id, value, 0);
+            }
+            midiIn.packets = b.midi;
+            midiOut.posted.clear();
             PX_Test::AllocationCounter counter;
             run(true, b.frames, channels, channels);
             allocations += counter.count();
-        }
-        viaHost.insert(viaHost.end(), left.begin(), left.end());
-        viaHost.insert(viaHost.end(), right.begin(), right.end());
-        position += b.frames;
-    }
+        });
     BOOST_CHECK_EQUAL(allocations, 0);
 
     PX_Test::DirectCore direct("Pro Tools", "AAX");
     randomFloatSeed();
-    std::vector<float> viaCore;
-    position = 0;
-    for (const Block& b : blocks) {
-        auto [left, right] = PX_Test::sineBlock(position, b.frames);
-        for (const auto& [number, value] : b.changes)
-            direct.core.setParameterValueNormalized(number, static_cast<float>(value), true);
-        for (const AAX_CMidiPacket& p : b.midi) direct.core.receiveMidiBytes(p.mData, p.mTimestamp);
-        direct.block(left.data(), right.data(), b.frames);
-        viaCore.insert(viaCore.end(), left.begin(), left.end());
-        viaCore.insert(viaCore.end(), right.begin(), right.end());
-        position += b.frames;
-    }
+    const std::vector<float> viaCore = PX_Test::renderBlocks(
+        blocks, [&](const Block& b, std::vector<float>& left, std::vector<float>& right) {
+            for (const auto& [number, value] : b.changes)
+                direct.core.setParameterValueNormalized(number, static_cast<float>(value), true);
+            for (const AAX_CMidiPacket& p : b.midi) direct.core.receiveMidiBytes(p.mData, p.mTimestamp);
+            direct.block(left.data(), right.data(), b.frames);
+        });
     BOOST_CHECK_EQUAL(viaHost.size(), viaCore.size());
     BOOST_CHECK_EQUAL(PX_Test::differingWords(viaHost, viaCore), 0u);
 }

@@ -184,54 +184,43 @@ BOOST_AUTO_TEST_CASE(random_blocks_match_the_core_driven_directly_and_allocate_n
                                       b.frames > 0 ? static_cast<int32_t>(random() % b.frames) : 0));
     }
     // Through the processor.
-    std::vector<float> viaProcessor;
     randomFloatSeed();
     int allocations = 0;
-    int32_t position = 0;
-    for (const Block& b : blocks) {
-        auto [left, right] = PX_Test::sineBlock(position, b.frames);
-        float* channels[2] = {left.data(), right.data()};
-        AudioBusBuffers bus{};
-        bus.numChannels = 2;
-        bus.channelBuffers32 = channels;
-        TestChanges changes;
-        for (const auto& [id, value] : b.changes) changes.add(id, {{0, value}});
-        TestEvents events;
-        events.events = b.events;
-        ProcessData data = b.frames > 0 ? PX_Test::blockData(b.frames, &bus, &bus) : ProcessData{};
-        data.inputParameterChanges = &changes;
-        data.inputEvents = &events;
-        {
+    const std::vector<float> viaProcessor = PX_Test::renderBlocks(
+        blocks, [&](const Block& b, std::vector<float>& left, std::vector<float>& right) {
+            float* channels[2] = {left.data(), right.data()};
+            AudioBusBuffers bus{};
+            bus.numChannels = 2;
+            bus.channelBuffers32 = channels;
+            TestChanges changes;
+            for (const auto& [id, value] : b.changes) changes.add(id, {{0, value}});
+            TestEvents events;
+            events.events = b.events;
+            ProcessData data = b.frames > 0 ? PX_Test::blockData(b.frames, &bus, &bus) : ProcessData{};
+            data.inputParameterChanges = &changes;
+            data.inputEvents = &events;
             PX_Test::AllocationCounter counter;
             processor->process(data);
             allocations += counter.count();
-        }
-        viaProcessor.insert(viaProcessor.end(), left.begin(), left.end());
-        viaProcessor.insert(viaProcessor.end(), right.begin(), right.end());
-        position += b.frames;
-    }
+        });
     BOOST_CHECK_EQUAL(allocations, 0);
 
     // The same blocks given to a core directly, as the adapter would.
     PX_Test::DirectCore direct("host_tests", "VST3");
     randomFloatSeed();
-    std::vector<float> viaCore;
-    position = 0;
-    for (const Block& b : blocks) {
-        auto [left, right] = PX_Test::sineBlock(position, b.frames);
-        for (const auto& [id, value] : b.changes) {
-            const NavoParameter p(*direct.core.getParameterInfo(static_cast<int32_t>(id), true));
-            direct.core.setParameterValue(p.record().ParamID, static_cast<float>(p.toPlain(value)), false);
-        }
-        for (const Event& e : b.events)
-            direct.core.receiveEvent(0, e.noteOn.channel <= 15 ? e.noteOn.channel : 0,
-                                     static_cast<float>(e.noteOn.pitch) + e.noteOn.tuning * 0.01f,
-                                     e.noteOn.velocity * 127.0f, static_cast<uint32_t>(e.sampleOffset));
-        direct.block(left.data(), right.data(), b.frames);
-        viaCore.insert(viaCore.end(), left.begin(), left.end());
-        viaCore.insert(viaCore.end(), right.begin(), right.end());
-        position += b.frames;
-    }
+    const std::vector<float> viaCore = PX_Test::renderBlocks(
+        blocks, [&](const Block& b, std::vector<float>& left, std::vector<float>& right) {
+            for (const auto& [id, value] : b.changes) {
+                const NavoParameter p(*direct.core.getParameterInfo(static_cast<int32_t>(id), true));
+                direct.core.setParameterValue(p.record().ParamID, static_cast<float>(p.toPlain(value)),
+                                              false);
+            }
+            for (const Event& e : b.events)
+                direct.core.receiveEvent(0, e.noteOn.channel <= 15 ? e.noteOn.channel : 0,
+                                         static_cast<float>(e.noteOn.pitch) + e.noteOn.tuning * 0.01f,
+                                         e.noteOn.velocity * 127.0f, static_cast<uint32_t>(e.sampleOffset));
+            direct.block(left.data(), right.data(), b.frames);
+        });
     BOOST_CHECK_EQUAL(viaProcessor.size(), viaCore.size());
     BOOST_CHECK_EQUAL(PX_Test::differingWords(viaProcessor, viaCore), 0u);
 }
