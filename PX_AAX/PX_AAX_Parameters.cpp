@@ -70,6 +70,11 @@ int32_t PX_AAX_Parameters::parseHex(AAX_CParamID identifier) {
 AAX_Result PX_AAX_Parameters::EffectInit() {
     try {
         PX_STD::print("EffectInit");
+        if (coreInstance) {
+            // A second initialisation would make a second core and a second set of parameters.
+            PX_STD::print("EffectInit: the instance is initialised already");
+            return AAX_SUCCESS;
+        }
         PX_STD::Strncpy(bypassID, kBypassID, kIDSize);
         addBypassParameter();
 

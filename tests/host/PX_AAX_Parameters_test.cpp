@@ -284,6 +284,13 @@ BOOST_FIXTURE_TEST_CASE(private_data_holds_pointers_and_the_host_rate, AaxInstan
 }
 
 BOOST_FIXTURE_TEST_CASE(uninitialize_ends_the_core_and_the_lines, AaxInstance) {
+    // A host that initialises twice keeps its one core and one parameter list.
+    PX_AudioMan* core = model->getCore();
+    const int32_t parameters = model->ParameterManager().NumParameters();
+    BOOST_CHECK_EQUAL(model->Initialize(&controller), AAX_SUCCESS);
+    BOOST_CHECK(model->getCore() == core);
+    BOOST_CHECK_EQUAL(model->ParameterManager().NumParameters(), parameters);
+
     BOOST_CHECK_EQUAL(model->Uninitialize(), AAX_SUCCESS);
     BOOST_CHECK(!model->getCore());
     BOOST_CHECK(!model->getSampleDelay(0));
