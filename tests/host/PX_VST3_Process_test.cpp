@@ -3,6 +3,7 @@
 #include "ProcessorKit.h"
 
 #include "CountingAllocator.h"
+#include "DirectCoreKit.h"
 #include "Marlo/Marlo_AudioMan.h"
 #include "PX_VST3_NavoParameter.h"
 #include "PlexarFrame/PX_AudioMan.h"
@@ -169,12 +170,7 @@ BOOST_AUTO_TEST_CASE(random_blocks_match_the_core_driven_directly_and_allocate_n
     };
     std::mt19937 random(4596);
     PX_AudioMan* core = processor->getCore();
-    std::vector<int32_t> floats;
-    for (int32_t n = 0; n < core->getNumParameters(true); ++n) {
-        const ::ParameterInfo* r = core->getParameterInfo(n, true);
-        if (r->getKind() == k_float && r->maxValue > r->minValue && (r->flags & kAutomatableFlag))
-            floats.push_back(n);
-    }
+    const std::vector<int32_t> floats = PX_Test::movableFloats(core, kAutomatableFlag);
     BOOST_REQUIRE(!floats.empty());
     std::vector<Block> blocks(1000);
     for (Block& b : blocks) {
@@ -187,89 +183,46 @@ BOOST_AUTO_TEST_CASE(random_blocks_match_the_core_driven_directly_and_allocate_n
                                       static_cast<int16_t>(36 + random() % 48),
                                       b.frames > 0 ? static_cast<int32_t>(random() % b.frames) : 0));
     }
-    // A block's two input channels from `position` on; the processing writes its output over them.
-    const auto inputAt = [](int32_t position, int32_t frames) {
-        std::array<std::vector<float>, 2> channels;
-        for (int32_t c = 0; c < 2; ++c)
-            for (int32_t i = 0; i < frames; ++i)
-                channels[c].push_back(
-                    0.5f * std::sin(0.013f * static_cast<float>(position + i) + static_cast<float>(c)));
-        return channels;
-    };
-
     // Through the processor.
-    std::vector<float> viaProcessor;
     randomFloatSeed();
     int allocations = 0;
-    int32_t position = 0;
-    for (const Block& b : blocks) {
-        auto [left, right] = inputAt(position, b.frames);
-        float* channels[2] = {left.data(), right.data()};
-        AudioBusBuffers bus{};
-        bus.numChannels = 2;
-        bus.channelBuffers32 = channels;
-        TestChanges changes;
-        for (const auto& [id, value] : b.changes) changes.add(id, {{0, value}});
-        TestEvents events;
-        events.events = b.events;
-        ProcessData data = b.frames > 0 ? PX_Test::blockData(b.frames, &bus, &bus) : ProcessData{};
-        data.inputParameterChanges = &changes;
-        data.inputEvents = &events;
-        {
+    const std::vector<float> viaProcessor = PX_Test::renderBlocks(
+        blocks, [&](const Block& b, std::vector<float>& left, std::vector<float>& right) {
+            float* channels[2] = {left.data(), right.data()};
+            AudioBusBuffers bus{};
+            bus.numChannels = 2;
+            bus.channelBuffers32 = channels;
+            TestChanges changes;
+            for (const auto& [id, value] : b.changes) changes.add(id, {{0, value}});
+            TestEvents events;
+            events.events = b.events;
+            ProcessData data = b.frames > 0 ? PX_Test::blockData(b.frames, &bus, &bus) : ProcessData{};
+            data.inputParameterChanges = &changes;
+            data.inputEvents = &events;
             PX_Test::AllocationCounter counter;
             processor->process(data);
             allocations += counter.count();
-        }
-        viaProcessor.insert(viaProcessor.end(), left.begin(), left.end());
-        viaProcessor.insert(viaProcessor.end(), right.begin(), right.end());
-        position += b.frames;
-    }
+        });
     BOOST_CHECK_EQUAL(allocations, 0);
 
     // The same blocks given to a core directly, as the adapter would.
-    Marlo_AudioMan direct(PX_FourCC("nvMR"));
-    direct.setHostName("host_tests");
-    direct.setPluginAPI("VST3");
-    direct.initialize();
-    PX_ProcessDescription* pd = direct.getProcessDescription();
-    pd->setSampleRate(48000.0);
-    direct.reset();
+    PX_Test::DirectCore direct("host_tests", "VST3");
     randomFloatSeed();
-    std::vector<float> viaCore;
-    position = 0;
-    for (const Block& b : blocks) {
-        auto [left, right] = inputAt(position, b.frames);
-        for (const auto& [id, value] : b.changes) {
-            const NavoParameter p(*direct.getParameterInfo(static_cast<int32_t>(id), true));
-            direct.setParameterValue(p.record().ParamID, static_cast<float>(p.toPlain(value)), false);
-        }
-        for (const Event& e : b.events)
-            direct.receiveEvent(0, e.noteOn.channel <= 15 ? e.noteOn.channel : 0,
-                                static_cast<float>(e.noteOn.pitch) + e.noteOn.tuning * 0.01f,
-                                e.noteOn.velocity * 127.0f, static_cast<uint32_t>(e.sampleOffset));
-        pd->numSamples = b.frames;
-        pd->tempo = 120.0;
-        pd->quartersPerBar = 4.0f;
-        setCurrentQuarter(pd, 0.0, 0.0);
-        for (int c = 0; c < PX_ProcessDescription::kMaxChannels; ++c)
-            pd->inputs[c] = pd->outputs[c] = pd->sideChain[c] = nullptr;
-        if (b.frames > 0) {
-            pd->inputs[0] = pd->outputs[0] = left.data();
-            pd->inputs[1] = pd->outputs[1] = right.data();
-        }
-        const uint32_t csr = _mm_getcsr();
-        _mm_setcsr(csr | 0x8040);
-        direct.process();
-        _mm_setcsr(csr);
-        viaCore.insert(viaCore.end(), left.begin(), left.end());
-        viaCore.insert(viaCore.end(), right.begin(), right.end());
-        position += b.frames;
-    }
-    BOOST_REQUIRE_EQUAL(viaProcessor.size(), viaCore.size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < viaCore.size(); ++i)
-        if (std::memcmp(&viaProcessor[i], &viaCore[i], sizeof(float)) != 0) ++differing;
-    BOOST_CHECK_EQUAL(differing, 0u);
+    const std::vector<float> viaCore = PX_Test::renderBlocks(
+        blocks, [&](const Block& b, std::vector<float>& left, std::vector<float>& right) {
+            for (const auto& [id, value] : b.changes) {
+                const NavoParameter p(*direct.core.getParameterInfo(static_cast<int32_t>(id), true));
+                direct.core.setParameterValue(p.record().ParamID, static_cast<float>(p.toPlain(value)),
+                                              false);
+            }
+            for (const Event& e : b.events)
+                direct.core.receiveEvent(0, e.noteOn.channel <= 15 ? e.noteOn.channel : 0,
+                                         static_cast<float>(e.noteOn.pitch) + e.noteOn.tuning * 0.01f,
+                                         e.noteOn.velocity * 127.0f, static_cast<uint32_t>(e.sampleOffset));
+            direct.block(left.data(), right.data(), b.frames);
+        });
+    BOOST_CHECK_EQUAL(viaProcessor.size(), viaCore.size());
+    BOOST_CHECK_EQUAL(PX_Test::differingWords(viaProcessor, viaCore), 0u);
 }
 
 BOOST_AUTO_TEST_SUITE_END()
