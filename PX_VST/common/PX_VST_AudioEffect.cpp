@@ -31,8 +31,8 @@ AudioEffectX* AudioEffectX::fromEffect(AEffect* record) {
 
 //--- entries -------------------------------------------------------------------------------------
 
-intptr_t AudioEffectX::dispatchEntry(AEffect* record, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                                     float opt) {
+intptr_t AudioEffectX::dispatchEntry(AEffect* record, int32_t opcode, int32_t index, intptr_t value,
+                                     void* ptr, float opt) {
     AudioEffectX* self = fromEffect(record);
     if (!self) return 0;
     if (opcode == effClose) {
@@ -109,11 +109,7 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
     case effGetProgram:
         return getProgram();
     case effSetProgramName:
-        if (text) {
-            char name[kVstMaxProgNameLen] = {};
-            PX_STD::Strncpy(name, text, sizeof name);
-            setProgramName(name);
-        }
+        if (text) setProgramName(text);
         return 0;
     case effGetProgramName:
         if (text) getProgramName(text);

@@ -73,7 +73,9 @@ public:
     virtual void idle() {}
     // The block entry (replacing) and the deprecated accumulating one.
     virtual void processReplacing(float** inputs, float** outputs, int32_t frames) = 0;
-    virtual void process(float** inputs, float** outputs, int32_t frames) { processReplacing(inputs, outputs, frames); }
+    virtual void process(float** inputs, float** outputs, int32_t frames) {
+        processReplacing(inputs, outputs, frames);
+    }
 
     //--- plug-in to host ----------------------------------------------------------------------------
     // The host's VST version; 0 without a host (an entry then hands out no effect).
@@ -107,7 +109,8 @@ public:
     float getSampleRate() const { return sampleRate; }
 
 protected:
-    intptr_t callHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
+    intptr_t callHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      float opt = 0.0f);
     // An entry's exception: counted, logged by writeDeferredLog off the audio thread.
     void countFailure() { failedCalls.fetch_add(1, std::memory_order_relaxed); }
     // Logs what was counted since the last call (here: the entries that failed). Called on the

@@ -92,7 +92,9 @@ intptr_t PX_VST_Edit::vendorSpecific(int32_t index, intptr_t value, void* ptr, f
         if (!property || !property->settable || value != 4 || !ptr) return 0;
         if (number == 13) {
             const int32_t view = readInt32(ptr);
-            PX_STD::print("Set the plugin to %s view", view == 2 ? "compact" : view == 1 ? "big" : "not embedded");
+            PX_STD::print("Set the plugin to %s view", view == 2   ? "compact"
+                                                       : view == 1 ? "big"
+                                                                   : "not embedded");
         } else {
             PX_STD::print("Current nks version of the host is: %d", readInt32(ptr));
         }
@@ -149,7 +151,8 @@ void PX_VST_Edit::sendKeyStates() {
         for (int32_t b = 0; b < 8; ++b) {
             const uint8_t mask = static_cast<uint8_t>(1u << b);
             if ((now & mask) == (before & mask)) continue;
-            uint8_t message[2] = {static_cast<uint8_t>(8 * i + b), static_cast<uint8_t>((before & mask) ? 0 : 127)};
+            uint8_t message[2] = {static_cast<uint8_t>(8 * i + b),
+                                  static_cast<uint8_t>((before & mask) ? 0 : 127)};
             hostVendorSpecific(kMessageBase + kKeyStateMessage, 2, message, 0.0f);
         }
         keyStates[i] = now;

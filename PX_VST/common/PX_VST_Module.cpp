@@ -2,6 +2,7 @@
 // exported as "main": Linux hosts look for that name when VSTPluginMain is missing.
 #include "PX_VST_Entry.h"
 
-extern "C" __attribute__((visibility("default"))) PX_VST2::AEffect* VSTPluginMain(PX_VST2::HostCallback host) {
+extern "C" __attribute__((visibility("default"))) PX_VST2::AEffect*
+VSTPluginMain(PX_VST2::HostCallback host) {
     return PX_VST2::createEffectInstance(host);
 }

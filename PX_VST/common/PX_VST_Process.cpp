@@ -53,12 +53,14 @@ ParameterInfo* PX_VST_base::findParameter(int32_t number) {
         return index < coreInstance->getNumInternalParameters() ? coreInstance->getParameterInfo(index, false)
                                                                 : nullptr;
     }
-    return number < coreInstance->getNumParameters(true) ? coreInstance->getParameterInfo(number, true) : nullptr;
+    return number < coreInstance->getNumParameters(true) ? coreInstance->getParameterInfo(number, true)
+                                                         : nullptr;
 }
 
 int32_t PX_VST_base::hostNumberOf(const ParameterInfo& record) const {
-    return (record.flags & 0x4) && record.publishedIndex >= 0 ? record.publishedIndex
-                                                              : kInternalOffset + static_cast<int32_t>(record.ParamID);
+    return (record.flags & 0x4) && record.publishedIndex >= 0
+               ? record.publishedIndex
+               : kInternalOffset + static_cast<int32_t>(record.ParamID);
 }
 
 void PX_VST_base::setParameter(int32_t number, float value) {
@@ -109,7 +111,8 @@ void PX_VST_base::getParameterDisplay(int32_t number, char* text) {
 void PX_VST_base::getParameterLabel(int32_t number, char* text) {
     const ParameterInfo* record = findParameter(number);
     if (!record) {
-        if (coreInstance) PX_STD::print("Warning: PX_VST_base::getParameterLabel paramInfo is null. That's unexpected!");
+        if (coreInstance)
+            PX_STD::print("Warning: PX_VST_base::getParameterLabel paramInfo is null. That's unexpected!");
         PX_STD::Strncpy(text, "unit", kParameterTextSize);
         return;
     }
@@ -128,9 +131,10 @@ void PX_VST_base::getParameterName(int32_t number, char* text) {
     const ParameterInfo* record = findParameter(number);
     if (!record) return; // left as the host gave it
     char group[sizeof PX_ModuleNameRow::longName + 1] = {};
-    if (const PX_ModuleNameRow* row = record->moduleID >= 0 && record->moduleID < coreInstance->getNumParameterGroups()
-                                          ? coreInstance->getParameterGroup(record->moduleID)
-                                          : nullptr)
+    if (const PX_ModuleNameRow* row =
+            record->moduleID >= 0 && record->moduleID < coreInstance->getNumParameterGroups()
+                ? coreInstance->getParameterGroup(record->moduleID)
+                : nullptr)
         std::memcpy(group, row->longName, sizeof row->longName);
     char longName[ParameterInfo::kLongNameSize + 1] = {}, shortName[ParameterInfo::kShortNameSize + 1] = {};
     std::memcpy(longName, record->longName, ParameterInfo::kLongNameSize);
@@ -159,7 +163,8 @@ int32_t PX_VST_base::processEvents(VstEvents* events) {
             coreInstance->receiveEvent(0, channel, static_cast<float>(data1), 0.0f, offset);
             break;
         case 0x90:
-            coreInstance->receiveEvent(0, channel, static_cast<float>(data1), static_cast<float>(data2), offset);
+            coreInstance->receiveEvent(0, channel, static_cast<float>(data1), static_cast<float>(data2),
+                                       offset);
             break;
         case 0xA0:
             coreInstance->receiveEvent(4, channel, static_cast<float>(data1), data2 * 0.007874016f, offset);
@@ -174,8 +179,8 @@ int32_t PX_VST_base::processEvents(VstEvents* events) {
             coreInstance->receiveEvent(4, channel, -1.0f, data1 * 0.007874016f, offset);
             break;
         case 0xE0:
-            coreInstance->receiveEvent(2, channel, 0.0f, static_cast<float>((data1 | data2 << 7) - 8192) * 0.00012207031f,
-                                       offset);
+            coreInstance->receiveEvent(
+                2, channel, 0.0f, static_cast<float>((data1 | data2 << 7) - 8192) * 0.00012207031f, offset);
             break;
         default:
             break;
@@ -324,7 +329,8 @@ void PX_VST_base::coreCallback(int32_t type, int32_t value) {
             editorMarks.markParameter(value);
             return;
         }
-        setParameter(hostNumberOf(*record), normalizedOf(*record, core->getParameterValue(value, false), 0.0f));
+        setParameter(hostNumberOf(*record),
+                     normalizedOf(*record, core->getParameterValue(value, false), 0.0f));
         return;
     }
     case 2: {

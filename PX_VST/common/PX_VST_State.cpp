@@ -16,6 +16,8 @@ constexpr int32_t kMaxChunkSize = 64 << 20; // a longer chunk is refused
 constexpr int32_t kShortestChunk = 8;       // this many bytes or fewer: acknowledged, not restored
 constexpr int32_t kReportedNameLength = kVstMaxProgNameLen - 1;
 constexpr int32_t kCutNameLength = 20;
+constexpr int32_t kPresetMode = 0;    // the core's reading of a preset
+constexpr int32_t kHostStateMode = 1; // the core's reading of a host's state
 
 } // namespace
 
@@ -42,7 +44,7 @@ int32_t PX_VST_base::getChunk(void** data, bool isPreset) {
     return size;
 }
 
-int32_t PX_VST_base::setChunk(void* data, int32_t size, bool) {
+int32_t PX_VST_base::setChunk(void* data, int32_t size, bool isPreset) {
     if (!coreInstance) return 0;
     if (!data || size <= kShortestChunk) return 1;
     if (size > kMaxChunkSize) {
@@ -51,15 +53,23 @@ int32_t PX_VST_base::setChunk(void* data, int32_t size, bool) {
     }
     const char* text = static_cast<const char*>(data);
     const bool hasHeader = std::memcmp(text, "#pgm=", 5) == 0;
+    char name[kChunkNameSize] = {};
     if (hasHeader) {
-        char name[kChunkNameSize] = {};
-        for (int32_t i = 0; i < kChunkNameSize - 1 && 5 + i < size && text[5 + i] != '\n'; ++i) name[i] = text[5 + i];
+        for (int32_t i = 0; i < kChunkNameSize - 1 && 5 + i < size && text[5 + i] != '\n'; ++i)
+            name[i] = text[5 + i];
         setProgramName(name);
         updateDisplay();
     }
-    coreInstance->setStateInfo(text, size, 0);
+    // A bank chunk is the host's state of this instance, its instance settings and locks included;
+    // read as a preset they would be passed over and lost with every session the host reopens.
+    coreInstance->setStateInfo(text, size, isPreset ? kPresetMode : kHostStateMode);
     editorMarks.markPresetChanged();
     if (hasHeader) {
+        // Restoring names the program after the state's preset file. The name the host saw when
+        // it saved stands unless that is just how this name was reported (cut to 23 characters).
+        char reported[kVstMaxProgNameLen];
+        getProgramName(reported);
+        if (std::strcmp(reported, name) != 0) setProgramName(name);
         if (std::strcmp(programName, "...") == 0)
             PX_STD::print("Program Name is ...");
         else

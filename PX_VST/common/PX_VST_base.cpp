@@ -73,8 +73,8 @@ bool containsEitherCase(const std::string& name, const char* fragment) {
 
 } // namespace
 
-uint32_t applyUniqueIdRules(const PX_UniqueIdRule* rules, int32_t ruleCount, uint32_t uniqueID, const char* fileName,
-                            bool& isInstrument) {
+uint32_t applyUniqueIdRules(const PX_UniqueIdRule* rules, int32_t ruleCount, uint32_t uniqueID,
+                            const char* fileName, bool& isInstrument) {
     const std::string name = fileName ? fileName : "";
     for (int32_t r = 0; rules && r < ruleCount; ++r) {
         if (rules[r].uniqueID != uniqueID) continue;
@@ -102,7 +102,8 @@ PX_VST_base::PX_VST_base(HostCallback hostCallback, uint32_t uniqueID) : AudioEf
     const bool forceStereo = std::strstr(fileName, "_2io") != nullptr;
     if (forceStereo) PX_STD::print("Force Stereo");
 
-    const uint32_t id = applyUniqueIdRules(kUniqueIdRules, kUniqueIdRuleCount, uniqueID, fileName, instrument);
+    const uint32_t id =
+        applyUniqueIdRules(kUniqueIdRules, kUniqueIdRuleCount, uniqueID, fileName, instrument);
     PX_STD::print("preset=%s", programName);
     PX_STD::print("Trying setUniqueID(%d)...", static_cast<int32_t>(id));
     setUniqueID(static_cast<int32_t>(id));
@@ -370,9 +371,11 @@ bool PX_VST_base::getModuleFolder(char* buffer) {
     std::memset(buffer, 0, kModulePathSize);
     const std::string path = PX_Platform::moduleFileName();
     const std::size_t slash = path.rfind('/');
-    if (path.empty() || slash == std::string::npos || path.size() + 2 > static_cast<std::size_t>(kModulePathSize)) {
-        PX_STD::print("Error! could not get location of the library. This might cause problems when trying to "
-                      "load the GUI!");
+    if (path.empty() || slash == std::string::npos ||
+        path.size() + 2 > static_cast<std::size_t>(kModulePathSize)) {
+        PX_STD::print(
+            "Error! could not get location of the library. This might cause problems when trying to "
+            "load the GUI!");
         return false;
     }
     // "folder/" NUL "file name" NUL

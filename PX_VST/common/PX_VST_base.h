@@ -68,8 +68,8 @@ struct PX_UniqueIdRule {
     int32_t count;
 };
 // Applies the rules keyed by `uniqueID` to `fileName`; answers the (possibly variant) ID.
-uint32_t applyUniqueIdRules(const PX_UniqueIdRule* rules, int32_t ruleCount, uint32_t uniqueID, const char* fileName,
-                            bool& isInstrument);
+uint32_t applyUniqueIdRules(const PX_UniqueIdRule* rules, int32_t ruleCount, uint32_t uniqueID,
+                            const char* fileName, bool& isInstrument);
 
 class PX_VST_base : public AudioEffectX {
 public:
@@ -79,7 +79,8 @@ public:
     static constexpr int32_t kProgramNameSize = 64;
     static constexpr int32_t kModulePathSize = 512;
     static constexpr int32_t kModulePathTail = 256;
-    static constexpr int32_t kTimeRequest = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
+    static constexpr int32_t kTimeRequest =
+        kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
     static constexpr int32_t kGuiScaleEntries = 14;
     static constexpr int32_t kChunkNameSize = 256;
     // The process record's adapter word that carries the transport-started flag.
