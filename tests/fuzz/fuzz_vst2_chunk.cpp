@@ -57,10 +57,11 @@ PX_FUZZ_TARGET(vst2_chunk) {
     const std::string before = instance->chunk(false);
     std::string input(reinterpret_cast<const char*>(data), size); // the host's copy, exactly its size
     const bool preset = size > 0 && (data[size - 1] & 1) != 0;
-    const intptr_t answer = dispatch(effect, PX_VST2::effSetChunk, preset ? 1 : 0, static_cast<intptr_t>(size),
-                                     size ? input.data() : nullptr);
+    const intptr_t answer = dispatch(effect, PX_VST2::effSetChunk, preset ? 1 : 0,
+                                     static_cast<intptr_t>(size), size ? input.data() : nullptr);
     FuzzSupport::check(answer == 1, kName, "setChunk takes every chunk below the cap");
-    if (size <= 8) FuzzSupport::check(instance->chunk(false) == before, kName, "a short chunk changes nothing");
+    if (size <= 8)
+        FuzzSupport::check(instance->chunk(false) == before, kName, "a short chunk changes nothing");
     char name[256];
     std::memset(name, 'x', sizeof name);
     dispatch(effect, PX_VST2::effGetProgramName, 0, 0, name);
@@ -71,6 +72,7 @@ PX_FUZZ_TARGET(vst2_chunk) {
     float* channels[2] = {left, right};
     effect->processReplacing(effect, channels, channels, 64);
     for (int i = 0; i < 64; ++i)
-        FuzzSupport::check(std::isfinite(left[i]) && std::isfinite(right[i]), kName, "the block renders finite samples");
+        FuzzSupport::check(std::isfinite(left[i]) && std::isfinite(right[i]), kName,
+                           "the block renders finite samples");
     return 0;
 }

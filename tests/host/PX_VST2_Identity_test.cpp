@@ -11,13 +11,10 @@
 #include <cstring>
 
 using namespace PX_VST2;
+using PX_Test::adapterOf;
 using PX_Test::dispatch;
 
 namespace {
-
-PX_VST_base* adapterOf(AEffect* effect) {
-    return dynamic_cast<PX_VST_base*>(AudioEffectX::fromEffect(effect));
-}
 
 VstSpeakerArrangement arrangement(int32_t type, int32_t channels) {
     VstSpeakerArrangement a{};

@@ -1,12 +1,12 @@
 // The VST 2.4 module as a Linux host meets it: loaded with dlopen, VSTPluginMain called with the
 // host's callback, the dispatcher walked through a host's start-up, a block and the close.
+#include "ModuleSymbols.h"
 #include "Vst2HostKit.h"
 #include "Vst3HostKit.h"
 
 #include <boost/test/unit_test.hpp>
 
 #include <cmath>
-#include <cstdio>
 #include <set>
 
 using namespace PX_VST2;
@@ -16,18 +16,7 @@ using PX_Test::dispatchText;
 BOOST_AUTO_TEST_SUITE(vst2_module)
 
 BOOST_AUTO_TEST_CASE(exports_vst_plugin_main_alone_and_never_main) {
-    const std::string command = std::string("nm -D --defined-only '") + MARLO_VST2_MODULE + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    BOOST_REQUIRE(pipe);
-    std::set<std::string> defined;
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-        const std::size_t space = text.rfind(' ');
-        defined.insert(space == std::string::npos ? text : text.substr(space + 1));
-    }
-    BOOST_REQUIRE_EQUAL(::pclose(pipe), 0);
+    const std::set<std::string> defined = PX_Test::exportedSymbols(MARLO_VST2_MODULE);
     const std::set<std::string> expected = {"VSTPluginMain"};
     BOOST_CHECK_EQUAL_COLLECTIONS(defined.begin(), defined.end(), expected.begin(), expected.end());
 }

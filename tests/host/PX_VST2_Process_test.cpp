@@ -19,14 +19,11 @@
 #include <xmmintrin.h>
 
 using namespace PX_VST2;
+using PX_Test::adapterOf;
 using PX_Test::dispatch;
 using PX_Test::dispatchText;
 
 namespace {
-
-PX_VST_base* adapterOf(AEffect* effect) {
-    return dynamic_cast<PX_VST_base*>(AudioEffectX::fromEffect(effect));
-}
 
 std::string nameOf(PX_AudioMan* core, const ParameterInfo& record, bool shortForm) {
     char group[25] = {}, name[61] = {};

@@ -14,14 +14,11 @@
 #include <sstream>
 
 using namespace PX_VST2;
+using PX_Test::adapterOf;
 using PX_Test::dispatch;
 using PX_Test::dispatchText;
 
 namespace {
-
-PX_VST_base* adapterOf(AEffect* effect) {
-    return dynamic_cast<PX_VST_base*>(AudioEffectX::fromEffect(effect));
-}
 
 std::string chunkOf(AEffect* effect, bool preset) {
     void* data = nullptr;

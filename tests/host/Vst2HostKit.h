@@ -8,6 +8,7 @@
 #include "PX_TestSupport.h"
 #include "PX_VST2_Interfaces.h"
 #include "PX_VST_Entry.h"
+#include "PX_VST_base.h"
 
 #include "platform/PX_Timer.h"
 
@@ -121,6 +122,11 @@ public:
     Entry entry = nullptr;
     void* mainSymbol = nullptr;
 };
+
+// The adapter behind an effect record of the linked-in adapter.
+inline PX_VST2::PX_VST_base* adapterOf(PX_VST2::AEffect* effect) {
+    return dynamic_cast<PX_VST2::PX_VST_base*>(PX_VST2::AudioEffectX::fromEffect(effect));
+}
 
 // Driving an effect through its record.
 inline intptr_t dispatch(PX_VST2::AEffect* effect, int32_t opcode, int32_t index = 0, intptr_t value = 0,
