@@ -128,7 +128,7 @@ bool PX_VST_Edit::send(int32_t opcode, void* data, int32_t size) {
 
 void PX_VST_Edit::sendKeyColours(int32_t value) {
     if (canHostDo(kHostCanDo) == 0) return;
-    const uint8_t colour = static_cast<uint8_t>(value * 15 / 100);
+    const uint8_t colour = static_cast<uint8_t>(static_cast<int64_t>(value) * 15 / 100);
     for (int32_t key = 0; key < 128; ++key) {
         uint8_t message[2] = {static_cast<uint8_t>(key), colour};
         hostVendorSpecific(kMessageBase + kKeyColourMessage, 2, message, 0.0f);
