@@ -7,6 +7,7 @@
 #include <boost/test/unit_test.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 using namespace PX_VST2;
@@ -67,6 +68,28 @@ BOOST_AUTO_TEST_CASE(a_host_walks_the_module) {
     dispatch(effect, effMainsChanged, 0, 0);
     BOOST_CHECK_EQUAL(dispatch(effect, effClose), 1);
     BOOST_CHECK_EQUAL(log.count("done PX_VST_base::~PX_VST_base () PX_PACKAGE_NAME"), 1);
+}
+
+BOOST_AUTO_TEST_CASE(the_module_finds_its_folder_and_file_name) {
+    // A copy named with "_2io" declares stereo buses whatever the channels per bus.
+    PX_Test::TempHome folder;
+    const std::string copy = folder.path() + "/plugins/Marlo_2io.so";
+    std::filesystem::create_directories(folder.path() + "/plugins");
+    std::filesystem::copy_file(MARLO_VST2_MODULE, copy);
+    PX_Test::Vst2Host host;
+    PX_Test::FdCapture log(2);
+    {
+        PX_Test::Vst2Module module(copy.c_str());
+        AEffect* effect = module.entry(&PX_Test::Vst2Host::callback);
+        BOOST_REQUIRE(effect);
+        BOOST_CHECK_EQUAL(effect->numInputs, 2);
+        BOOST_CHECK_EQUAL(effect->numOutputs, 2);
+        dispatch(effect, effClose);
+    }
+    const std::string text = log.text();
+    BOOST_CHECK(text.find(folder.path() + "/plugins/\n") != std::string::npos); // the folder, then the name
+    BOOST_CHECK(text.find("Marlo_2io.so\n") != std::string::npos);
+    BOOST_CHECK_EQUAL(log.count("Force Stereo"), 1);
 }
 
 BOOST_AUTO_TEST_CASE(a_stale_or_foreign_record_is_answered_with_zero) {
