@@ -17,9 +17,10 @@
 #                       (default 90), in a ThreadSanitizer build, then in the AddressSanitizer and
 #                       UBSan build of the test tree
 #   ./build.sh hostcheck
-#                       build the VST 3 bundle optimised and let a real host scan it: Ardour's
-#                       VST 3 scanner (Debian's ardour, installed when missing) must list the class
-#                       "Marlo" of "navo" with its category and its audio and MIDI ports
+#                       build the VST 3 bundle and the VST 2.4 module optimised and let a real
+#                       host scan them: Ardour's VST 3 scanner (Debian's ardour, installed when
+#                       missing) must list the class "Marlo" of "navo" with its category and its
+#                       audio and MIDI ports, its VST 2 scanner the effect "Marlo" of "navo"
 #   ./build.sh format   reformat every source file of the tree in place
 set -euo pipefail
 CALLER=$PWD
@@ -196,10 +197,26 @@ HOSTCHECK_EXPECT=(
   'n_midi_outputs="0"'
 )
 
-# Runs Ardour's VST 3 scanner on the bundle BUNDLE with a home of its own (the scanner's cache and
-# whatever the plug-in writes stay out of the user's folders) and checks what it lists.
-hostcheck_scan() {
-  local bundle=$1 scanner=/usr/lib/ardour7/ardour-vst3-scanner
+# What Ardour's VST 2 scanner must say of the VST 2.4 module: the attributes of its cache entry.
+HOSTCHECK_VST2_EXPECT=(
+  'id="1853246802"'
+  'name="Marlo"'
+  'creator="navo"'
+  'category="Effect"'
+  'n_inputs="2"'
+  'n_outputs="2"'
+  'n_midi_inputs="1"'
+  'n_midi_outputs="0"'
+  'is_instrument="0"'
+  'can_process_replace="1"'
+)
+
+# Runs one of Ardour's scanners (default: the VST 3 scanner, its ".v3i" cache and HOSTCHECK_EXPECT)
+# on the plug-in PATH with a home of its own (the scanner's cache and whatever the plug-in writes
+# stay out of the user's folders) and checks what it lists.
+hostcheck_scan() { # hostcheck_scan PATH [SCANNER CACHE-EXTENSION EXPECT-ARRAY-NAME]
+  local bundle=$1 scanner=/usr/lib/ardour7/${2:-ardour-vst3-scanner} extension=${3:-v3i}
+  local -n expected=${4:-HOSTCHECK_EXPECT}
   [ -x "$scanner" ] || { echo "build.sh: $scanner is missing" >&2; return 1; }
   local home
   home=$(mktemp -d /tmp/px-hostcheck.XXXXXX)
@@ -207,9 +224,9 @@ hostcheck_scan() {
   HOME=$home XDG_CACHE_HOME=$home/.cache XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
     LD_LIBRARY_PATH=/usr/lib/ardour7${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} \
     timeout 120 "$scanner" --force --verbose "$bundle" >"$out" 2>"$home/plugin-log.txt" || status=$?
-  cat "$home"/.cache/ardour7/vst/*.v3i >>"$out" 2>/dev/null || true
+  cat "$home"/.cache/ardour7/vst/*."$extension" >>"$out" 2>/dev/null || true
   local missing=0 e
-  for e in "${HOSTCHECK_EXPECT[@]}"; do
+  for e in "${expected[@]}"; do
     if grep -qF -- "$e" "$out"; then echo "  scanner lists $e"; else echo "  MISSING: $e" >&2; missing=1; fi
   done
   if [ "$status" -ne 0 ] || [ "$missing" -ne 0 ]; then
@@ -219,6 +236,12 @@ hostcheck_scan() {
     return 1
   fi
   rm -rf "$home"
+}
+
+# Ardour's VST 2 scanner on the VST 2.4 module MODULE: it must list Marlo as a VST 2.4 effect.
+hostcheck_vst2_scan() { # hostcheck_vst2_scan MODULE
+  echo "Ardour's VST 2 scanner on $1:"
+  hostcheck_scan "$1" ardour-vst-scanner v2i HOSTCHECK_VST2_EXPECT
 }
 
 cmd=${1:-}
@@ -294,9 +317,10 @@ case "$cmd" in
     install_packages
     dir=${PX_BUILD_DIR:-$ROOT/build/release}
     configure "$dir" -DCMAKE_BUILD_TYPE=Release -DPX_SANITIZE=OFF -DPX_BUILD_TESTS=OFF -DPX_BUILD_BENCH=OFF
-    cmake --build "$dir" -j "$JOBS" --target marlo_vst3
+    cmake --build "$dir" -j "$JOBS" --target marlo_vst3 marlo_vst2
     echo "Ardour's VST 3 scanner on $dir/Marlo.vst3:"
     hostcheck_scan "$dir/Marlo.vst3"
+    hostcheck_vst2_scan "$dir/vst/Marlo.so"
     echo "hostcheck passed"
     ;;
   format)

@@ -7,6 +7,8 @@
 #include "PX_VST3_NavoParameter.h"
 #include "PX_VST3_Processor.h"
 
+#include "PX_AdapterCommon.h"
+
 #include "PlexarFrame/PX_AudioMan.h"
 #include "PlexarFrame/PX_ProcessDescription.h"
 
@@ -139,23 +141,15 @@ void PX_VST3_Processor::applyEvents(IEventList* events) {
 }
 
 void PX_VST3_Processor::applyTransport(const ProcessData& data) {
-    PX_ProcessDescription* pd = core->getProcessDescription();
-    double tempo = 120.0, song = 0.0, bar = 0.0;
-    int32_t numerator = 4, denominator = 4;
-    if (const ProcessContext* context = data.processContext) {
-        if (context->tempo != 0.0) tempo = context->tempo;
-        // A context without a time signature may carry 0/0: 4/4 then, never a bar of NaN quarters.
-        if (context->timeSigNumerator > 0 && context->timeSigDenominator > 0) {
-            numerator = context->timeSigNumerator;
-            denominator = context->timeSigDenominator;
-        }
-        song = context->projectTimeMusic;
-        bar = context->barPositionMusic;
+    const ProcessContext* context = data.processContext;
+    if (!context) {
+        PX_AdapterCommon::writeTransport(core->getProcessDescription(), data.numSamples, 0.0, 4, 4, 0.0, 0.0);
+        return;
     }
-    pd->numSamples = data.numSamples > 0 ? data.numSamples : 0;
-    pd->tempo = tempo;
-    pd->quartersPerBar = static_cast<float>(numerator * 4.0 / denominator);
-    setCurrentQuarter(pd, song, bar);
+    // A context without a time signature may carry 0/0: the shared guard makes that 4/4.
+    PX_AdapterCommon::writeTransport(core->getProcessDescription(), data.numSamples, context->tempo,
+                                     context->timeSigNumerator, context->timeSigDenominator,
+                                     context->projectTimeMusic, context->barPositionMusic);
 }
 
 void PX_VST3_Processor::renderBlock(const ProcessData& data) {

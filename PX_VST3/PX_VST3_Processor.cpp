@@ -1,5 +1,7 @@
 #include "PX_VST3_Processor.h"
 
+#include "PX_AdapterCommon.h"
+
 #include "Marlo/Marlo_AudioMan.h"
 #include "PlexarFrame/PX_PluginDefinition.h"
 #include "PlexarFrame/PX_ProcessDescription.h"
@@ -90,11 +92,7 @@ tresult PX_VST3_Processor::initialize(FUnknown* context) {
 }
 
 std::string PX_VST3_Processor::hostNameFromPath(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::size_t exe = name.find(".exe");
-    if (exe != std::string::npos) name.resize(exe);
-    return name;
+    return PX_AdapterCommon::hostNameFromPath(path);
 }
 
 void PX_VST3_Processor::createCore() {

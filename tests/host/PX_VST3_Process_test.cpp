@@ -99,10 +99,8 @@ BOOST_AUTO_TEST_CASE(transport_tempo_and_bar_length) {
         double expectedTempo;
         float quarters;
     } cases[] = {
-        {90.0, 6, 8, 90.0, 3.0f},
-        {0.0, 3, 4, 120.0, 3.0f},
-        {140.0, 0, 0, 140.0, 4.0f},
-        {100.0, 7, 0, 100.0, 4.0f},
+        {90.0, 6, 8, 90.0, 3.0f},   {0.0, 3, 4, 120.0, 3.0f},   {-40.0, 4, 4, 120.0, 4.0f},
+        {140.0, 0, 0, 140.0, 4.0f}, {100.0, 7, 0, 100.0, 4.0f},
     };
     for (const auto& c : cases) {
         ProcessContext context{};

@@ -1,0 +1,108 @@
+// The VST 2.4 module as a Linux host meets it: loaded with dlopen, VSTPluginMain called with the
+// host's callback, the dispatcher walked through a host's start-up, a block and the close.
+#include "ModuleSymbols.h"
+#include "Vst2HostKit.h"
+#include "Vst3HostKit.h"
+
+#include <boost/test/unit_test.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+using namespace PX_VST2;
+using PX_Test::dispatch;
+using PX_Test::dispatchText;
+
+BOOST_AUTO_TEST_SUITE(vst2_module)
+
+BOOST_AUTO_TEST_CASE(exports_vst_plugin_main_and_the_build_number_and_never_main) {
+    const std::set<std::string> defined = PX_Test::exportedSymbols(MARLO_VST2_MODULE);
+    const std::set<std::string> expected = {"VSTPluginMain", "getBuildNo"};
+    BOOST_CHECK_EQUAL_COLLECTIONS(defined.begin(), defined.end(), expected.begin(), expected.end());
+}
+
+BOOST_AUTO_TEST_CASE(a_host_walks_the_module) {
+    PX_Test::FdCapture log(2); // the module's own framework logs to the standard error
+    PX_Test::Vst2Host host;
+    host.productString = "Scripted Host";
+    PX_Test::Vst2Module module(MARLO_VST2_MODULE);
+    BOOST_REQUIRE(module.entry);
+    BOOST_CHECK(!module.mainSymbol);
+
+    // A host that answers version 0 gets no effect; no host neither.
+    host.version = 0;
+    BOOST_CHECK(!module.entry(&PX_Test::Vst2Host::callback));
+    BOOST_CHECK(!module.entry(nullptr));
+    host.version = kVstVersion;
+
+    AEffect* effect = module.entry(&PX_Test::Vst2Host::callback);
+    BOOST_REQUIRE(effect);
+    BOOST_CHECK_EQUAL(effect->magic, kEffectMagic);
+    BOOST_CHECK_EQUAL(effect->uniqueID, 0x6E764D52); // "nvMR"
+    BOOST_CHECK_EQUAL(effect->numPrograms, 1);
+    BOOST_CHECK_GT(effect->numParams, 0);
+    BOOST_CHECK_EQUAL(effect->numInputs, 2);
+    BOOST_CHECK_EQUAL(effect->numOutputs, 2);
+    BOOST_CHECK_EQUAL(effect->flags, effFlagsCanReplacing | effFlagsProgramChunks); // no editor yet
+    BOOST_CHECK(effect->processReplacing && effect->setParameter && effect->getParameter);
+
+    dispatch(effect, effOpen);
+    BOOST_CHECK_EQUAL(dispatch(effect, effGetVstVersion), kVstVersion);
+    BOOST_CHECK_EQUAL(dispatchText(effect, effGetEffectName), "Marlo");
+    BOOST_CHECK_EQUAL(dispatchText(effect, effGetVendorString), "navo");
+    BOOST_CHECK_EQUAL(dispatchText(effect, effGetProductString), "Marlo 1.3.0");
+    BOOST_CHECK_EQUAL(dispatch(effect, effGetVendorVersion), 0x010300);
+    BOOST_CHECK_EQUAL(dispatch(effect, effGetPlugCategory), kPlugCategEffect);
+    dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    dispatch(effect, effSetBlockSize, 0, 256);
+    dispatch(effect, effMainsChanged, 0, 1);
+    BOOST_CHECK_EQUAL(host.callsOf(audioMasterWantMidi).size(), 1u);
+
+    std::vector<float> left(256), right(256);
+    for (std::size_t i = 0; i < left.size(); ++i) left[i] = right[i] = 0.25f * std::sin(0.05f * i);
+    float* channels[2] = {left.data(), right.data()};
+    for (int b = 0; b < 8; ++b) effect->processReplacing(effect, channels, channels, 256);
+    for (float v : left) BOOST_REQUIRE(std::isfinite(v));
+
+    dispatch(effect, effMainsChanged, 0, 0);
+    BOOST_CHECK_EQUAL(dispatch(effect, effClose), 1);
+    BOOST_CHECK_EQUAL(log.count("done PX_VST_base::~PX_VST_base () PX_PACKAGE_NAME"), 1);
+}
+
+BOOST_AUTO_TEST_CASE(the_module_finds_its_folder_and_file_name) {
+    // A copy named with "_2io" declares stereo buses whatever the channels per bus.
+    PX_Test::TempHome folder;
+    const std::string copy = folder.path() + "/plugins/Marlo_2io.so";
+    std::filesystem::create_directories(folder.path() + "/plugins");
+    std::filesystem::copy_file(MARLO_VST2_MODULE, copy);
+    PX_Test::Vst2Host host;
+    PX_Test::FdCapture log(2);
+    {
+        PX_Test::Vst2Module module(copy.c_str());
+        AEffect* effect = module.entry(&PX_Test::Vst2Host::callback);
+        BOOST_REQUIRE(effect);
+        BOOST_CHECK_EQUAL(effect->numInputs, 2);
+        BOOST_CHECK_EQUAL(effect->numOutputs, 2);
+        dispatch(effect, effClose);
+    }
+    const std::string text = log.text();
+    BOOST_CHECK(text.find(folder.path() + "/plugins/\n") != std::string::npos); // the folder, then the name
+    BOOST_CHECK(text.find("Marlo_2io.so\n") != std::string::npos);
+    BOOST_CHECK_EQUAL(log.count("Force Stereo"), 1);
+}
+
+BOOST_AUTO_TEST_CASE(a_stale_or_foreign_record_is_answered_with_zero) {
+    PX_Test::OpenEffect open;
+    AEffect copy = *open.effect;
+    copy.magic = 0;
+    BOOST_CHECK_EQUAL(copy.dispatcher(&copy, effGetVendorVersion, 0, 0, nullptr, 0.0f), 0);
+    BOOST_CHECK_EQUAL(copy.getParameter(&copy, 0), 0.0f);
+    BOOST_CHECK_EQUAL(open.effect->dispatcher(nullptr, effGetVendorVersion, 0, 0, nullptr, 0.0f), 0);
+    // Requests without the pointer they need answer 0.
+    for (int32_t opcode : {effGetChunk, effGetEffectName, effGetVendorString, effGetProductString, effCanDo,
+                           effProcessEvents, effGetSpeakerArrangement, effGetProgramNameIndexed})
+        BOOST_CHECK_EQUAL(dispatch(open.effect, opcode), 0);
+}
+
+BOOST_AUTO_TEST_SUITE_END()
