@@ -613,6 +613,7 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
 } // namespace
 
 void tapeCore(PX_MarloState& state, float* work, int32_t count) {
+    state.tape.ringsClear = 0; // the echo lines
     if (count > 0 && coreMatchesFilters(state.tape))
         runPackedCore(state, work, count);
     else

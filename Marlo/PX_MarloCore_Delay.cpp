@@ -317,6 +317,7 @@ namespace {
 template <class Io>
 void runEchoDelayStage(PX_MarloState& state, int32_t headCount, int32_t count, Io& io) {
     PX_MarloTape& tape = state.tape;
+    tape.ringsClear = 0;
     headCount = std::clamp(headCount, 0, static_cast<int32_t>(PX_MarloTape::kHeads));
     const float wowDepth = tape.wowDepth;
     PX_SampleDelay& lineL = tape.tapeDelay[0];
@@ -410,6 +411,7 @@ namespace {
 template <class Io>
 void runStudioDelayStage(PX_MarloState& state, int32_t count, Io& io) {
     PX_MarloTape& tape = state.tape;
+    tape.ringsClear = 0;
     const vf wowDepth = splat(tape.wowDepth);
     const vf delay = splat(tape.headDelay[0]);
     const vf level = pairOf(tape.headLevel[0]);

@@ -60,6 +60,11 @@ struct PX_MarloEchoLine {
         ring.clear();
         pos = 0;
     }
+    // `clear` for a ring known to hold only zeros: the next write fills frame 0.
+    void restart() {
+        ring.restart();
+        pos = 0;
+    }
     // Stores one frame and advances.
     void write(float left, float right) {
         const uint32_t i = static_cast<uint32_t>(pos) & kMask;
@@ -134,6 +139,10 @@ struct PX_MarloTape {
     uint8_t compOn;
     uint8_t hissAutoMute;
     uint8_t reference; // the reference instance of the inspector
+    // 1 while every delay ring holds only zeros up to its mask, so that clearing them again
+    // writes nothing: set where they are zeroed, taken back by each stage that writes them (the
+    // delay stages, the tape core). Code that writes a ring by other means sets it to 0.
+    uint8_t ringsClear;
     // Tape core state
     PX_MarloTapeCore core;
     // Tape, lengths and echo gains
@@ -265,6 +274,9 @@ struct PX_MarloTape {
     void allocateDelay(int32_t length);
     // Clears the tape rings (their lengths kept) and both echo lines.
     void clearDelayLines();
+    // Touches every page of the six rings (PX_SampleDelay::touch), so that the audio thread takes
+    // no page fault in them. Set-up thread, after `reset`.
+    void touchDelayLines();
     // The 192-word bias waveform: 0, sin 120°, sin 240°, repeated.
     void fillBiasWaveform();
     // Full modulation reset: compander, tape core filters, gains of the drive stage, the sine

@@ -31,8 +31,12 @@ public:
     // Gives the line its own zeroed ring of inMax floats between the guard words: max := inMax,
     // mask and len := inMax - 1, pos := 0, owned. inMax below 1 fails the assertion "inMax > 0"
     // before anything changes. A ring the line already owns with the same size is cleared and
-    // kept, so a repeated set-up does not allocate; any other ring is given up first.
+    // kept, so a repeated set-up does not allocate; any other ring is given up first. A new ring
+    // comes zeroed from the allocator, its pages not yet touched (see `touch`).
     void init(int32_t inMax);
+    // Touches every page of the ring, leaving the samples as they are, so that the audio thread
+    // takes no page fault when it first writes there. Nothing happens without a ring.
+    void touch();
     // Frees the block when the line owns it and makes the line empty.
     void release();
 
@@ -45,6 +49,8 @@ public:
     int32_t set(int32_t inLen, int32_t newmask = -1);
     // Zeroes slots 0 to mask, puts pos at min(len, mask) and the state value at 0.
     void clear();
+    // `clear` for a ring whose slots 0 to mask are known to be zero: pos and the state value only.
+    void restart();
 
     // Stores x in the slot at pos and advances pos, wrapping after mask.
     void write(float x) {

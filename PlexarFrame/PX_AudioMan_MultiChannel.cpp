@@ -13,6 +13,7 @@
 #include "PX_StopWatch.h"
 #include "PX_math.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -138,6 +139,9 @@ void PX_AudioMan::processAligned16() {
     const float target = params ? PX_Relaxed::load(params->output) * 0.01f : 1.0f;
     const float step = n > 0 ? (target - outputGain) / static_cast<float>(n) : 0.0f;
     float g = outputGain;
+    // A settled gain (a step of +0 onto a gain other than -0) leaves g + step equal to g, word for
+    // word: the ramp is then one factor, and the loop needs no chain through the gain.
+    const bool settled = std::bit_cast<uint32_t>(step) == 0u && std::bit_cast<uint32_t>(g) != 0x80000000u;
     double nextBar = firstBarLine();
     float* const work = pd->workBuffers;
 
@@ -170,13 +174,18 @@ void PX_AudioMan::processAligned16() {
             flushFrames(source, size);
             float* out = pd->outputs[k];
             if (!out) continue;
+            if (settled) {
+                for (int32_t f = 0; f < size; ++f) out[offset + f] = source[f] * g;
+                continue;
+            }
             float gk = g;
             for (int32_t f = 0; f < size; ++f) {
                 gk += step;
                 out[offset + f] = source[f] * gk;
             }
         }
-        for (int32_t f = 0; f < size; ++f) g += step;
+        if (!settled)
+            for (int32_t f = 0; f < size; ++f) g += step;
         commitChunkTransport(swung);
         offset += size;
     }
