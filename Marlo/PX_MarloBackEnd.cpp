@@ -204,37 +204,18 @@ void delayLatency(PX_MarloState& state, float* left, float* right, int32_t frame
     constexpr int32_t kMask = PX_MarloState::kLatencyRingMask;
     frames = validFrames(frames);
     const int32_t d = std::clamp(PX_Relaxed::load(state.compensationDelay), 0, kMask);
-    const int32_t write = state.latencyWrite & kMask;
+    int32_t write = state.latencyWrite & kMask;
     float* const channels[2] = {left, right};
-    if (frames <= 0) {
-        state.latencyWrite = write;
-        return;
-    }
-    if (d > kMask + 1 - frames) {
-        // A delay within a block of the ring's length reads slots the block itself writes later.
-        int32_t w = write;
-        for (int32_t s = 0; s < frames; ++s, w = (w + 1) & kMask)
-            for (int ch = 0; ch < 2; ++ch) {
-                state.latencyRing[ch][w] = channels[ch][s];
-                channels[ch][s] = state.latencyRing[ch][(w - d) & kMask];
-            }
-    } else {
-        // Every slot read holds an earlier frame, or one of this block's at least d frames back:
-        // the block goes in first and comes out after, each as at most two runs round the ring.
+    for (int32_t s = 0; s < frames; ++s) {
         const int32_t read = (write - d) & kMask;
-        const int32_t inFirst = std::min(frames, kMask + 1 - write);
-        const int32_t outFirst = std::min(frames, kMask + 1 - read);
         for (int ch = 0; ch < 2; ++ch) {
-            float* const ring = state.latencyRing[ch];
-            float* const x = channels[ch];
-            std::memcpy(ring + write, x, static_cast<size_t>(inFirst) * sizeof(float));
-            std::memcpy(ring, x + inFirst, static_cast<size_t>(frames - inFirst) * sizeof(float));
-            std::memcpy(x, ring + read, static_cast<size_t>(outFirst) * sizeof(float));
-            std::memcpy(x + outFirst, ring, static_cast<size_t>(frames - outFirst) * sizeof(float));
+            state.latencyRing[ch][write] = channels[ch][s];
+            channels[ch][s] = state.latencyRing[ch][read];
         }
+        state.latencyRead = read;
+        write = (write + 1) & kMask;
     }
-    state.latencyRead = (write + frames - 1 - d) & kMask;
-    state.latencyWrite = (write + frames) & kMask;
+    state.latencyWrite = write;
 }
 
 } // namespace PX_MarloBackEnd

@@ -74,8 +74,18 @@ struct InputRouting {
     // The work channels from the copies' count (rounded up to even) to the circuit's last, that
     // no copy writes, are cleared for a whole sub-block.
     void clearUnused(float* work, int32_t circuitChannels) const {
-        for (int32_t c = (copied + 1) & ~1; c < circuitChannels; ++c)
-            if (c >= 32 || !(written & (1u << c))) clearFrames(work + c * kMaxChunk, kMaxChunk);
+        // Neighbouring channels are cleared as one run.
+        const auto unused = [this](int32_t c) { return c >= 32 || !(written & (1u << c)); };
+        for (int32_t c = (copied + 1) & ~1; c < circuitChannels;) {
+            if (!unused(c)) {
+                ++c;
+                continue;
+            }
+            int32_t end = c + 1;
+            while (end < circuitChannels && unused(end)) ++end;
+            clearFrames(work + c * kMaxChunk, (end - c) * kMaxChunk);
+            c = end;
+        }
     }
 };
 

@@ -229,8 +229,9 @@ void PX_AudioMan::processBaseLatency() {
         hostIn = afterFresh - nextU;
         u = nextU;
 
-        for (int32_t c = usedChannels; c < pd->numCircuitChannels; ++c)
-            clearFrames(w0 + c * kMaxChunk, kMaxChunk);
+        // The circuit's further channels, neighbours in the work buffers, as one run.
+        if (usedChannels < pd->numCircuitChannels)
+            clearFrames(w0 + usedChannels * kMaxChunk, (pd->numCircuitChannels - usedChannels) * kMaxChunk);
         dispatchMidiEvents(static_cast<uint32_t>(produced - size), static_cast<uint32_t>(produced));
         pd->chunksRemaining = remaining > 0 ? remaining / kChunk : 0;
         int32_t start = 0;
