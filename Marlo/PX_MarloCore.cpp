@@ -170,6 +170,8 @@ struct EchoTaps {
     void finish() {
         bumpLine.pos = static_cast<int32_t>(bumpPos);
         gapLine.pos = static_cast<int32_t>(gapPos);
+        bumpLine.ring.markWritten();
+        gapLine.ring.markWritten();
     }
 };
 
@@ -613,7 +615,6 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
 } // namespace
 
 void tapeCore(PX_MarloState& state, float* work, int32_t count) {
-    state.tape.ringsClear = 0; // the echo lines
     if (count > 0 && coreMatchesFilters(state.tape))
         runPackedCore(state, work, count);
     else

@@ -70,8 +70,7 @@ void PX_MarloTape::reset() {
     bumpGain = 0.1f;
     gapDependentGain = 1.0f;
 
-    // 4. delay rings (allocated the first time, reused afterwards; zeroed either way) and wow
-    // oscillators
+    // 4. delay rings (allocated the first time, reused afterwards) and wow oscillators
     bumpDelay.init();
     gapDelay.init();
     for (int ch = 0; ch < 2; ++ch) {
@@ -80,7 +79,6 @@ void PX_MarloTape::reset() {
         wowLfo[ch].phase = 0.0f;
         wowLfo[ch].increment = kLfoIncrement;
     }
-    ringsClear = 1;
 
     // 5. heads
     for (int h = 0; h < kHeads; ++h) {
@@ -137,27 +135,15 @@ void PX_MarloTape::allocateDelay(int32_t length) {
         // two within the ring, so the mask stays valid.
         const int32_t n = length < 1 || length > line.max ? line.max : length;
         const int32_t ring = static_cast<int32_t>(std::bit_floor(static_cast<uint32_t>(n)));
-        // A ring that shrinks or keeps its size within zeros needs no writing.
-        const bool zero = ringsClear && ring - 1 <= line.mask;
         line.set(ring - 1, ring - 1);
-        if (zero)
-            line.restart();
-        else
-            line.clear();
+        line.clear();
     }
 }
 
 void PX_MarloTape::clearDelayLines() {
-    if (ringsClear) {
-        for (PX_SampleDelay& line : tapeDelay) line.restart();
-        bumpDelay.restart();
-        gapDelay.restart();
-        return;
-    }
     for (PX_SampleDelay& line : tapeDelay) line.clear();
     bumpDelay.clear();
     gapDelay.clear();
-    ringsClear = 1;
 }
 
 void PX_MarloTape::touchDelayLines() {

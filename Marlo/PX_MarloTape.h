@@ -60,16 +60,12 @@ struct PX_MarloEchoLine {
         ring.clear();
         pos = 0;
     }
-    // `clear` for a ring known to hold only zeros: the next write fills frame 0.
-    void restart() {
-        ring.restart();
-        pos = 0;
-    }
     // Stores one frame and advances.
     void write(float left, float right) {
         const uint32_t i = static_cast<uint32_t>(pos) & kMask;
         ring.data[2 * i] = left;
         ring.data[2 * i + 1] = right;
+        ring.markWritten();
         pos = static_cast<int32_t>((i + 1) & kMask);
     }
     // Channel ch of the frame written j writes before the last one (j = 0: the last one).
@@ -139,10 +135,6 @@ struct PX_MarloTape {
     uint8_t compOn;
     uint8_t hissAutoMute;
     uint8_t reference; // the reference instance of the inspector
-    // 1 while every delay ring holds only zeros up to its mask, so that clearing them again
-    // writes nothing: set where they are zeroed, taken back by each stage that writes them (the
-    // delay stages, the tape core). Code that writes a ring by other means sets it to 0.
-    uint8_t ringsClear;
     // Tape core state
     PX_MarloTapeCore core;
     // Tape, lengths and echo gains

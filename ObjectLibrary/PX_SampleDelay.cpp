@@ -19,6 +19,7 @@ PX_SampleDelay::PX_SampleDelay(int32_t inMax, float* ring) {
     max = inMax;
     mask = inMax - 1;
     len = inMax - 1;
+    written = inMax; // the caller's ring may hold anything
     clear();
 }
 
@@ -29,7 +30,7 @@ PX_SampleDelay::~PX_SampleDelay() {
 void PX_SampleDelay::init(int32_t inMax) {
     PX_ASSERT(inMax > 0);
     if (data && owned && max == inMax) {
-        std::memset(data, 0, static_cast<std::size_t>(inMax) * sizeof(float));
+        std::memset(data, 0, static_cast<std::size_t>(written) * sizeof(float));
     } else {
         release();
         // A fresh block comes zeroed from the allocator: a long ring is not written here a second
@@ -46,6 +47,7 @@ void PX_SampleDelay::init(int32_t inMax) {
     len = inMax - 1;
     pos = 0;
     lastValue = 0.0f;
+    written = 0;
 }
 
 void PX_SampleDelay::touch() {
@@ -66,6 +68,7 @@ void PX_SampleDelay::release() {
     pos = 0;
     lastValue = 0.0f;
     owned = 0;
+    written = 0;
 }
 
 int32_t PX_SampleDelay::set(int32_t inLen, int32_t newmask) {
@@ -95,11 +98,11 @@ int32_t PX_SampleDelay::set(int32_t inLen, int32_t newmask) {
 }
 
 void PX_SampleDelay::clear() {
-    if (data) std::memset(data, 0, (static_cast<std::size_t>(mask) + 1) * sizeof(float));
-    restart();
-}
-
-void PX_SampleDelay::restart() {
+    // Only slots some write may have reached: a long ring cleared again before anything ran
+    // through it costs nothing.
+    const int32_t slots = written < mask + 1 ? written : mask + 1;
+    if (data && slots > 0) std::memset(data, 0, static_cast<std::size_t>(slots) * sizeof(float));
+    if (written <= mask + 1) written = 0;
     pos = (len > mask ? mask : len) & mask;
     lastValue = 0.0f;
 }
@@ -115,6 +118,7 @@ void PX_SampleDelay::writeBlock(const float* in, int32_t frames) {
         in += frames - size;
         frames = size;
     }
+    markWritten();
     const int32_t first = std::min(frames, size - at);
     std::memcpy(data + at, in, static_cast<std::size_t>(first) * sizeof(float));
     std::memcpy(data, in + first, static_cast<std::size_t>(frames - first) * sizeof(float));
@@ -123,6 +127,7 @@ void PX_SampleDelay::writeBlock(const float* in, int32_t frames) {
 
 void PX_SampleDelay::delayBlock(const float* in, float* out, int32_t frames, int32_t latency) {
     if (!data || !in || !out) return;
+    markWritten();
     if (latency <= 0) {
         for (int32_t i = 0; i < frames; ++i) {
             const float x = in[i];

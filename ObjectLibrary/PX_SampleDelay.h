@@ -47,15 +47,21 @@ public:
     // (%d) >= mask (%d)") and limited to the mask. Answers the new length. Logs only on that
     // clamp, so the audio thread passes lengths within the mask.
     int32_t set(int32_t inLen, int32_t newmask = -1);
-    // Zeroes slots 0 to mask, puts pos at min(len, mask) and the state value at 0.
+    // Zeroes slots 0 to mask, puts pos at min(len, mask) and the state value at 0. Only slots
+    // below `written` are written: the others hold zeros already.
     void clear();
-    // `clear` for a ring whose slots 0 to mask are known to be zero: pos and the state value only.
-    void restart();
+    // Code that stores into the ring through `data` calls this once per run of stores (the
+    // line's own writers do so themselves), so that `clear` knows the slots up to the mask may
+    // hold samples.
+    void markWritten() {
+        if (written <= mask) written = mask + 1;
+    }
 
     // Stores x in the slot at pos and advances pos, wrapping after mask.
     void write(float x) {
         data[pos & mask] = x;
         pos = (pos + 1) & mask;
+        markWritten();
     }
     // The sample written j writes before the last one (j = 0: the last one).
     float read_ix(int32_t j) const {
@@ -99,6 +105,8 @@ public:
     int32_t pos = 0;       // the slot the next write fills, 0 to mask
     float lastValue = 0.0f;
     int16_t owned = 0; // the block is this line's allocation
+    // Slots from this one on hold zeros: no write reached them since the ring was zeroed.
+    int32_t written = 0;
 
 private:
     static int32_t wholeSamples(float delay) {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 using TapeTest::ModuleRig;
@@ -419,6 +421,23 @@ BOOST_AUTO_TEST_CASE(gate_events_arm_the_trigger) {
     // Manual Flange marks the manual control as moved.
     r.set(PX_Marlo::kIndexManualFlange, 0.3f);
     BOOST_TEST(r.params().manualMoved == 1);
+}
+
+// A host instance's set-up makes every page of the long tape rings its own, so that the audio
+// thread takes no page fault when Delay mode first writes them.
+BOOST_AUTO_TEST_CASE(setup_touches_the_long_rings_of_a_host_instance) {
+    ModuleRig r;
+    BOOST_TEST(!r.rig.core.isOfflineRendering());
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (const PX_SampleDelay& line : r.state().tape.tapeDelay) {
+        const auto first = (reinterpret_cast<uintptr_t>(line.data) + page - 1) / page * page;
+        const auto end = reinterpret_cast<uintptr_t>(line.data + line.max) / page * page;
+        std::vector<unsigned char> resident((end - first) / page);
+        BOOST_REQUIRE(mincore(reinterpret_cast<void*>(first), end - first, resident.data()) == 0);
+        std::size_t missing = 0;
+        for (const unsigned char bits : resident) missing += (bits & 1u) == 0;
+        BOOST_TEST(missing == 0u);
+    }
 }
 
 // Set-up and reset: the flanger's words, the state block at the set-up rate with its rings, and
