@@ -155,6 +155,10 @@ private:
     void migrateHeadModRates(intptr_t version);
     void idleTickReference();
     void idleTickMain();
+    // Whether the block works out its block values: always, but for a bypassed block of the main
+    // instance outside Flange mode only when the parameter words they are made from moved since
+    // the last bypassed block that worked them out (it notes the words).
+    static bool blockValuesDue(PX_MarloState& state, const PX_MarloParams& params, bool bypass);
     // The block after the set-up: front end, oversampled core and back end, or their bypass forms.
     void runSignalPath(PX_MarloState& state, PX_MarloParams& params, const PX_MarloRates& rates, bool bypass,
                        float* const in[2], float* const out[2], double tempo);

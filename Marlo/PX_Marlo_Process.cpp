@@ -10,7 +10,9 @@
 #include "PlexarFrame/PX_Relaxed.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 using PX_MarloDsp::clampRange;
@@ -104,10 +106,37 @@ void PX_Marlo::process(int32_t* startChunk, int32_t* numChunks, PX_ModuleRecord*
     }
 }
 
+bool PX_Marlo::blockValuesDue(PX_MarloState& state, const PX_MarloParams& params, bool bypass) {
+    // Bypassed, the block values feed nothing, and what a later block reads of them it either works
+    // out again (every step but three reads only the parameters, the smoothers, the rates and the
+    // tempo) or changes only with the parameter words compared here (the drive and the tape type,
+    // which each step keeps for the next; the manual flange position, which takes the flanger over
+    // whenever it moves, alike at the next block that looks). The Flange mode's fades run on with
+    // time, and the reference instance's values are worked out at every block.
+    if (!bypass || state.tape.reference || PX_Relaxed::load(params.mode) == kModeFlange) {
+        state.blockValuesKnown = 0;
+        return true;
+    }
+    // Groups 1 to 3 (39 floats) and 4 to 5 (17 integers) of the value block, each a row of words.
+    static_assert(offsetof(PX_MarloParams, bypass) == 39 * sizeof(float));
+    static_assert(offsetof(PX_MarloParams, meters) == PX_MarloState::kBlockParamWords * sizeof(float));
+    const float* floats = &params.ingain;
+    const int32_t* integers = &params.bypass;
+    bool moved = state.blockValuesKnown == 0;
+    for (int32_t i = 0; i < PX_MarloState::kBlockParamWords; ++i) {
+        const uint32_t bits = i < 39 ? std::bit_cast<uint32_t>(PX_Relaxed::load(floats[i]))
+                                     : static_cast<uint32_t>(PX_Relaxed::load(integers[i - 39]));
+        moved |= bits != state.blockParamBits[i];
+        state.blockParamBits[i] = bits;
+    }
+    state.blockValuesKnown = 1;
+    return moved;
+}
+
 void PX_Marlo::runSignalPath(PX_MarloState& state, PX_MarloParams& params, const PX_MarloRates& rates,
                              bool bypass, float* const in[2], float* const out[2], double tempo) {
     PX_MarloBlock block;
-    block.compute(state, params, rates, tempo);
+    if (blockValuesDue(state, params, bypass)) block.compute(state, params, rates, tempo);
     if (bypass) {
         PX_MarloFrontEnd::processBypassed(state, params, in[0], in[1], rates.frames);
         PX_MarloBackEnd::processBypassed(state, params, in[0], in[1], out[0], out[1], rates.frames);

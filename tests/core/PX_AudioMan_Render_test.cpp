@@ -10,9 +10,11 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <random>
@@ -375,6 +377,52 @@ BOOST_AUTO_TEST_CASE(meters_decay_over_a_silent_block) {
                boost::test_tools::tolerance(1e-6f));
     BOOST_TEST(rig.core->meters[3][0] == 1.0f);
     BOOST_TEST(rig.core->outputPeakDB == PX_math::levelToDecibel(1.0f));
+}
+
+// The meters of a stereo pair, worked out four samples at a time, hold the words the one-channel
+// steps give, sample by sample: over blocks of any length, through magnitudes that are not
+// numbers, infinite, below the normal range, zero of either sign, and from an absent channel.
+BOOST_AUTO_TEST_CASE(pair_meters_match_the_one_channel_steps) {
+    Rig rig(2, false);
+    float peak[2] = {0.3f, 0.0f};
+    float level[2] = {0.2f, -1.0f};
+    for (int c = 0; c < 2; ++c) {
+        rig.core->meters[1][c] = peak[c];
+        rig.core->meters[0][c] = level[c];
+    }
+    const float specials[] = {std::numeric_limits<float>::quiet_NaN(), 1e-40f, -0.0f, 0.0f, -2.5f};
+    uint32_t seed = 99u;
+    int32_t t = 0;
+    for (const int32_t frames : {64, 37, 3, 128, 1, 16, 250}) {
+        for (int c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < frames; ++i, ++t) {
+                seed = seed * 1664525u + 1013904223u;
+                float x = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+                if (seed % 41u == 0u) x = specials[(seed >> 9) % 5u];
+                if (t > 600 && t < 700) x *= 1e-3f; // a quiet stretch: the decayed peak leads
+                if (frames == 250 && c == 1 && i == 200) x = std::numeric_limits<float>::infinity();
+                rig.in[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = x;
+            }
+        rig.run(frames);
+        const float scale = 0.03f / static_cast<float>(frames);
+        for (int c = 0; c < 2; ++c) {
+            const float* x = rig.in[static_cast<std::size_t>(c)].data();
+            float p = peak[c];
+            float sum = 0.0f;
+            for (int32_t i = 0; i < frames; ++i) {
+                const float decayed = p * 0.999f;
+                const float magnitude = std::fabs(x[i]);
+                p = magnitude > decayed ? magnitude : decayed;
+                sum += x[i] * x[i];
+            }
+            level[c] = std::sqrt(sum * scale) + (level[c] > 0.0f ? level[c] : 0.0f) * 0.93f;
+            peak[c] = p;
+            BOOST_TEST(std::bit_cast<uint32_t>(rig.core->meters[1][c]) == std::bit_cast<uint32_t>(peak[c]),
+                       "channel " << c << " block of " << frames);
+            BOOST_TEST(std::bit_cast<uint32_t>(rig.core->meters[0][c]) == std::bit_cast<uint32_t>(level[c]),
+                       "channel " << c << " block of " << frames);
+        }
+    }
 }
 
 BOOST_AUTO_TEST_CASE(impulse_trains_come_out_16_frames_later_for_any_block_lengths) {
