@@ -379,16 +379,18 @@ BOOST_AUTO_TEST_CASE(meters_decay_over_a_silent_block) {
     BOOST_TEST(rig.core->outputPeakDB == PX_math::levelToDecibel(1.0f));
 }
 
-// The meters of a stereo pair, worked out four samples at a time, hold the words the one-channel
-// steps give, sample by sample: over blocks of any length, through magnitudes that are not
-// numbers, infinite, below the normal range, zero of either sign, and from an absent channel.
+// The meters of a stereo pair, worked out four samples at a time, hold the words of the
+// one-channel path, which steps sample by sample (here: each channel alone in a core of its own):
+// over blocks of any length, through magnitudes that are not numbers, infinite, below the normal
+// range, zero of either sign, and from an absent channel's level.
 BOOST_AUTO_TEST_CASE(pair_meters_match_the_one_channel_steps) {
-    Rig rig(2, false);
-    float peak[2] = {0.3f, 0.0f};
-    float level[2] = {0.2f, -1.0f};
+    Rig pair(2, false);
+    Rig single[2] = {Rig(2, false), Rig(2, false)};
+    const float peaks[2] = {0.3f, 0.0f};
+    const float levels[2] = {0.2f, -1.0f};
     for (int c = 0; c < 2; ++c) {
-        rig.core->meters[1][c] = peak[c];
-        rig.core->meters[0][c] = level[c];
+        pair.core->meters[1][c] = single[c].core->meters[1][0] = peaks[c];
+        pair.core->meters[0][c] = single[c].core->meters[0][0] = levels[c];
     }
     const float specials[] = {std::numeric_limits<float>::quiet_NaN(), 1e-40f, -0.0f, 0.0f, -2.5f};
     uint32_t seed = 99u;
@@ -401,26 +403,17 @@ BOOST_AUTO_TEST_CASE(pair_meters_match_the_one_channel_steps) {
                 if (seed % 41u == 0u) x = specials[(seed >> 9) % 5u];
                 if (t > 600 && t < 700) x *= 1e-3f; // a quiet stretch: the decayed peak leads
                 if (frames == 250 && c == 1 && i == 200) x = std::numeric_limits<float>::infinity();
-                rig.in[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = x;
+                pair.in[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = x;
+                single[c].in[0][static_cast<std::size_t>(i)] = x;
             }
-        rig.run(frames);
-        const float scale = 0.03f / static_cast<float>(frames);
+        pair.run(frames);
         for (int c = 0; c < 2; ++c) {
-            const float* x = rig.in[static_cast<std::size_t>(c)].data();
-            float p = peak[c];
-            float sum = 0.0f;
-            for (int32_t i = 0; i < frames; ++i) {
-                const float decayed = p * 0.999f;
-                const float magnitude = std::fabs(x[i]);
-                p = magnitude > decayed ? magnitude : decayed;
-                sum += x[i] * x[i];
-            }
-            level[c] = std::sqrt(sum * scale) + (level[c] > 0.0f ? level[c] : 0.0f) * 0.93f;
-            peak[c] = p;
-            BOOST_TEST(std::bit_cast<uint32_t>(rig.core->meters[1][c]) == std::bit_cast<uint32_t>(peak[c]),
-                       "channel " << c << " block of " << frames);
-            BOOST_TEST(std::bit_cast<uint32_t>(rig.core->meters[0][c]) == std::bit_cast<uint32_t>(level[c]),
-                       "channel " << c << " block of " << frames);
+            single[c].run(frames, 1);
+            const auto bits = [](float x) { return std::bit_cast<uint32_t>(x); };
+            BOOST_TEST(bits(pair.core->meters[1][c]) == bits(single[c].core->meters[1][0]),
+                       "peak of channel " << c << ", block of " << frames);
+            BOOST_TEST(bits(pair.core->meters[0][c]) == bits(single[c].core->meters[0][0]),
+                       "level of channel " << c << ", block of " << frames);
         }
     }
 }
