@@ -65,6 +65,9 @@ void PX_Marlo::setup(PX_ProcessDescription*) {
         s->blinkFollowerReady = 0;
         s->blinkRestart = 0;
         s->tape.reset();
+        // A host's audio thread must not fault its way through fresh pages of the long ring once
+        // Delay mode starts; an offline render lets its rings be touched as they are used.
+        if (!getAudioMan() || !getAudioMan()->isOfflineRendering()) s->tape.touchDelayLines();
         s->tapeResetDone = 1;
         s->prepare();
     }

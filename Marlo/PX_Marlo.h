@@ -155,9 +155,14 @@ private:
     void migrateHeadModRates(intptr_t version);
     void idleTickReference();
     void idleTickMain();
+    // Whether the parameter words the block values are made from (groups 1 to 5 of the value
+    // block) moved since the last call, or no call noted them since `blockValuesKnown` went to 0;
+    // notes the words.
+    static bool parameterWordsMoved(PX_MarloState& state, const PX_MarloParams& params);
     // The block after the set-up: front end, oversampled core and back end, or their bypass forms.
+    // `valuesDue`: the block values are worked out first.
     void runSignalPath(PX_MarloState& state, PX_MarloParams& params, const PX_MarloRates& rates, bool bypass,
-                       float* const in[2], float* const out[2], double tempo);
+                       bool valuesDue, float* const in[2], float* const out[2], double tempo);
 
     bool reference = false;
     // Written by the idle tick (timer thread), read by the block process.

@@ -170,6 +170,8 @@ struct EchoTaps {
     void finish() {
         bumpLine.pos = static_cast<int32_t>(bumpPos);
         gapLine.pos = static_cast<int32_t>(gapPos);
+        bumpLine.ring.markWritten();
+        gapLine.ring.markWritten();
     }
 };
 

@@ -86,7 +86,7 @@ struct UpsampledIo {
 namespace {
 // A delay line's ring, mask and write position held in locals over a run of samples: write is
 // PX_SampleDelay's write, loadAt its read_ix into lane 0 of a vector (zeros above); store puts
-// the position back.
+// the position back and marks the ring written.
 struct Ring {
     float* data;
     uint32_t mask;
@@ -100,7 +100,10 @@ struct Ring {
     vf loadAt(int32_t j) const {
         return _mm_load_ss(data + ((pos + mask - static_cast<uint32_t>(j)) & mask));
     }
-    void store(PX_SampleDelay& line) const { line.pos = static_cast<int32_t>(pos); }
+    void store(PX_SampleDelay& line) const {
+        line.pos = static_cast<int32_t>(pos);
+        line.markWritten();
+    }
 };
 
 // Two table oscillators side by side in lanes 0 and 1 (lanes 2, 3 carry values nothing reads):

@@ -15,17 +15,6 @@ namespace {
 constexpr int32_t kRingMask = PX_MarloState::kRingFrames - 1;
 static_assert((PX_MarloState::kRingFrames & kRingMask) == 0, "the return rings are a power of two long");
 
-// The VU followers on |x|, or in RMS mode the RMS detectors on x² with the VU followers on them.
-void meterVu(PX_MarloState& state, bool rms, const float (&x)[2]) {
-    for (int ch = 0; ch < 2; ++ch) {
-        EnvelopeFollower& vu = state.meters[kMeterVu1 + ch];
-        if (rms)
-            vu.step(std::fabs(state.rmsDetector[ch].step(x[ch] * x[ch])));
-        else
-            vu.step(std::fabs(x[ch]));
-    }
-}
-
 // Decays a meter towards rest with its release coefficient.
 void decay(EnvelopeFollower& meter) {
     meter.stepInstant(kRest);
@@ -194,19 +183,29 @@ void process(PX_MarloState& state, const PX_MarloParams& params, const PX_MarloB
 
 void processBypassed(PX_MarloState& state, const PX_MarloParams& params, const float* left,
                      const float* right, int32_t frames) {
+    using namespace PX_MarloPair;
     frames = std::clamp(frames, 0, static_cast<int32_t>(PX_MarloState::kMaxHostFrames));
     const bool rms = PX_Relaxed::load(params.mvurms) != 0;
+    // Left and right in the lanes of one vector, the followers held in it over the block: each
+    // lane takes the steps of EnvelopeFollower and OnePole.
+    FollowerPair vu(state.meters[kMeterVu1], state.meters[kMeterVu2]);
+    FollowerPair peak(state.meters[kMeterPeak1], state.meters[kMeterPeak2]);
+    OnePolePair rmsDetector(state.rmsDetector);
+    // The meters stepped per sample decay per sample.
+    FollowerPair clips(state.meters[kMeterOutClip], state.meters[kMeterFeedbackLimit]);
+    const vf rest = splat(kRest);
     for (int32_t s = 0; s < frames; ++s) {
-        const float x[2] = {left[s], right[s]};
-        state.work[2 * s] = x[0];
-        state.work[2 * s + 1] = x[1];
-        meterVu(state, rms, x);
-        state.meters[kMeterPeak1].step(std::fabs(x[0] * 0.71f));
-        state.meters[kMeterPeak2].step(std::fabs(x[1] * 0.71f));
-        // The meters stepped per sample decay per sample.
-        decay(state.meters[kMeterOutClip]);
-        decay(state.meters[kMeterFeedbackLimit]);
+        state.work[2 * s] = left[s];
+        state.work[2 * s + 1] = right[s];
+        const vf x = pairOf(left[s], right[s]);
+        vu.step(absolute(rms ? rmsDetector.lowpass(x * x) : x));
+        peak.step(absolute(x * splat(0.71f)));
+        clips.stepInstant(rest);
     }
+    vu.store(state.meters[kMeterVu1], state.meters[kMeterVu2]);
+    peak.store(state.meters[kMeterPeak1], state.meters[kMeterPeak2]);
+    if (rms) rmsDetector.store(state.rmsDetector);
+    clips.store(state.meters[kMeterOutClip], state.meters[kMeterFeedbackLimit]);
     // Those stepped per block decay once, at the pace their coefficients are made for.
     if (frames > 0) {
         decay(state.meters[kMeterCompClip]);

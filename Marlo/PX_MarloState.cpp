@@ -62,6 +62,7 @@ void PX_MarloState::prepare() {
     for (EnvelopeFollower& m : meters) m.value = kRest;
     bypassBlink.value = kRest;
     lastMode = -1;
+    blockValuesKnown = 0;
     prepared = 1;
     reinitRequest = 0;
     tapeResetDone = 1;

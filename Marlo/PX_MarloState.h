@@ -139,6 +139,12 @@ struct PX_MarloState {
         GainMemo inputGain, outputGain, compClip, compClipInverse, outClip, outClipInverse;
         GainMemo hiss, asperity, crosstalk, drive, makeup, outTape, bias, meterScale;
     } blockMemo;
+    // The parameter words a bypassed block last worked the block values out from (PX_MarloParams
+    // groups 1 to 5, as bits), valid while `blockValuesKnown` is 1 (any block that is not such a
+    // bypassed one, and `prepare`, set it to 0).
+    static constexpr int kBlockParamWords = 56;
+    uint32_t blockParamBits[kBlockParamWords];
+    uint8_t blockValuesKnown;
 
     //--- rates: any thread, realtime-safe -----------------------------------------------------
     // 8 for host rates up to 48000 Hz, 4 up to 96000 Hz, 2 above (and for a rate that is not a

@@ -146,6 +146,12 @@ void PX_MarloTape::clearDelayLines() {
     gapDelay.clear();
 }
 
+void PX_MarloTape::touchDelayLines() {
+    for (PX_SampleDelay& line : tapeDelay) line.touch();
+    bumpDelay.ring.touch();
+    gapDelay.ring.touch();
+}
+
 void PX_MarloTape::fillBiasWaveform() {
     // sin 0°, sin 120°, sin 240°: a bias tone of a third of the oversampled rate.
     constexpr float kCycle[3] = {0.0f, 0.8660254f, -0.8660254f};

@@ -65,6 +65,7 @@ struct PX_MarloEchoLine {
         const uint32_t i = static_cast<uint32_t>(pos) & kMask;
         ring.data[2 * i] = left;
         ring.data[2 * i + 1] = right;
+        ring.markWritten();
         pos = static_cast<int32_t>((i + 1) & kMask);
     }
     // Channel ch of the frame written j writes before the last one (j = 0: the last one).
@@ -265,6 +266,9 @@ struct PX_MarloTape {
     void allocateDelay(int32_t length);
     // Clears the tape rings (their lengths kept) and both echo lines.
     void clearDelayLines();
+    // Touches every page of the six rings (PX_SampleDelay::touch), so that the audio thread takes
+    // no page fault in them. Set-up thread, after `reset`.
+    void touchDelayLines();
     // The 192-word bias waveform: 0, sin 120°, sin 240°, repeated.
     void fillBiasWaveform();
     // Full modulation reset: compander, tape core filters, gains of the drive stage, the sine

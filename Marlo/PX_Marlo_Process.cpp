@@ -10,7 +10,9 @@
 #include "PlexarFrame/PX_Relaxed.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 using PX_MarloDsp::clampRange;
@@ -89,6 +91,16 @@ void PX_Marlo::process(int32_t* startChunk, int32_t* numChunks, PX_ModuleRecord*
         PX_MarloState::storeFlag(state->meterCoefReady, true);
     }
 
+    // Bypassed, the block values feed nothing, and what a later block reads of them it either
+    // works out again (every step but three reads only the parameters, the smoothers, the rates
+    // and the tempo) or changes only with the parameter words (the drive and the tape type, which
+    // each step keeps for the next; the manual flange position, which takes the flanger over
+    // whenever it moves, alike at the next block that looks): the main instance's bypassed blocks
+    // work them out when the words moved since the last call that did. The Flange mode's fades run
+    // on with time, and the reference instance's values are worked out at every block.
+    const bool everyBlock = !bypass || isRef || mode == kModeFlange;
+    if (everyBlock) state->blockValuesKnown = 0;
+    bool valuesDue = everyBlock || parameterWordsMoved(*state, *params);
     const double tempo = PX_MarloBlock::hostTempo(pd->tempo);
     for (int32_t chunk = start; chunk < start + chunks; ++chunk) {
         // 9.
@@ -100,14 +112,33 @@ void PX_Marlo::process(int32_t* startChunk, int32_t* numChunks, PX_ModuleRecord*
         float* const out[2] = {base + record->outChannel * kChannelFloats,
                                base + (record->outChannel + 1) * kChannelFloats};
         PX_MarloFrontEnd::guardInput(in[0], in[1], kGridFrames);
-        runSignalPath(*state, *params, rates, bypass, in, out, tempo);
+        runSignalPath(*state, *params, rates, bypass, valuesDue, in, out, tempo);
+        valuesDue = everyBlock;
     }
 }
 
+bool PX_Marlo::parameterWordsMoved(PX_MarloState& state, const PX_MarloParams& params) {
+    // Groups 1 to 3 (39 floats) and 4 to 5 (17 integers) of the value block, each a row of words.
+    static_assert(offsetof(PX_MarloParams, bypass) == 39 * sizeof(float));
+    static_assert(offsetof(PX_MarloParams, meters) == PX_MarloState::kBlockParamWords * sizeof(float));
+    const float* floats = &params.ingain;
+    const int32_t* integers = &params.bypass;
+    bool moved = state.blockValuesKnown == 0;
+    for (int32_t i = 0; i < PX_MarloState::kBlockParamWords; ++i) {
+        const uint32_t bits = i < 39 ? std::bit_cast<uint32_t>(PX_Relaxed::load(floats[i]))
+                                     : static_cast<uint32_t>(PX_Relaxed::load(integers[i - 39]));
+        moved |= bits != state.blockParamBits[i];
+        state.blockParamBits[i] = bits;
+    }
+    state.blockValuesKnown = 1;
+    return moved;
+}
+
 void PX_Marlo::runSignalPath(PX_MarloState& state, PX_MarloParams& params, const PX_MarloRates& rates,
-                             bool bypass, float* const in[2], float* const out[2], double tempo) {
+                             bool bypass, bool valuesDue, float* const in[2], float* const out[2],
+                             double tempo) {
     PX_MarloBlock block;
-    block.compute(state, params, rates, tempo);
+    if (valuesDue) block.compute(state, params, rates, tempo);
     if (bypass) {
         PX_MarloFrontEnd::processBypassed(state, params, in[0], in[1], rates.frames);
         PX_MarloBackEnd::processBypassed(state, params, in[0], in[1], out[0], out[1], rates.frames);

@@ -31,8 +31,12 @@ public:
     // Gives the line its own zeroed ring of inMax floats between the guard words: max := inMax,
     // mask and len := inMax - 1, pos := 0, owned. inMax below 1 fails the assertion "inMax > 0"
     // before anything changes. A ring the line already owns with the same size is cleared and
-    // kept, so a repeated set-up does not allocate; any other ring is given up first.
+    // kept, so a repeated set-up does not allocate; any other ring is given up first. A new ring
+    // comes zeroed from the allocator, its pages not yet touched (see `touch`).
     void init(int32_t inMax);
+    // Touches every page of the ring, leaving the samples as they are, so that the audio thread
+    // takes no page fault when it first writes there. Nothing happens without a ring.
+    void touch();
     // Frees the block when the line owns it and makes the line empty.
     void release();
 
@@ -43,13 +47,21 @@ public:
     // (%d) >= mask (%d)") and limited to the mask. Answers the new length. Logs only on that
     // clamp, so the audio thread passes lengths within the mask.
     int32_t set(int32_t inLen, int32_t newmask = -1);
-    // Zeroes slots 0 to mask, puts pos at min(len, mask) and the state value at 0.
+    // Zeroes slots 0 to mask, puts pos at min(len, mask) and the state value at 0. Only slots
+    // below `written` are written: the others hold zeros already.
     void clear();
+    // Code that stores into the ring through `data` calls this once per run of stores (the
+    // line's own writers do so themselves), so that `clear` knows the slots up to the mask may
+    // hold samples.
+    void markWritten() {
+        if (written <= mask) written = mask + 1;
+    }
 
     // Stores x in the slot at pos and advances pos, wrapping after mask.
     void write(float x) {
         data[pos & mask] = x;
         pos = (pos + 1) & mask;
+        markWritten();
     }
     // The sample written j writes before the last one (j = 0: the last one).
     float read_ix(int32_t j) const {
@@ -93,6 +105,8 @@ public:
     int32_t pos = 0;       // the slot the next write fills, 0 to mask
     float lastValue = 0.0f;
     int16_t owned = 0; // the block is this line's allocation
+    // Slots from this one on hold zeros: no write reached them since the ring was zeroed.
+    int32_t written = 0;
 
 private:
     static int32_t wholeSamples(float delay) {

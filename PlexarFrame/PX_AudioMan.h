@@ -123,6 +123,11 @@ public:
     // Logs "API '%s'" and keeps at most 127 characters.
     virtual void setPluginAPI(const char* name);
     virtual const char* getPluginAPI() { return pluginAPI; }
+    // The host renders offline: faster than real time, no block has a deadline. Memory the audio
+    // thread may come to use late (the tape's long delay rings) is then left for it to touch
+    // rather than touched at set-up. Before initialize; off by default.
+    void setOfflineRendering(bool on) { offlineRendering = on; }
+    bool isOfflineRendering() const { return offlineRendering; }
     // The two sizes handed to the parameter manager; effective only before initialize.
     virtual void setParaManSizes(int32_t axes, int32_t targetsPerAxis);
     // Builds the instance: parameter manager, "iCom", the product's modules, the process block,
@@ -460,6 +465,7 @@ public:
     PX_PluginInfo pluginInfo = {};
     char hostName[kHostNameSize] = {};
     char pluginAPI[kHostNameSize] = {};
+    bool offlineRendering = false;
     float inputLevelDB = 0.0f, inputPeakDB = 0.0f, outputLevelDB = 0.0f, outputPeakDB = 0.0f;
     std::atomic<float> midiActivity{0.0f};
     // Set by the preferences on any thread, read by the block entry.

@@ -13,6 +13,7 @@
 #include "PX_StopWatch.h"
 #include "PX_math.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -73,8 +74,18 @@ struct InputRouting {
     // The work channels from the copies' count (rounded up to even) to the circuit's last, that
     // no copy writes, are cleared for a whole sub-block.
     void clearUnused(float* work, int32_t circuitChannels) const {
-        for (int32_t c = (copied + 1) & ~1; c < circuitChannels; ++c)
-            if (c >= 32 || !(written & (1u << c))) clearFrames(work + c * kMaxChunk, kMaxChunk);
+        // Neighbouring channels are cleared as one run.
+        const auto unused = [this](int32_t c) { return c >= 32 || !(written & (1u << c)); };
+        for (int32_t c = (copied + 1) & ~1; c < circuitChannels;) {
+            if (!unused(c)) {
+                ++c;
+                continue;
+            }
+            int32_t end = c + 1;
+            while (end < circuitChannels && unused(end)) ++end;
+            clearFrames(work + c * kMaxChunk, (end - c) * kMaxChunk);
+            c = end;
+        }
     }
 };
 
@@ -138,6 +149,9 @@ void PX_AudioMan::processAligned16() {
     const float target = params ? PX_Relaxed::load(params->output) * 0.01f : 1.0f;
     const float step = n > 0 ? (target - outputGain) / static_cast<float>(n) : 0.0f;
     float g = outputGain;
+    // A settled gain (a step of +0 onto a gain other than -0) leaves g + step equal to g, word for
+    // word: the ramp is then one factor, and the loop needs no chain through the gain.
+    const bool settled = std::bit_cast<uint32_t>(step) == 0u && std::bit_cast<uint32_t>(g) != 0x80000000u;
     double nextBar = firstBarLine();
     float* const work = pd->workBuffers;
 
@@ -170,13 +184,18 @@ void PX_AudioMan::processAligned16() {
             flushFrames(source, size);
             float* out = pd->outputs[k];
             if (!out) continue;
+            if (settled) {
+                for (int32_t f = 0; f < size; ++f) out[offset + f] = source[f] * g;
+                continue;
+            }
             float gk = g;
             for (int32_t f = 0; f < size; ++f) {
                 gk += step;
                 out[offset + f] = source[f] * gk;
             }
         }
-        for (int32_t f = 0; f < size; ++f) g += step;
+        if (!settled)
+            for (int32_t f = 0; f < size; ++f) g += step;
         commitChunkTransport(swung);
         offset += size;
     }

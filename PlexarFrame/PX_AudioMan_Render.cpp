@@ -229,8 +229,9 @@ void PX_AudioMan::processBaseLatency() {
         hostIn = afterFresh - nextU;
         u = nextU;
 
-        for (int32_t c = usedChannels; c < pd->numCircuitChannels; ++c)
-            clearFrames(w0 + c * kMaxChunk, kMaxChunk);
+        // The circuit's further channels, neighbours in the work buffers, as one run.
+        if (usedChannels < pd->numCircuitChannels)
+            clearFrames(w0 + usedChannels * kMaxChunk, (pd->numCircuitChannels - usedChannels) * kMaxChunk);
         dispatchMidiEvents(static_cast<uint32_t>(produced - size), static_cast<uint32_t>(produced));
         pd->chunksRemaining = remaining > 0 ? remaining / kChunk : 0;
         int32_t start = 0;
@@ -475,7 +476,30 @@ void meterPair(const float* x0, const float* x1, int32_t count, float scale, flo
     const vf magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     vf p = _mm_setr_ps(peak[0], peak[1], 0.0f, 0.0f);
     vf sum = _mm_setzero_ps();
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t i = 0;
+    // Four samples at a time with the same words. The step q := max(|v|, q * 0.999) takes a
+    // magnitude that is not a number as none (the older peak decayed), as 0 does; with the
+    // magnitudes made numbers, and all of them not negative, rounding a product is monotonic, so
+    // (max(a, q)) * 0.999 rounds to max(a * 0.999, q * 0.999), and four steps are the largest of
+    // the decayed peak q * 0.999^4 (four roundings, the only chain from one run to the next) and
+    // the magnitudes each decayed by the steps after it. A peak that is not a number stays one.
+    for (; i + 4 <= count; i += 4) {
+        vf a[4];
+        for (int k = 0; k < 4; ++k) {
+            const vf v = _mm_unpacklo_ps(_mm_load_ss(x0 + i + k), _mm_load_ss(x1 + i + k));
+            const vf magnitude = _mm_and_ps(v, magnitudeBits);
+            a[k] = _mm_and_ps(magnitude, _mm_cmpord_ps(magnitude, magnitude));
+            sum = _mm_add_ps(sum, _mm_mul_ps(v, v));
+        }
+        const vf later = _mm_max_ps(a[3], _mm_mul_ps(a[2], decay));
+        const vf middle = _mm_mul_ps(_mm_mul_ps(a[1], decay), decay);
+        const vf first = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(a[0], decay), decay), decay);
+        const vf runPeak = _mm_max_ps(later, _mm_max_ps(middle, first));
+        const vf decayed = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(p, decay), decay), decay), decay);
+        // maxps answers its second operand when either is not a number: the peak's.
+        p = _mm_max_ps(runPeak, decayed);
+    }
+    for (; i < count; ++i) {
         const vf v = _mm_unpacklo_ps(_mm_load_ss(x0 + i), _mm_load_ss(x1 + i));
         const vf decayed = _mm_mul_ps(p, decay);
         p = _mm_max_ps(_mm_and_ps(v, magnitudeBits), decayed);

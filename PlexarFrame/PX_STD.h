@@ -341,6 +341,10 @@ bool getBreakOnAssert();
 // any thread, may race on the memory record's counters (diagnostics only); not on the audio
 // thread.
 void* Malloc(std::size_t size, std::size_t alignment, const char* file, int line);
+// Malloc's block with its `size` bytes zero. Large blocks come as the system's fresh, untouched
+// pages: their first write costs a page fault each, so memory the audio thread writes late is
+// touched on the set-up thread first (or written there anyway).
+void* Calloc(std::size_t size, std::size_t alignment, const char* file, int line);
 void Free(void* pointer, const char* file, int line);
 // Allocations minus frees of every tracked block since load.
 int getLiveBlocks();
@@ -381,4 +385,5 @@ public:
 
 #define PX_MALLOC(size) PX_STD::Malloc((size), 16, __FILE__, __LINE__)
 #define PX_MALLOC_ALIGNED(size, alignment) PX_STD::Malloc((size), (alignment), __FILE__, __LINE__)
+#define PX_CALLOC_ALIGNED(size, alignment) PX_STD::Calloc((size), (alignment), __FILE__, __LINE__)
 #define PX_FREE(pointer) PX_STD::Free((pointer), __FILE__, __LINE__)

@@ -1,4 +1,4 @@
-// Tracked allocation: PX_STD::Malloc and PX_STD::Free, the live-block counter, and the memory
+// Tracked allocation: PX_STD::Malloc, PX_STD::Calloc and PX_STD::Free, the live-block counter, and the memory
 // record's report at unload.
 // A block is laid out as: the tag ("<file base name>-<line>" and its terminator), padding up to
 // the alignment, the PX_MemoryRecord::BlockHeader, the user data.
@@ -41,7 +41,9 @@ const char* baseName(const char* file) {
 
 } // namespace
 
-void* Malloc(std::size_t size, std::size_t alignment, const char* file, int line) {
+namespace {
+
+void* allocate(std::size_t size, std::size_t alignment, const char* file, int line, bool zeroed) {
     if (!file) file = "NULL";
     if (size == 0) {
         print("Allocating 0 bytes in %s - %d", file, line);
@@ -67,7 +69,14 @@ void* Malloc(std::size_t size, std::size_t alignment, const char* file, int line
     void* block = nullptr;
     if (size <= SIZE_MAX - overhead - alignment) {
         const std::size_t total = (size + overhead + alignment - 1) / alignment * alignment;
-        block = std::aligned_alloc(alignment, total);
+        // calloc hands large blocks straight from the system's fresh pages, which are zero
+        // already: nothing is written, and pages the caller never uses are never touched.
+        if (zeroed && alignment <= alignof(std::max_align_t)) {
+            block = std::calloc(1, total);
+        } else {
+            block = std::aligned_alloc(alignment, total);
+            if (block && zeroed) std::memset(block, 0, total);
+        }
     }
     if (!block) {
         g_liveBlocks.fetch_sub(1, std::memory_order_relaxed);
@@ -85,6 +94,16 @@ void* Malloc(std::size_t size, std::size_t alignment, const char* file, int line
 
     record.add(reinterpret_cast<void*>(user));
     return reinterpret_cast<void*>(user);
+}
+
+} // namespace
+
+void* Malloc(std::size_t size, std::size_t alignment, const char* file, int line) {
+    return allocate(size, alignment, file, line, false);
+}
+
+void* Calloc(std::size_t size, std::size_t alignment, const char* file, int line) {
+    return allocate(size, alignment, file, line, true);
 }
 
 void Free(void* pointer, const char* file, int line) {

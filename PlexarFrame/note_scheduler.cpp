@@ -152,6 +152,7 @@ note_scheduler::Node* note_scheduler::cutList(Node* head, int count, int32_t cir
 }
 
 void note_scheduler::resetNow() {
+    eventsIdle = false;
     releaseCounter = 0;
     timeOffset = 0;
     std::memset(slotReleaseStamp, 0, sizeof(slotReleaseStamp));
@@ -215,6 +216,7 @@ void note_scheduler::setTimeOffset(int frames) {
 
 void note_scheduler::putEvent(int note, int velocity, int timeStamp) {
     takeRequests();
+    eventsIdle = false;
     if (!validNote(note)) {
         keepLog(kLogNoteOutOfRange, note);
         return;
@@ -325,6 +327,16 @@ void note_scheduler::releaseNoteOffLastResort(int note, int32_t time) {
 
 const note_scheduler::Node* note_scheduler::getNextEvent(int limit) {
     takeRequests();
+    if (eventsIdle && sustainMode != 2) {
+        // What the walk below would find: nothing due, no time to move.
+        output->clear();
+        lastTimeSlice = 0;
+        const int32_t offset = addFrames(timeOffset, -static_cast<int64_t>(limit));
+        timeOffset = offset > 0 ? offset : 0;
+        busy = 0;
+        return output;
+    }
+    eventsIdle = false;
     for (;;) {
         output->clear();
         lastTimeSlice = 0;
@@ -359,8 +371,13 @@ const note_scheduler::Node* note_scheduler::getNextEvent(int limit) {
         }
 
         if (!due) {
+            bool timed = false;
             for (Node* node : eventNodes)
-                if (node->time >= 0) node->time = addFrames(node->time, -static_cast<int64_t>(limit));
+                if (node->time >= 0) {
+                    node->time = addFrames(node->time, -static_cast<int64_t>(limit));
+                    timed = true;
+                }
+            eventsIdle = !timed;
             const int32_t offset = addFrames(timeOffset, -static_cast<int64_t>(limit));
             timeOffset = offset > 0 ? offset : 0;
             busy = 0;

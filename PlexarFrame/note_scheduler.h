@@ -145,6 +145,9 @@ private:
     uint32_t slotReleaseStamp[kMaxSlots] = {};
     int32_t slotSounding[kMaxSlots] = {};
     int32_t busy = 0;
+    // No event node held a time at the last look and none changed since: a getNextEvent that
+    // finds nothing due then only moves the time offset, and need not walk the nodes again.
+    bool eventsIdle = false;
     int32_t timeOffset = 0;
     int32_t heldNote[kMaxSlots] = {};
     int32_t sustainMode = 0;

@@ -10,9 +10,11 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <random>
@@ -375,6 +377,45 @@ BOOST_AUTO_TEST_CASE(meters_decay_over_a_silent_block) {
                boost::test_tools::tolerance(1e-6f));
     BOOST_TEST(rig.core->meters[3][0] == 1.0f);
     BOOST_TEST(rig.core->outputPeakDB == PX_math::levelToDecibel(1.0f));
+}
+
+// The meters of a stereo pair, worked out four samples at a time, hold the words of the
+// one-channel path, which steps sample by sample (here: each channel alone in a core of its own):
+// over blocks of any length, through magnitudes that are not numbers, infinite, below the normal
+// range, zero of either sign, and from an absent channel's level.
+BOOST_AUTO_TEST_CASE(pair_meters_match_the_one_channel_steps) {
+    Rig pair(2, false);
+    Rig single[2] = {Rig(2, false), Rig(2, false)};
+    const float peaks[2] = {0.3f, 0.0f};
+    const float levels[2] = {0.2f, -1.0f};
+    for (int c = 0; c < 2; ++c) {
+        pair.core->meters[1][c] = single[c].core->meters[1][0] = peaks[c];
+        pair.core->meters[0][c] = single[c].core->meters[0][0] = levels[c];
+    }
+    const float specials[] = {std::numeric_limits<float>::quiet_NaN(), 1e-40f, -0.0f, 0.0f, -2.5f};
+    uint32_t seed = 99u;
+    int32_t t = 0;
+    for (const int32_t frames : {64, 37, 3, 128, 1, 16, 250}) {
+        for (int c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < frames; ++i, ++t) {
+                seed = seed * 1664525u + 1013904223u;
+                float x = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+                if (seed % 41u == 0u) x = specials[(seed >> 9) % 5u];
+                if (t > 600 && t < 700) x *= 1e-3f; // a quiet stretch: the decayed peak leads
+                if (frames == 250 && c == 1 && i == 200) x = std::numeric_limits<float>::infinity();
+                pair.in[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = x;
+                single[c].in[0][static_cast<std::size_t>(i)] = x;
+            }
+        pair.run(frames);
+        for (int c = 0; c < 2; ++c) {
+            single[c].run(frames, 1);
+            const auto bits = [](float x) { return std::bit_cast<uint32_t>(x); };
+            BOOST_TEST(bits(pair.core->meters[1][c]) == bits(single[c].core->meters[1][0]),
+                       "peak of channel " << c << ", block of " << frames);
+            BOOST_TEST(bits(pair.core->meters[0][c]) == bits(single[c].core->meters[0][0]),
+                       "level of channel " << c << ", block of " << frames);
+        }
+    }
 }
 
 BOOST_AUTO_TEST_CASE(impulse_trains_come_out_16_frames_later_for_any_block_lengths) {

@@ -298,4 +298,81 @@ BOOST_AUTO_TEST_CASE(latency_compensation_is_exact) {
     BOOST_TEST(out[16] == 1.0f);
 }
 
+// Clearing writes only the slots some write may have reached, and still leaves every slot up to
+// the mask zero: after the line's own writes, after stores through `data` that were marked, and
+// after a shorter mask hid samples that a longer one shows again.
+BOOST_AUTO_TEST_CASE(clear_zeroes_whatever_writes_reached) {
+    const auto zeroTo = [](const PX_SampleDelay& sd, int32_t last) {
+        for (int32_t i = 0; i <= last; ++i)
+            if (sd.data[i] != 0.0f) return false;
+        return true;
+    };
+    PX_SampleDelay sd(1 << 16); // a fresh ring, zero from the allocator, nothing written
+    BOOST_TEST(sd.written == 0);
+    BOOST_TEST(zeroTo(sd, sd.max - 1));
+    sd.clear();
+    BOOST_TEST(sd.written == 0);
+
+    for (int i = 0; i < 100; ++i) sd.write(1.0f);
+    BOOST_TEST(sd.written == sd.max);
+    sd.clear();
+    BOOST_TEST(zeroTo(sd, sd.max - 1));
+    BOOST_TEST(sd.written == 0);
+
+    // Samples beyond a shorter mask come back into view with the longer one: cleared then.
+    sd.data[40000] = 2.0f;
+    sd.markWritten();
+    sd.set(1023, 1023);
+    sd.clear();
+    BOOST_TEST(sd.data[40000] == 2.0f); // beyond the mask, as before
+    BOOST_TEST(sd.written == sd.max);
+    sd.set(sd.max - 1, sd.max - 1);
+    sd.clear();
+    BOOST_TEST(zeroTo(sd, sd.max - 1));
+
+    // A short mask written, then the long one: only the short part needed writing.
+    sd.set(1023, 1023);
+    for (int i = 0; i < 2000; ++i) sd.write(3.0f);
+    BOOST_TEST(sd.written == 1024);
+    sd.set(sd.max - 1, sd.max - 1);
+    sd.clear();
+    BOOST_TEST(zeroTo(sd, sd.max - 1));
+
+    // The same size again at set-up clears what was written and keeps the block.
+    for (int i = 0; i < 10; ++i) sd.tick(4.0f);
+    const float* ring = sd.data;
+    sd.init(1 << 16);
+    BOOST_TEST(sd.data == ring);
+    BOOST_TEST(zeroTo(sd, sd.max - 1));
+    BOOST_TEST(guardsIntact(sd));
+
+    // Touching the pages leaves the samples as they are.
+    sd.write(5.0f);
+    sd.touch();
+    BOOST_TEST(sd.data[0] == 5.0f);
+    BOOST_TEST(zeroTo(sd, 0) == false);
+    BOOST_TEST(guardsIntact(sd));
+}
+
+// writeBlock stores what `write` stores frame by frame, from any position, for runs shorter and
+// longer than the ring, and leaves the position where `write` would.
+BOOST_AUTO_TEST_CASE(write_block_stores_as_write_does) {
+    for (const int32_t start : {0, 5, 15})
+        for (const int32_t frames : {0, 1, 7, 11, 16, 17, 40}) {
+            PX_SampleDelay block(16), single(16);
+            for (int32_t i = 0; i < start; ++i) {
+                block.write(-1.0f);
+                single.write(-1.0f);
+            }
+            std::vector<float> in(static_cast<std::size_t>(frames));
+            for (int32_t i = 0; i < frames; ++i) in[static_cast<std::size_t>(i)] = static_cast<float>(i + 1);
+            block.writeBlock(in.data(), frames);
+            for (const float x : in) single.write(x);
+            BOOST_TEST(block.pos == single.pos, "start " << start << " frames " << frames);
+            for (int32_t i = 0; i < 16; ++i)
+                BOOST_TEST(block.data[i] == single.data[i], "start " << start << " frames " << frames);
+            BOOST_TEST(guardsIntact(block));
+        }
+}
+
 BOOST_AUTO_TEST_SUITE_END()

@@ -223,6 +223,31 @@ BOOST_AUTO_TEST_CASE(time_offset_is_added_and_worn_off) {
     BOOST_TEST(s.getTimeOffset() == 24);
 }
 
+// With nothing pending a call only wears the offset off, call after call; an event put in after
+// such calls, and the notes the pedal held, still come out when due.
+BOOST_AUTO_TEST_CASE(an_idle_scheduler_wears_off_its_offset_and_takes_events_again) {
+    note_scheduler s;
+    s.setSustain(127);
+    BOOST_TEST(start(s, 60) == 23);
+    s.putEvent(60, 0, 0);
+    for (int i = 0; i < 4; ++i) {
+        s.setTimeOffset(40);
+        BOOST_TEST(s.getNextEvent(16)->note == -1);
+        BOOST_TEST(s.getTimeOffset() == 24);
+        BOOST_TEST(s.getBusy() == 0);
+    }
+    BOOST_TEST(s.getHeldNote(23) == 60);
+    s.putEvent(62, 100, 4); // at 4 + 24
+    BOOST_TEST(s.getNextEvent(16)->note == -1);
+    BOOST_TEST(s.getTimeOffset() == 8);
+    BOOST_TEST(drain(s, 16) == std::vector<Ev>{on(62, 100, 12, 22)});
+    for (int i = 0; i < 3; ++i) BOOST_TEST(s.getNextEvent(16)->note == -1);
+    s.setSustain(0);
+    const Node* held = s.getNextEvent(16);
+    BOOST_TEST((held->note == 60 && held->velocity == 0 && held->slot == 23));
+    BOOST_TEST(s.getNextEvent(16)->note == -1);
+}
+
 BOOST_AUTO_TEST_CASE(equal_times_come_out_in_queue_order) {
     note_scheduler s;
     s.putEvent(60, 100, 5);

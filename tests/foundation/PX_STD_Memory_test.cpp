@@ -58,6 +58,33 @@ BOOST_AUTO_TEST_CASE(blocks_carry_tag_size_and_alignment) {
     PX_FREE(macro);
 }
 
+// Calloc: Malloc's block with every byte zero, whether the memory is fresh from the system or
+// a block just freed with other bytes in it, at the small alignments calloc serves and the large
+// ones it does not.
+BOOST_AUTO_TEST_CASE(calloc_blocks_are_zero_and_tracked) {
+    const int live = PX_STD::getLiveBlocks();
+    for (const std::size_t size : {std::size_t{100}, std::size_t{1} << 22})
+        for (const std::size_t alignment : {std::size_t{16}, std::size_t{64}, std::size_t{4096}}) {
+            char* used = static_cast<char*>(PX_STD::Malloc(size, alignment, "used.cpp", 1));
+            for (std::size_t i = 0; i < size; ++i) used[i] = 'x';
+            PX_STD::Free(used, "used.cpp", 2);
+            const char* p = static_cast<const char*>(PX_STD::Calloc(size, alignment, "/src/zero.cpp", 7));
+            BOOST_REQUIRE(p);
+            BOOST_TEST(alignedTo(p, alignment));
+            BOOST_TEST(std::string(PX_MemoryRecord::tagOf(p)) == "zero.cpp-7");
+            BOOST_TEST(PX_MemoryRecord::headerOf(p)->size == size);
+            BOOST_TEST(PX_STD::getLiveBlocks() == live + 1);
+            std::size_t nonZero = 0;
+            for (std::size_t i = 0; i < size; ++i) nonZero += p[i] != 0;
+            BOOST_TEST(nonZero == 0u, "size " << size << " alignment " << alignment);
+            PX_STD::Free(const_cast<char*>(p), "/src/zero.cpp", 8);
+        }
+    BOOST_TEST(PX_STD::getLiveBlocks() == live);
+    PX_Test::LogCapture log;
+    BOOST_TEST(PX_STD::Calloc(0, 16, "zero.cpp", 3) == nullptr);
+    BOOST_TEST(log.text() == "Allocating 0 bytes in zero.cpp - 3\n");
+}
+
 BOOST_AUTO_TEST_CASE(zero_size_null_pointer_and_bad_alignment_are_logged) {
     PX_Test::LogCapture log;
     BOOST_TEST(PX_STD::Malloc(0, 16, "dir/zero.cpp", 42) == nullptr);

@@ -38,8 +38,16 @@ struct SampleHash {
     }
 };
 
-// Half a second of a 440 Hz sine with noise from a fixed seed, in 512-frame blocks.
-uint64_t render(const Setting& setting) {
+// A parameter of the tape set to a value before block `block` of a render.
+struct Move {
+    int32_t block;
+    const char* shortName;
+    float value;
+};
+
+// Half a second of a 440 Hz sine with noise from a fixed seed, in 512-frame blocks; `moves` are
+// made between blocks as they come due.
+uint64_t render(const Setting& setting, const std::vector<Move>& moves = {}) {
     MarloHostKit::Host host(setting.rate);
     host.core->setPreference("BaseLatencyBuffer16", "NO");
     host.core->reset();
@@ -58,6 +66,12 @@ uint64_t render(const Setting& setting) {
     float left[kBlock], right[kBlock];
     const int32_t blocks = static_cast<int32_t>(setting.rate * 0.5) / kBlock;
     for (int32_t b = 0; b < blocks; ++b) {
+        for (const Move& move : moves) {
+            if (move.block != b) continue;
+            const ParameterInfo* info = host.core->findParameterObject("Marlo", move.shortName);
+            BOOST_REQUIRE_MESSAGE(info, "no tape parameter " << move.shortName);
+            host.core->setParameterValue(info->ParamID, move.value, false);
+        }
         for (int32_t f = 0; f < kBlock; ++f) {
             const double t = static_cast<double>(b * kBlock + f) / setting.rate;
             const float sine = 0.3f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * t));
@@ -115,6 +129,26 @@ BOOST_AUTO_TEST_CASE(renders_the_same_bits_as_always) {
             BOOST_TEST(hash == setting.hash);
         }
     }
+}
+
+// A bypass in the middle of a render, with parameters moved while it lasts (the tape type there and
+// back, the headroom and the input gain, the manual flange, the speed, the mode), then the tape
+// again: the bits are those of the same render with the 0 VU reference (a meter's word, which
+// no sample depends on) moved at every bypassed block, which makes the tape work out its block
+// values at every one of them.
+BOOST_AUTO_TEST_CASE(a_bypass_with_moves_in_it_renders_as_if_every_block_worked_its_values_out) {
+    const std::vector<Move> moves = {
+        {10, "bypass", 1.0f}, {12, "tptype", 0.0f},  {14, "cheadr", 6.0f},  {15, "tptype", 1.0f},
+        {16, "ingain", 6.0f}, {18, "fmanual", 0.7f}, {20, "speed", 7.5f},   {22, "bypass", 0.0f},
+        {30, "bypass", 1.0f}, {31, "mode", 1.0f},    {33, "feedbk", 50.0f}, {35, "bypass", 0.0f},
+    };
+    std::vector<Move> everyBlock = moves;
+    for (int32_t b = 10; b < 36; ++b)
+        if (b < 22 || b >= 30) everyBlock.push_back({b, "vuref", b % 2 ? -11.0f : -12.0f});
+    const Setting studio = {"Studio, bypassed twice", 48000.0, {}, 0};
+    const uint64_t skipping = render(studio, moves);
+    BOOST_TEST(skipping == render(studio, everyBlock));
+    BOOST_TEST(skipping != render(studio, {})); // the moves are heard
 }
 
 BOOST_AUTO_TEST_SUITE_END()

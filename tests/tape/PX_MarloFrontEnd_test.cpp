@@ -5,6 +5,7 @@
 #include <boost/test/unit_test.hpp>
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 using PX_MarloDsp::dBToGain;
@@ -274,6 +275,46 @@ BOOST_AUTO_TEST_CASE(bypassed) {
     const float before = s.meters[kMeterCompClip].value;
     PX_MarloFrontEnd::processBypassed(s, e.params, left, right, 0);
     BOOST_TEST(s.meters[kMeterCompClip].value == before);
+}
+
+// The bypassed meters, held in vectors over the block, step word for word as the followers do one
+// sample at a time: VU (on |x|, or in RMS mode on the detector of x²), peak, the two clip meters.
+BOOST_AUTO_TEST_CASE(bypassed_meters_match_the_followers_sample_by_sample) {
+    for (const int32_t rms : {0, 1}) {
+        Engine e(48000.0f);
+        e.params.mvurms = rms;
+        PX_MarloState& s = *e.state;
+        s.meters[kMeterOutClip].value = 0.8f;
+        s.meters[kMeterFeedbackLimit].value = 0.3f;
+        s.meters[kMeterPeak2].value = 0.9f;
+        s.rmsDetector[1].state = 0.2f;
+        std::vector<EnvelopeFollower> meters(std::begin(s.meters), std::end(s.meters));
+        OnePole detector[2] = {s.rmsDetector[0], s.rmsDetector[1]};
+        float left[kFrames], right[kFrames];
+        uint32_t seed = 7u;
+        for (int32_t block = 0; block < 20; ++block) {
+            for (int f = 0; f < kFrames; ++f) {
+                seed = seed * 1664525u + 1013904223u;
+                left[f] = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+                right[f] = block < 10 ? left[f] * 0.25f : 0.0f;
+            }
+            PX_MarloFrontEnd::processBypassed(s, e.params, left, right, kFrames);
+            for (int f = 0; f < kFrames; ++f) {
+                const float x[2] = {left[f], right[f]};
+                for (int ch = 0; ch < 2; ++ch) {
+                    meters[kMeterVu1 + ch].step(std::fabs(rms ? detector[ch].step(x[ch] * x[ch]) : x[ch]));
+                    meters[kMeterPeak1 + ch].step(std::fabs(x[ch] * 0.71f));
+                }
+                meters[kMeterOutClip].stepInstant(PX_MarloDsp::kRest);
+                meters[kMeterFeedbackLimit].stepInstant(PX_MarloDsp::kRest);
+            }
+            for (const int m :
+                 {kMeterVu1, kMeterVu2, kMeterPeak1, kMeterPeak2, kMeterOutClip, kMeterFeedbackLimit})
+                BOOST_TEST(s.meters[m].value == meters[static_cast<std::size_t>(m)].value,
+                           "rms " << rms << " meter " << m);
+            for (int ch = 0; ch < 2; ++ch) BOOST_TEST(s.rmsDetector[ch].state == detector[ch].state);
+        }
+    }
 }
 
 BOOST_AUTO_TEST_CASE(blocks_longer_than_64_frames_stay_in_bounds) {

@@ -2,6 +2,7 @@
 #include "PX_TestSupport.h"
 #include "TapeEngineKit.h"
 
+#include "Marlo/PX_MarloBlock.h"
 #include "ObjectLibrary/PX_ModuleInsp.h"
 #include "PlexarFrame/PX_MemoryRecord.h"
 
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 using TapeTest::ModuleRig;
@@ -419,6 +422,50 @@ BOOST_AUTO_TEST_CASE(gate_events_arm_the_trigger) {
     // Manual Flange marks the manual control as moved.
     r.set(PX_Marlo::kIndexManualFlange, 0.3f);
     BOOST_TEST(r.params().manualMoved == 1);
+}
+
+// A host instance's set-up makes every page of the long tape rings its own, so that the audio
+// thread takes no page fault when Delay mode first writes them.
+BOOST_AUTO_TEST_CASE(setup_touches_the_long_rings_of_a_host_instance) {
+    ModuleRig r;
+    BOOST_TEST(!r.rig.core.isOfflineRendering());
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (const PX_SampleDelay& line : r.state().tape.tapeDelay) {
+        const auto first = (reinterpret_cast<uintptr_t>(line.data) + page - 1) / page * page;
+        const auto end = reinterpret_cast<uintptr_t>(line.data + line.max) / page * page;
+        std::vector<unsigned char> resident((end - first) / page);
+        BOOST_REQUIRE(mincore(reinterpret_cast<void*>(first), end - first, resident.data()) == 0);
+        std::size_t missing = 0;
+        for (const unsigned char bits : resident) missing += (bits & 1u) == 0;
+        BOOST_TEST(missing == 0u);
+    }
+}
+
+// Bypassed outside Flange mode, the main instance works its block values out only when a parameter
+// word they come from moved: an untouched bypass leaves the tape record as the last values left
+// it, a move (Bypass Tape here, whose drive the next block reads) is worked out at the next block.
+BOOST_AUTO_TEST_CASE(bypassed_blocks_work_their_values_out_when_parameters_move) {
+    ModuleRig r;
+    const std::vector<float> x = sine(64, 440.0f, 48000.0f, 0.5f);
+    r.block(x.data(), x.data(), 4);
+    r.set(PX_Marlo::kIndexBypass, 1.0f);
+    r.block(x.data(), x.data(), 4);
+    PX_MarloTape& tape = r.state().tape;
+    const float makeup = tape.makeupGain;
+    tape.makeupGain = 123.0f; // what a worked-out block would write over
+    r.block(x.data(), x.data(), 4);
+    BOOST_TEST(tape.makeupGain == 123.0f);
+    r.set(PX_Marlo::kIndexBypassTape, 1.0f);
+    r.block(x.data(), x.data(), 4);
+    BOOST_TEST(tape.makeupGain != 123.0f);
+    BOOST_TEST(tape.makeupGain != makeup); // the Bypass Tape row's makeup
+    BOOST_TEST(tape.driveDb == PX_MarloBlock::tapeGains(tape.tapeType, true).driveDb);
+    // In Flange mode the values are worked out at every block.
+    r.set(PX_Marlo::kIndexMode, 2.0f);
+    r.block(x.data(), x.data(), 4);
+    tape.makeupGain = 123.0f;
+    r.block(x.data(), x.data(), 4);
+    BOOST_TEST(tape.makeupGain != 123.0f);
 }
 
 // Set-up and reset: the flanger's words, the state block at the set-up rate with its rings, and

@@ -105,6 +105,7 @@ MarloRenderInstance::MarloRenderInstance(double sampleRate) : rate(sampleRate) {
     core = std::make_unique<Marlo_AudioMan>(PX_FourCC("nvMR"));
     core->setHostName("marlo-render");
     core->setPluginAPI("offline");
+    core->setOfflineRendering(true);
     core->initialize();
     PX_ProcessDescription* pd = core->getProcessDescription();
     pd->setSampleRate(rate);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <emmintrin.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -182,6 +183,51 @@ bool parseArguments(int argc, char** argv, Options& o, std::string& error, bool&
     return true;
 }
 
+// Channel c of `frames` interleaved frames into its own buffer; two channels at once for a pair.
+void deinterleave(const float* interleaved, int32_t channels, int64_t frames, float* const* out) {
+    if (channels == 2) {
+        float* const left = out[0];
+        float* const right = out[1];
+        int64_t f = 0;
+        for (; f + 4 <= frames; f += 4) {
+            const __m128 a = _mm_loadu_ps(interleaved + 2 * f);     // l0 r0 l1 r1
+            const __m128 b = _mm_loadu_ps(interleaved + 2 * f + 4); // l2 r2 l3 r3
+            _mm_storeu_ps(left + f, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            _mm_storeu_ps(right + f, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+        for (; f < frames; ++f) {
+            left[f] = interleaved[2 * f];
+            right[f] = interleaved[2 * f + 1];
+        }
+        return;
+    }
+    for (int32_t c = 0; c < channels; ++c)
+        for (int64_t f = 0; f < frames; ++f) out[c][f] = interleaved[f * channels + c];
+}
+
+// The first `count` of `channels` interleaved channels from their own buffers, from frame `first`.
+void interleave(float* const* in, int64_t first, int64_t frames, int32_t count, int32_t channels,
+                float* interleaved) {
+    if (count == 2 && channels == 2) {
+        const float* const left = in[0] + first;
+        const float* const right = in[1] + first;
+        int64_t f = 0;
+        for (; f + 4 <= frames; f += 4) {
+            const __m128 l = _mm_loadu_ps(left + f);
+            const __m128 r = _mm_loadu_ps(right + f);
+            _mm_storeu_ps(interleaved + 2 * f, _mm_unpacklo_ps(l, r));
+            _mm_storeu_ps(interleaved + 2 * f + 4, _mm_unpackhi_ps(l, r));
+        }
+        for (; f < frames; ++f) {
+            interleaved[2 * f] = left[f];
+            interleaved[2 * f + 1] = right[f];
+        }
+        return;
+    }
+    for (int64_t f = 0; f < frames; ++f)
+        for (int32_t c = 0; c < count; ++c) interleaved[f * channels + c] = in[c][first + f];
+}
+
 // Peak and RMS over all channels, gathered block by block.
 struct Levels {
     double peak = 0.0;
@@ -191,15 +237,25 @@ struct Levels {
 
     void add(const float* interleaved, int64_t frames, int32_t channels, int64_t firstFrame) {
         const int64_t n = frames * channels;
-        float blockPeak = 0.0f;
-        double partial[4] = {};
+        // Four running sums, sample i into sum i % 4, two to a vector of doubles.
+        const __m128 magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        __m128 peaks = _mm_setzero_ps();
+        __m128d sums01 = _mm_setzero_pd(), sums23 = _mm_setzero_pd();
         int64_t i = 0;
-        for (; i + 4 <= n; i += 4)
-            for (int k = 0; k < 4; ++k) {
-                const float a = std::fabs(interleaved[i + k]);
-                blockPeak = std::max(blockPeak, a);
-                partial[k] += static_cast<double>(a) * a;
-            }
+        for (; i + 4 <= n; i += 4) {
+            const __m128 a = _mm_and_ps(_mm_loadu_ps(interleaved + i), magnitudeBits);
+            peaks = _mm_max_ps(a, peaks); // a NaN keeps the peak
+            const __m128d low = _mm_cvtps_pd(a);
+            const __m128d high = _mm_cvtps_pd(_mm_movehl_ps(a, a));
+            sums01 = _mm_add_pd(sums01, _mm_mul_pd(low, low));
+            sums23 = _mm_add_pd(sums23, _mm_mul_pd(high, high));
+        }
+        alignas(16) float lanes[4];
+        alignas(16) double partial[4];
+        _mm_store_ps(lanes, peaks);
+        _mm_store_pd(partial, sums01);
+        _mm_store_pd(partial + 2, sums23);
+        float blockPeak = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
         for (; i < n; ++i) {
             const float a = std::fabs(interleaved[i]);
             blockPeak = std::max(blockPeak, a);
@@ -378,11 +434,10 @@ int main(int argc, char** argv) {
             if (!o.inputCopy.empty() && !inputCopyWav.write(in.data(), got, error)) return fail(error);
             framesIn += got;
         }
-        for (int32_t c = 0; c < channels; ++c) {
-            float* channel = bus[static_cast<std::size_t>(c)].data();
-            for (int64_t f = 0; f < got; ++f) channel[f] = in[static_cast<std::size_t>(f * channels + c)];
-            std::fill(channel + got, channel + n, 0.0f);
-        }
+        deinterleave(in.data(), channels, got, pointers.data());
+        for (int32_t c = 0; c < channels; ++c)
+            std::fill(pointers[static_cast<std::size_t>(c)] + got, pointers[static_cast<std::size_t>(c)] + n,
+                      0.0f);
         if (channels == 1) std::copy(bus[0].begin(), bus[0].begin() + n, bus[1].begin());
         instance.process(pointers.data(), busChannels, n);
         // The latency may change with the first block (an odd length switches the base latency
@@ -397,11 +452,7 @@ int main(int argc, char** argv) {
         skip -= dropped;
         int64_t emit = n - dropped;
         if (outputFrames >= 0) emit = std::min(emit, outputFrames - framesOut);
-        const int32_t trimmed = dry.empty() ? channels : 2;
-        for (int64_t f = 0; f < emit; ++f)
-            for (int32_t c = 0; c < trimmed; ++c)
-                out[static_cast<std::size_t>(f * channels + c)] =
-                    bus[static_cast<std::size_t>(c)][static_cast<std::size_t>(dropped + f)];
+        interleave(pointers.data(), dropped, emit, dry.empty() ? channels : 2, channels, out.data());
         dry.pop(out.data(), channels, emit);
         outputLevels.add(out.data(), emit, channels, framesOut);
         if (!outputWav.write(out.data(), emit, error)) return fail(error);
