@@ -19,7 +19,10 @@
 #   ./build.sh hostcheck
 #                       build the VST 3 bundle optimised and let a real host scan it: Ardour's
 #                       VST 3 scanner (Debian's ardour, installed when missing) must list the class
-#                       "Marlo" of "navo" with its category and its audio and MIDI ports
+#                       "Marlo" of "navo" with its category and its audio and MIDI ports; then a
+#                       headless Ardour session (luasession) renders a take through Marlo in Delay
+#                       mode, which must agree with marlo-render of the same take to float rounding,
+#                       and the saved session, opened again, must still have Marlo in Delay mode
 #   ./build.sh format   reformat every source file of the tree in place
 set -euo pipefail
 CALLER=$PWD
@@ -220,6 +223,83 @@ hostcheck_scan() {
   rm -rf "$home"
 }
 
+# The largest difference allowed between Ardour's rendering and marlo-render's: float rounding
+# (about eight steps of a 32-bit float at full scale). Today they agree exactly.
+HOSTCHECK_TOLERANCE=1e-6
+
+# Renders through the bundle BUNDLE in a headless Ardour session (luasession on the Dummy backend,
+# driven by tools/hostcheck/marlo-session.lua, with a home of its own): a recorded take through
+# Marlo in Delay mode, bounced and exported as float WAV; then the saved session is opened again,
+# the mode must read back and a second bounce is made through the reloaded plug-in. Each of the
+# three renderings must agree with the offline renderer RENDERER of the same take and setting
+# (lined up by the latency the plug-in reports) to HOSTCHECK_TOLERANCE; AUDIO joins and compares
+# the files. The second bounce is judged from its second second on: the reloaded plug-in gets the
+# session's stored parameter values in its first block and its start differs (see the closing
+# line it prints), while the tape settles to the same output. Every luasession run is bounded by a timeout. On failure the folder with the session,
+# the logs and the files is kept and named.
+hostcheck_render() { # hostcheck_render BUNDLE RENDERER AUDIO
+  local bundle=$1 renderer=$2 audio=$3 lua=/usr/bin/ardour7-lua
+  local script=$ROOT/tools/hostcheck/marlo-session.lua scanner=/usr/lib/ardour7/ardour-vst3-scanner
+  [ -x "$lua" ] || { echo "build.sh: $lua is missing" >&2; return 1; }
+  local home
+  home=$(mktemp -d /tmp/px-hostrender.XXXXXX)
+  mkdir -p "$home/vst3" "$home/.config/ardour7/export"
+  ln -s "$bundle" "$home/vst3/Marlo.vst3"
+  cp "$ROOT/tools/hostcheck/marlo-float.format" "$ROOT/tools/hostcheck/marlo-float.preset" \
+    "$home/.config/ardour7/export/"
+  local env=(HOME="$home" XDG_CACHE_HOME="$home/.cache" XDG_CONFIG_HOME="$home/.config"
+             XDG_DATA_HOME="$home/.local/share" PX_HOSTCHECK_VST3_PATH="$home/vst3")
+  local status=0 failed=0 job log
+  # luasession takes VST 3 plug-ins from the scanner's cache only: the bundle is scanned on its path.
+  env "${env[@]}" LD_LIBRARY_PATH=/usr/lib/ardour7${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} \
+    timeout -k 10 120 "$scanner" --force "$home/vst3/Marlo.vst3" >"$home/scan.txt" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || { echo "  scanner status $status: $home/scan.txt" >&2; failed=1; }
+  for job in render reopen; do
+    [ "$failed" -eq 0 ] || break
+    log=$home/$job.txt
+    status=0
+    (cd "$home" && env "${env[@]}" timeout -k 10 120 "$lua" "$script" "$job" "$home/session") >"$log" 2>&1 ||
+      status=$?
+    sed -n 's/^step \([^:]*\): /  Ardour \1: /p' "$log"
+    if [ "$status" -ne 0 ] || grep -q '^step [^:]*: FAILED' "$log"; then
+      [ "$status" -eq 124 ] && echo "  luasession $job did not finish within 120 s" >&2
+      echo "  luasession $job failed (status $status): $log" >&2
+      failed=1
+    fi
+  done
+  # The takes and bounces come as one mono file per channel; the export is one stereo file.
+  local -A file=()
+  local line
+  while IFS= read -r line; do file[${line%%: *}]=${line#*: }; done < <(sed -n 's/^file //p' "$home"/*.txt)
+  local rendered=$home/marlo-render.wav what
+  if [ "$failed" -eq 0 ]; then
+    "$audio" join "${file[take-left]}" "${file[take-right]}" "$home/take.wav" &&
+      "$renderer" --compensate --tail 1 --set Marlo/mode=Delay "$home/take.wav" "$rendered" \
+        >"$home/marlo-render.txt" 2>&1 || { echo "  marlo-render of the take failed: $home" >&2; failed=1; }
+  fi
+  for what in bounce export rebounce; do
+    [ "$failed" -eq 0 ] || break
+    local wav=${file[export]} out=$home/compare-$what.txt from=0
+    [ "$what" = rebounce ] && from=48000
+    if [ "$what" != export ]; then
+      wav=$home/$what.wav
+      "$audio" join "${file[$what-left]}" "${file[$what-right]}" "$wav" || { failed=1; break; }
+    fi
+    status=0
+    "$audio" compare "$wav" "$rendered" "$HOSTCHECK_TOLERANCE" "$from" >"$out" 2>&1 || status=$?
+    echo "  Ardour's $what against marlo-render: $(tail -1 "$out")"
+    if [ "$status" -ne 0 ] || ! grep -q '^A: WAV 32-bit float, 2 channels' "$out"; then
+      sed 's/^/  | /' "$out" >&2
+      failed=1
+    fi
+  done
+  if [ "$failed" -ne 0 ]; then
+    echo "build.sh: the Ardour render check failed; session, logs and files kept in $home" >&2
+    return 1
+  fi
+  rm -rf "$home"
+}
+
 cmd=${1:-}
 case "$cmd" in
   test)
@@ -293,9 +373,11 @@ case "$cmd" in
     install_packages
     dir=${PX_BUILD_DIR:-$ROOT/build/release}
     configure "$dir" -DCMAKE_BUILD_TYPE=Release -DPX_SANITIZE=OFF -DPX_BUILD_TESTS=OFF -DPX_BUILD_BENCH=OFF
-    cmake --build "$dir" -j "$JOBS" --target marlo_vst3
+    cmake --build "$dir" -j "$JOBS" --target marlo_vst3 marlo-render hostcheck-audio
     echo "Ardour's VST 3 scanner on $dir/Marlo.vst3:"
     hostcheck_scan "$dir/Marlo.vst3"
+    echo "A headless Ardour session (luasession) rendering through $dir/Marlo.vst3:"
+    hostcheck_render "$dir/Marlo.vst3" "$dir/tools/marlo-render/marlo-render" "$dir/tools/hostcheck/hostcheck-audio"
     echo "hostcheck passed"
     ;;
   format)
