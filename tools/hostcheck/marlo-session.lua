@@ -4,15 +4,14 @@
 --     seconds of the backend's test signal recorded onto it; Marlo inserted on the track (inactive
 --     for the while) and its Mode set to Delay through the plug-in's parameter; the track bounced
 --     through Marlo (Ardour's offline render, lined up by the latency the plug-in reports); the
---     bounce laid on a second track "Bounce" and the session (its master bus, "Tape" muted) exported
---     as 32-bit float WAV to FOLDER/export/marlo-ardour.wav; the session saved, "Tape" inactive.
+--     bounce laid on a second track "Bounce", the session's range set to it; the session saved,
+--     "Tape" inactive (the caller exports it with ardour7-export, see the "export" step).
 --   ardour7-lua marlo-session.lua reopen FOLDER
 --     the saved session loaded again: Marlo must be on "Tape" with Mode still at Delay; "Tape" is
 --     bounced once more through the reloaded plug-in.
 -- Every step prints one line "step NAME: ok ...", "step NAME: FAILED ..." or "step NAME: not
 -- possible ..."; "file NAME: PATH" names a file the caller compares. Exit status 0 when no step
--- failed. The plug-in is found through the VST 3 path in PX_HOSTCHECK_VST3_PATH; the float WAV
--- export preset (marlo-float.preset) must be in Ardour's export folder of the user's config.
+-- failed. The plug-in is found through the VST 3 path in PX_HOSTCHECK_VST3_PATH.
 --
 -- Why "Tape" is inactive while Marlo is inserted and bounced: a plug-in on an active track
 -- processes every engine cycle, silence included, and Marlo's tape (bias fade-in, noise, wow) runs
@@ -26,8 +25,6 @@ local RATE = 48000
 local RECORD_FRAMES = 2 * RATE
 local TAIL_FRAMES = RATE
 local SESSION = "marlo"
-local EXPORT_PRESET = "7f0c6a4e-2b1d-4c55-9a0e-6d3b5f2e8c11"
-local EXPORT_NAME = "marlo-ardour"
 local NO_GROUP = PBD.GroupControlDisposition.NoGroup
 
 local job, folder = arg and arg[1], arg and arg[2]
@@ -200,23 +197,17 @@ local function render()
   played:input():disconnect_all(nil)
   played:playlist():add_region(bounced, Temporal.timepos_t(0), 1, false, 0, 0, false)
 
-  -- Ardour's export (7.3) at times frees its graph twice when a track is inactive while it runs:
-  -- "Tape" plays along, muted, and goes inactive again before the session is saved.
-  track:set_active(true, nil)
-  track:mute_control():set_value(1, NO_GROUP)
-  local export = Session:simple_export()
-  local path = ARDOUR.LuaAPI.build_filename(folder, "export")
-  local file = ARDOUR.LuaAPI.build_filename(path, EXPORT_NAME .. ".wav")
-  if step("export-preset", export:set_preset(EXPORT_PRESET), "float WAV preset " .. EXPORT_PRESET) then
-    export:set_folder(path)
-    export:set_name(EXPORT_NAME)
-    export:set_range(0, length)
-    if step("export", export:run_export() and ARDOUR.LuaAPI.file_test(file, ARDOUR.LuaAPI.FileTest.Exists),
-            string.format("master bus, %d frames, as float WAV", length)) then
-      print("file export: " .. file)
-    end
+  -- The session's range is what a session export renders: the bounce, tail included.
+  local range = Session:locations():session_range_location()
+  if not step("range", range ~= nil and range:set_end(Temporal.timepos_t(length), true) == 0 and
+              range:length():samples() == length, string.format("session range 0 to %d", length)) then
+    return
   end
-  track:set_active(false, nil)
+  -- Ardour's export from Lua (SimpleExport, 7.3) brings the process down at random: heap
+  -- corruption as its graph is freed ("double free or corruption", SIGSEGV), with or without
+  -- Marlo in the session. The saved session is exported by Ardour's own exporter instead.
+  print("step export: not possible in luasession: SimpleExport corrupts the heap at random; " ..
+        "the saved session is exported by ardour7-export")
   step("save", Session:save_state("", false, false, false, false, false) == 0, "session saved, \"Tape\" inactive")
 end
 
