@@ -1,16 +1,16 @@
 // Runs the built hostcheck-audio on small WAV files written here and checks its verdicts: the
 // hostcheck's agreement with a real host is only as good as this comparison.
 #define BOOST_TEST_MODULE hostcheck_audio
+#include "PX_RunCommand.h"
+
 #include <boost/test/unit_test.hpp>
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <sndfile.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,22 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
-    int status = -1;
-    std::string out; // stdout and stderr together
-};
+using Run = PX_Test::CommandRun;
 
 Run tool(const std::string& args) {
-    Run run;
-    const std::string command = std::string(HOSTCHECK_AUDIO_PATH) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    BOOST_REQUIRE(pipe);
-    std::array<char, 4096> buffer;
-    size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return PX_Test::runCommand(std::string(HOSTCHECK_AUDIO_PATH) + " " + args);
 }
 
 // A folder of its own for each test, removed afterwards.
