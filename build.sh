@@ -20,9 +20,10 @@
 #                       build the VST 3 bundle optimised and let a real host scan it: Ardour's
 #                       VST 3 scanner (Debian's ardour, installed when missing) must list the class
 #                       "Marlo" of "navo" with its category and its audio and MIDI ports; then a
-#                       headless Ardour session (luasession) renders a take through Marlo in Delay
+#                       headless Ardour session (luasession) bounces a take through Marlo in Delay
 #                       mode, which must agree with marlo-render of the same take to float rounding,
-#                       and the saved session, opened again, must still have Marlo in Delay mode
+#                       is exported (ardour7-export, reported), saved and opened again: Marlo must
+#                       still be in Delay mode and bounce the same again
 #   ./build.sh format   reformat every source file of the tree in place
 set -euo pipefail
 CALLER=$PWD
