@@ -20,7 +20,11 @@
 #                       build the VST 3 bundle and the VST 2.4 module optimised and let a real
 #                       host scan them: Ardour's VST 3 scanner (Debian's ardour, installed when
 #                       missing) must list the class "Marlo" of "navo" with its category and its
-#                       audio and MIDI ports, its VST 2 scanner the effect "Marlo" of "navo"
+#                       audio and MIDI ports, its VST 2 scanner the effect "Marlo" of "navo"; then
+#                       a headless Ardour session (luasession) bounces a take through Marlo in
+#                       Delay mode, which must agree with marlo-render of the same take to float
+#                       rounding, is exported (ardour7-export, reported), saved and opened again:
+#                       Marlo must still be in Delay mode and bounce the same again
 #   ./build.sh format   reformat every source file of the tree in place
 set -euo pipefail
 CALLER=$PWD
@@ -244,6 +248,116 @@ hostcheck_vst2_scan() { # hostcheck_vst2_scan MODULE
   hostcheck_scan "$1" ardour-vst-scanner v2i HOSTCHECK_VST2_EXPECT
 }
 
+# The largest difference allowed between Ardour's rendering and marlo-render's: float rounding
+# (about eight steps of a 32-bit float at full scale). Today they agree exactly.
+HOSTCHECK_TOLERANCE=1e-6
+
+# Exports the saved session in HOME/session as float WAV with ardour7-export and compares the
+# export with RENDERED through AUDIO. Ardour 7.3's exporter fails now and then on its own (a heap
+# corruption as its graph runs, or a silent file when it starts before its disk reader; seen as
+# often on a session without Marlo, more under load), so each attempt that does not agree is
+# named and the export is tried three times. Since the bounce it exports was rendered through
+# Marlo already, this step checks Ardour's export rather than the plug-in: it never fails the
+# hostcheck. Every attempt is bounded by a timeout.
+hostcheck_export() { # hostcheck_export HOME AUDIO RENDERED ENV...
+  local home=$1 audio=$2 rendered=$3 attempt status wav=$1/export.wav
+  shift 3
+  for attempt in 1 2 3; do
+    status=0
+    rm -f "$wav"
+    (cd "$home" && env "$@" timeout -k 5 30 /usr/bin/ardour7-export -b float -o "$wav" "$home/session" marlo) \
+      >"$home/export-$attempt.txt" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+      echo "  Ardour export (ardour7-export, attempt $attempt): failed, status $status" \
+        "($(grep -a -o -m1 '[a-z()]*: [a-z ()!]*\(size\|corruption\|pointer\)[a-z ()!]*' "$home/export-$attempt.txt" ||
+            echo "see $home/export-$attempt.txt"))"
+      continue
+    fi
+    if "$audio" compare "$wav" "$rendered" "$HOSTCHECK_TOLERANCE" >"$home/compare-export.txt" 2>&1 &&
+       grep -q '^A: WAV 32-bit float, 2 channels' "$home/compare-export.txt"; then
+      echo "  Ardour's export (ardour7-export, float WAV, attempt $attempt) against marlo-render:" \
+        "$(tail -1 "$home/compare-export.txt")"
+      return 0
+    fi
+    echo "  Ardour export (ardour7-export, attempt $attempt): written, but $(tail -1 "$home/compare-export.txt")"
+  done
+  echo "  Ardour export: no export of the three agreed; Ardour's exporter is at fault, not judged (logs in $home)"
+  HOSTCHECK_KEEP=1
+}
+
+# Renders through the bundle BUNDLE in a headless Ardour session (luasession on the Dummy backend,
+# driven by tools/hostcheck/marlo-session.lua, with a home of its own): a recorded take through
+# Marlo in Delay mode, bounced (Ardour writes it as float WAV), laid on a second track and saved;
+# then the saved session opened again, the mode read back and a second bounce made through the
+# reloaded plug-in. Both bounces must agree with the offline renderer RENDERER of the same take and
+# setting (lined up by the latency the plug-in reports) to HOSTCHECK_TOLERANCE; AUDIO joins and
+# compares the files. The second bounce is judged from its second second on: the reloaded plug-in
+# starts differently (the largest difference before is printed), then settles to the same output.
+# Between the two, hostcheck_export exports the session. Every Ardour run is bounded by a timeout;
+# on failure the folder with the session, the logs and the files is kept and named.
+hostcheck_render() { # hostcheck_render BUNDLE RENDERER AUDIO
+  local bundle=$1 renderer=$2 audio=$3 lua=/usr/bin/ardour7-lua
+  local script=$ROOT/tools/hostcheck/marlo-session.lua scanner=/usr/lib/ardour7/ardour-vst3-scanner
+  local tool
+  for tool in "$lua" /usr/bin/ardour7-export "$scanner"; do
+    [ -x "$tool" ] || { echo "build.sh: $tool is missing" >&2; return 1; }
+  done
+  local home
+  home=$(mktemp -d /tmp/px-hostrender.XXXXXX)
+  mkdir -p "$home/vst3"
+  ln -s "$bundle" "$home/vst3/Marlo.vst3"
+  local env=(HOME="$home" XDG_CACHE_HOME="$home/.cache" XDG_CONFIG_HOME="$home/.config"
+             XDG_DATA_HOME="$home/.local/share" PX_HOSTCHECK_VST3_PATH="$home/vst3")
+  local status=0 failed=0 job log
+  HOSTCHECK_KEEP=0
+  # luasession takes VST 3 plug-ins from the scanner's cache only: the bundle is scanned on its path.
+  env "${env[@]}" LD_LIBRARY_PATH=/usr/lib/ardour7${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} \
+    timeout -k 10 60 "$scanner" --force "$home/vst3/Marlo.vst3" >"$home/scan.txt" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || { echo "  scanner status $status: $home/scan.txt" >&2; failed=1; }
+  local -A file=()
+  local line what rendered=$home/marlo-render.wav
+  for job in render reopen; do
+    [ "$failed" -eq 0 ] || break
+    log=$home/$job.txt
+    status=0
+    (cd "$home" && env "${env[@]}" timeout -k 10 60 "$lua" "$script" "$job" "$home/session") >"$log" 2>&1 ||
+      status=$?
+    sed -n 's/^step \([^:]*\): /  Ardour \1: /p' "$log"
+    if [ "$status" -ne 0 ] || grep -q '^step [^:]*: FAILED' "$log"; then
+      [ "$status" -eq 124 ] && echo "  luasession $job did not finish within 60 s" >&2
+      echo "  luasession $job failed (status $status): $log" >&2
+      failed=1
+      break
+    fi
+    # The takes and bounces come as one mono file per channel.
+    while IFS= read -r line; do file[${line%%: *}]=${line#*: }; done < <(sed -n 's/^file //p' "$log")
+    what=rebounce
+    if [ "$job" = render ]; then
+      what=bounce
+      "$audio" join "${file[take-left]}" "${file[take-right]}" "$home/take.wav" &&
+        "$renderer" --compensate --tail 1 --set Marlo/mode=Delay "$home/take.wav" "$rendered" \
+          >"$home/marlo-render.txt" 2>&1 || { echo "  marlo-render of the take failed: $home" >&2; failed=1; break; }
+    fi
+    local from=0 out=$home/compare-$what.txt
+    [ "$what" = rebounce ] && from=48000
+    status=0
+    "$audio" join "${file[$what-left]}" "${file[$what-right]}" "$home/$what.wav" &&
+      "$audio" compare "$home/$what.wav" "$rendered" "$HOSTCHECK_TOLERANCE" "$from" >"$out" 2>&1 || status=$?
+    echo "  Ardour's $what against marlo-render: $(tail -1 "$out")"
+    if [ "$status" -ne 0 ] || ! grep -q '^A: WAV 32-bit float, 2 channels' "$out"; then
+      sed 's/^/  | /' "$out" >&2
+      failed=1
+    fi
+    [ "$job" = render ] && [ "$failed" -eq 0 ] && hostcheck_export "$home" "$audio" "$rendered" "${env[@]}"
+  done
+  if [ "$failed" -ne 0 ]; then
+    echo "build.sh: the Ardour render check failed; session, logs and files kept in $home" >&2
+    return 1
+  fi
+  [ "$HOSTCHECK_KEEP" -eq 0 ] && rm -rf "$home"
+  return 0
+}
+
 cmd=${1:-}
 case "$cmd" in
   test)
@@ -317,10 +431,12 @@ case "$cmd" in
     install_packages
     dir=${PX_BUILD_DIR:-$ROOT/build/release}
     configure "$dir" -DCMAKE_BUILD_TYPE=Release -DPX_SANITIZE=OFF -DPX_BUILD_TESTS=OFF -DPX_BUILD_BENCH=OFF
-    cmake --build "$dir" -j "$JOBS" --target marlo_vst3 marlo_vst2
+    cmake --build "$dir" -j "$JOBS" --target marlo_vst3 marlo_vst2 marlo-render hostcheck-audio
     echo "Ardour's VST 3 scanner on $dir/Marlo.vst3:"
     hostcheck_scan "$dir/Marlo.vst3"
     hostcheck_vst2_scan "$dir/vst/Marlo.so"
+    echo "A headless Ardour session (luasession) rendering through $dir/Marlo.vst3:"
+    hostcheck_render "$dir/Marlo.vst3" "$dir/tools/marlo-render/marlo-render" "$dir/tools/hostcheck/hostcheck-audio"
     echo "hostcheck passed"
     ;;
   format)

@@ -162,3 +162,15 @@ function(px_add_test_program name folder)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=second_deadlock_stack=1")
 endfunction()
+
+# The test program of a tool, kept beside the tool's sources: it runs the built TOOL as a user
+# would and gets its path as the definition DEFINE; further arguments are libraries it links.
+function(px_add_tool_test name source tool define)
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE px_test_support ${ARGN})
+  target_compile_definitions(${name} PRIVATE ${define}="$<TARGET_FILE:${tool}>")
+  add_dependencies(${name} ${tool})
+  add_test(NAME ${name} COMMAND ${name} --log_level=message --report_level=short)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()

@@ -1,5 +1,6 @@
 // Runs the built marlo-render as a user would, in a temporary home, and reads back its files.
 #define BOOST_TEST_MODULE marlo_render
+#include "PX_RunCommand.h"
 #include "PX_TestSupport.h"
 #include "tests/presets/NKS_TestPresets.h"
 
@@ -36,23 +37,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
-    int status = -1;
-    std::string out; // stdout and stderr together
-};
+using Run = PX_Test::CommandRun;
 
 // The tool with `args` (already quoted where needed), its exit status and output.
 Run render(const std::string& args) {
-    Run run;
-    const std::string command = std::string(MARLO_RENDER_PATH) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    BOOST_REQUIRE(pipe);
-    std::array<char, 4096> buffer;
-    size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return PX_Test::runCommand(std::string(MARLO_RENDER_PATH) + " " + args);
 }
 
 // The tool started through the shell (which `exec`s it, so that the process is the tool's), its
