@@ -3,6 +3,7 @@
 // allocation, nothing of the editor called off the GUI thread).
 #include "CountingAllocator.h"
 #include "PX_VST_Edit.h"
+#include "TransportCases.h"
 #include "Vst2HostKit.h"
 
 #include "PlexarFrame/PX_AudioMan.h"
@@ -127,16 +128,7 @@ BOOST_AUTO_TEST_CASE(transport_from_the_hosts_time_information) {
     BOOST_CHECK_EQUAL(pd->numSamples, 32);
 
     host.giveTime = true;
-    const struct {
-        double tempo;
-        int32_t numerator, denominator;
-        double expectedTempo;
-        float quarters;
-    } cases[] = {
-        {90.0, 6, 8, 90.0, 3.0f},   {0.0, 3, 4, 120.0, 3.0f},   {-40.0, 4, 4, 120.0, 4.0f},
-        {140.0, 0, 0, 140.0, 4.0f}, {100.0, 7, 0, 100.0, 4.0f}, {100.0, -2, 4, 100.0, 4.0f},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : PX_Test::kTransportCases) {
         host.time = {};
         host.time.tempo = c.tempo;
         host.time.timeSigNumerator = c.numerator;
@@ -144,11 +136,7 @@ BOOST_AUTO_TEST_CASE(transport_from_the_hosts_time_information) {
         host.time.ppqPos = 8.0;
         host.time.barStartPos = 8.0;
         block(32);
-        BOOST_TEST_CONTEXT(c.tempo << " bpm " << c.numerator << "/" << c.denominator) {
-            BOOST_CHECK_EQUAL(pd->tempo, c.expectedTempo);
-            BOOST_CHECK_EQUAL(pd->quartersPerBar, c.quarters);
-            BOOST_CHECK(std::isfinite(pd->barStart));
-        }
+        PX_Test::checkTransport(pd, c);
     }
     // The transport-started word: set by the block in which the host starts playing, then not
     // again until a block without a start re-arms it.

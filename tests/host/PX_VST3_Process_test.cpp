@@ -1,6 +1,7 @@
 // The process entry: parameter queues, proxies, program and bypass, events, transport, channel
 // pointers, and the restarts after the block.
 #include "ProcessorKit.h"
+#include "TransportCases.h"
 
 #include "CountingAllocator.h"
 #include "DirectCoreKit.h"
@@ -93,16 +94,7 @@ BOOST_AUTO_TEST_CASE(transport_tempo_and_bar_length) {
     BOOST_CHECK_EQUAL(pd->quartersPerBar, 4.0f);
     BOOST_CHECK_EQUAL(pd->numSamples, 32);
 
-    const struct {
-        double tempo;
-        int32_t numerator, denominator;
-        double expectedTempo;
-        float quarters;
-    } cases[] = {
-        {90.0, 6, 8, 90.0, 3.0f},   {0.0, 3, 4, 120.0, 3.0f},   {-40.0, 4, 4, 120.0, 4.0f},
-        {140.0, 0, 0, 140.0, 4.0f}, {100.0, 7, 0, 100.0, 4.0f},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : PX_Test::kTransportCases) {
         ProcessContext context{};
         context.tempo = c.tempo;
         context.timeSigNumerator = c.numerator;
@@ -110,11 +102,7 @@ BOOST_AUTO_TEST_CASE(transport_tempo_and_bar_length) {
         context.projectTimeMusic = 8.0;
         context.barPositionMusic = 8.0;
         block(32, nullptr, nullptr, nullptr, &context);
-        BOOST_TEST_CONTEXT(c.numerator << "/" << c.denominator) {
-            BOOST_CHECK_EQUAL(pd->tempo, c.expectedTempo);
-            BOOST_CHECK_EQUAL(pd->quartersPerBar, c.quarters);
-            BOOST_CHECK(std::isfinite(pd->barStart));
-        }
+        PX_Test::checkTransport(pd, c);
     }
 }
 
