@@ -161,7 +161,9 @@ void PX_Colour::hsvToRgb() {
     const float s = saturation < 0.0f ? 0.0f : saturation;
     const float v = value;
     const float h = (hue >= 360.0f ? 0.0f : hue) * 0.016666668f;
-    const int i = static_cast<int>(h);
+    // A NaN hue, or a negative one beyond what an int holds (a filter's shift), takes sector 0
+    // rather than an undefined conversion.
+    const int i = h > -2147483648.0f ? static_cast<int>(h) : 0;
     const float f = h - static_cast<float>(i);
     const float p = (1.0f - s) * v;
     const float q = (1.0f - s * f) * v;

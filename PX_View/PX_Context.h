@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class PathShader;
 class PX_ContextLight;
@@ -143,6 +144,73 @@ public:
     virtual void setPixel(int32_t x, int32_t y, const PX_Pixel& p);
     virtual void setBlendMode(float mode, float amount);
 
+    //--- pixel filters ------------------------------------------------------------------------------
+    // In-place operations on the width x height pixels of the buffer, width being the row stride;
+    // nothing without a buffer. Results are truncated toward zero and limited to 0..255. The filters
+    // that work on plain colour (brightness and contrast, colorize, hue and saturation) divide by
+    // alpha, compute and multiply by alpha again: alpha stays, transparent pixels become zero bytes.
+    // editor thread only.
+
+    // Every byte, alpha included, (byte x k) >> 8 with k = trunc(amount x 255) limited to a 16-bit
+    // value; k <= 0 clears the buffer, k > 254 leaves it.
+    virtual void fade(float amount);
+    // Over the area both contexts cover, each byte b becomes (b x (m x k + 255) + 255) >> 16: m the
+    // other pixel's alpha (255 - alpha when inverted), k the byte of trunc(amount x 255). The other
+    // context is read with its own width as row stride. Nothing when either has no buffer.
+    virtual void maskWith(PX_Context* other, float amount, bool invert);
+    // Over the area both cover, all four bytes of each pixel take the other pixel's alpha.
+    virtual void alphaToGrey(PX_Context* other);
+    // Red, green and blue of every visible pixel become trunc(sqrt(r^2 + g^2 + b^2)) (at most 255).
+    virtual void desaturate();
+    // The alpha of every visible pixel takes the value of its red byte.
+    virtual void alphaFromRed();
+    // One-pole blurs: along each line a state per byte starts at 0 and follows
+    // s += (byte - s) x (1 - amount), the byte becoming trunc(s). The passes run in the order
+    // left to right, right to left (along rows), top to bottom, bottom to top (along columns),
+    // each only when its amount is above 0.
+    virtual void blur(float leftToRight, float rightToLeft, float topToBottom, float bottomToTop);
+    // The same passes with the coefficient 1 - amount moving linearly from the start amount's to
+    // the end amount's along each line; a pass runs when its start or end amount is above 0.
+    virtual void blur(float startLeftToRight, float startRightToLeft, float startTopToBottom,
+                      float startBottomToTop, float endLeftToRight, float endRightToLeft,
+                      float endTopToBottom, float endBottomToTop);
+    // The selector 0..1 picks trunc(selector x 3): 0 all four passes, 1 the vertical ones, 2 (and 3,
+    // the selector 1) the horizontal ones.
+    virtual void blur(float amount, float directionSelector);
+    // Each colour channel (v - 0.5) x (contrast + 1) + brightness + 0.5, limited to 0..1.
+    virtual void adjustBrightnessContrast(float brightness, float contrast);
+    // Colour bytes through the table trunc((i / 255)^(1 / gamma) x 255 + 0.5), on colour divided by
+    // alpha (as bytes) and multiplied again; alpha unchanged.
+    virtual void applyGamma(float gamma);
+    // A separable Gaussian of 2 x trunc(radius + 0.5) + 1 taps (sigma radius / 3), rows then
+    // columns; pixels outside count as transparent. The radius is at least 1 and at most 16384
+    // (logged once per context).
+    virtual void gaussianBlur(float radius);
+    // y = (1 - amount) x v - amount x y_prev on the colour bytes (state 0 at each line's start):
+    // rows left to right, then right to left, then columns down and up. Flat areas dim, edges ring.
+    virtual void edgeFilter(float amount);
+    // Grain of the noise words started from the seed: the same seed gives the same grain. Each
+    // colour byte moves by (u - 1.5) x (0.6 x amount)^2 x alpha, u the generator's next value.
+    virtual void addNoise(float amount, float seed);
+    // Grain of the process-wide noise words, which continue from call to call: each colour byte
+    // moves by a value uniform in [-amount, amount) times alpha.
+    virtual void addNoise(float amount);
+    // Every pixel takes the hue and saturation given at the value max(r, g, b) of its plain colour
+    // (a hue of 360 or more counts as 0, a negative saturation as 0).
+    virtual void colorize(float hue, float saturation);
+    // Hue shifted (wrapped once), saturation and value scaled and limited to 0..1, in plain colour.
+    virtual void adjustHueSaturation(float hueShift, float saturationFactor, float valueFactor);
+
+    // The noise of addNoise: two 32-bit words; each step advances them and answers a float in
+    // [1, 2) whose mantissa is the low 23 bits of the second word.
+    struct NoiseWords {
+        uint32_t d = 0;
+        uint32_t c = 0;
+        float next();
+    };
+    // The words the one-value addNoise continues from (both 0 when the process starts).
+    static NoiseWords getSharedNoiseWords();
+
     //--- lights and shaded primitives ---------------------------------------------------------------
     virtual int32_t getNumLights() { return numLights; }
     // Appends and prepares the light; a 33rd (or null) is ignored.
@@ -224,7 +292,7 @@ private:
         PX_Colour rowColour;
         PX_Colour shaded;
     };
-    enum LoggedLimit : uint8_t { kEdgesCut = 1, kWidthCut = 2, kStrokeCut = 4 };
+    enum LoggedLimit : uint8_t { kEdgesCut = 1, kWidthCut = 2, kStrokeCut = 4, kRadiusCut = 8 };
 
     PX_Colour* paintForFill();
     void logLimitOnce(LoggedLimit limit, const char* text);
@@ -239,7 +307,19 @@ private:
                   PathShader* shader);
     void fillPolygonBySpans(const PX_Point* points, int32_t count, PathShader* shader, bool sortByY);
 
+    // Runs fn(first, count, step) over every line of the pass: rows (step +-1) or columns
+    // (step +-width), from the end the direction names.
+    enum class Pass { kLeftToRight, kRightToLeft, kTopToBottom, kBottomToTop };
+    template <typename LineFunction>
+    void forEachLine(Pass pass, LineFunction&& fn);
+    // Every pixel through fn(PX_Colour&) in plain colour, written back premultiplied.
+    template <typename ColourFunction>
+    void forEachPlainColour(ColourFunction&& fn);
+
     // The fills' tables, made once with the context so that drawing allocates nothing.
     std::unique_ptr<FillScratch> scratch;
+    // The Gaussian blur's line and taps, grown to the largest the context has needed.
+    std::vector<PX_Pixel> filterLine;
+    std::vector<float> filterTaps;
     uint8_t loggedLimits = 0;
 };

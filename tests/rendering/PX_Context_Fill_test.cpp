@@ -11,6 +11,7 @@
 #include <vector>
 
 using RenderingTest::pixel;
+using RenderingTest::pixelHash;
 using RenderingTest::word;
 
 namespace {
@@ -46,19 +47,6 @@ void checkPixels(PX_Context& context, Rule expected) {
 
 bool inside(int32_t v, int32_t lo, int32_t hi) {
     return lo <= v && v <= hi;
-}
-
-// FNV-1a over the pixel bytes: pins a larger picture to the exact bytes it had when a person
-// looked at its PNG.
-uint64_t pixelHash(PX_Context& context) {
-    uint64_t hash = 14695981039346656037ull;
-    for (int32_t y = 0; y < context.getHeight(); ++y) {
-        for (int32_t x = 0; x < context.getWidth(); ++x) {
-            const PX_Pixel p = context.getPixel(x, y);
-            for (const uint8_t b : {p.r, p.g, p.b, p.a}) hash = (hash ^ b) * 1099511628211ull;
-        }
-    }
-    return hash;
 }
 
 struct GreenLeft : PathShader {

@@ -43,6 +43,19 @@ inline PX_Pixel pixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return PX_Pixel{r, g, b, a};
 }
 
+// FNV-1a over the pixel bytes: pins a larger picture to the exact bytes it had when a person
+// looked at its PNG.
+inline uint64_t pixelHash(PX_Context& context) {
+    uint64_t hash = 14695981039346656037ull;
+    for (int32_t y = 0; y < context.getHeight(); ++y) {
+        for (int32_t x = 0; x < context.getWidth(); ++x) {
+            const PX_Pixel p = context.getPixel(x, y);
+            for (const uint8_t b : {p.r, p.g, p.b, p.a}) hash = (hash ^ b) * 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
 // Writes the context as <name>.png into the folder of the test pictures and checks it was written;
 // a small picture also as <name>_x4.png, each pixel a 4 x 4 square, for the eye.
 inline void writePicture(PX_Context& context, const std::string& name) {
