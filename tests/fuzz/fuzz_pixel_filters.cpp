@@ -1,0 +1,126 @@
+// Fuzz target of the drawing context's pixel filters and the compressed image data, on any
+// picture and with the arguments a skin's filter controls can give (any floats: NaN, infinities,
+// huge and negative values). The input: the picture's width and height (1..24 each, a byte each),
+// its pixels (4 bytes each, missing ones 0), then records of one filter byte and eight floats
+// until the input ends. Properties: nothing throws, no filter writes outside the buffer (the
+// sanitizers watch), the buffer keeps its size, and the picture compressed and painted into a
+// clear context of its size comes back with every visible pixel and nothing else.
+#include "FuzzSupport.h"
+
+#include "PX_View/PX_Context.h"
+#include "PX_View/PX_ViewCompressedImageData.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr const char* kName = "pixel_filters";
+constexpr size_t kRecordSize = 1 + 8 * 4;
+
+void runFilter(PX_Context& c, PX_Context& other, uint8_t op, const float* f) {
+    switch (op % 17) {
+    case 0:
+        c.fade(f[0]);
+        break;
+    case 1:
+        c.maskWith(&other, f[0], f[1] > 0.0f);
+        break;
+    case 2:
+        c.alphaToGrey(&other);
+        break;
+    case 3:
+        c.desaturate();
+        break;
+    case 4:
+        c.alphaFromRed();
+        break;
+    case 5:
+        c.blur(f[0], f[1], f[2], f[3]);
+        break;
+    case 6:
+        c.blur(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
+        break;
+    case 7:
+        c.blur(f[0], f[1]);
+        break;
+    case 8:
+        c.adjustBrightnessContrast(f[0], f[1]);
+        break;
+    case 9:
+        c.applyGamma(f[0]);
+        break;
+    case 10:
+        c.gaussianBlur(f[0]);
+        break;
+    case 11:
+        c.edgeFilter(f[0]);
+        break;
+    case 12:
+        c.addNoise(f[0], f[1]);
+        break;
+    case 13:
+        c.addNoise(f[0]);
+        break;
+    case 14:
+        c.colorize(f[0], f[1]);
+        break;
+    case 15:
+        c.adjustHueSaturation(f[0], f[1], f[2]);
+        break;
+    default:
+        c.maskWith(&c, f[0], f[1] > 0.0f);
+        break;
+    }
+}
+} // namespace
+
+PX_FUZZ_TARGET(pixel_filters) {
+    FuzzSupport::prepareProcess();
+    if (size < 2) return 0;
+    const int32_t w = 1 + data[0] % 24, h = 1 + data[1] % 24;
+    size_t at = 2;
+    PX_Context picture;
+    picture.setSize(w, h);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t b[4] = {0, 0, 0, 0};
+            for (uint8_t& byte : b) byte = at < size ? data[at++] : 0;
+            picture.setPixel(x, y, PX_Pixel{b[0], b[1], b[2], b[3]});
+        }
+    }
+    // The mask: the picture's alpha turned round, a size of its own.
+    PX_Context other;
+    other.setSize(h, w);
+    for (int32_t y = 0; y < w; ++y) {
+        for (int32_t x = 0; x < h; ++x) other.setPixel(x, y, picture.getPixel(y, x));
+    }
+    try {
+        while (at + kRecordSize <= size) {
+            float f[8];
+            std::memcpy(f, data + at + 1, sizeof(f));
+            runFilter(picture, other, data[at], f);
+            at += kRecordSize;
+            FuzzSupport::check(picture.getWidth() == w && picture.getHeight() == h, kName,
+                               "the buffer keeps its size");
+        }
+        PX_ViewCompressedImageData runs;
+        runs.compress(&picture);
+        PX_Context copy;
+        copy.setSize(w, h);
+        runs.paint(&copy, 0, 0);
+        for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+                const PX_Pixel p = picture.getPixel(x, y);
+                const PX_Pixel want = p.a != 0 ? p : PX_Pixel{};
+                FuzzSupport::check(copy.getPixel(x, y) == want, kName,
+                                   "compress and paint give the picture back");
+            }
+        }
+        // Anywhere else only what lands inside is written.
+        const int32_t dx = static_cast<int32_t>(size * 2654435761u), dy = -static_cast<int32_t>(size);
+        runs.paint(&copy, dx, dy);
+    } catch (...) {
+        FuzzSupport::propertyFailed(kName, "a filter threw");
+    }
+    return 0;
+}
