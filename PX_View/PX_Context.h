@@ -312,14 +312,21 @@ private:
     enum class Pass { kLeftToRight, kRightToLeft, kTopToBottom, kBottomToTop };
     template <typename LineFunction>
     void forEachLine(Pass pass, LineFunction&& fn);
+    // Runs kernel(pixel, state, c) over every pixel of the pass in line order, state being four
+    // floats per line (0 at its start) and c starting at c0 on each line and growing by dc per
+    // pixel along it. Columns are walked row by row with a state per column: each column takes the
+    // same steps in the same order as when walked alone, and memory is read in order.
+    template <typename Kernel>
+    void recursivePass(Pass pass, float c0, float dc, Kernel&& kernel);
     // Every pixel through fn(PX_Colour&) in plain colour, written back premultiplied.
     template <typename ColourFunction>
     void forEachPlainColour(ColourFunction&& fn);
 
     // The fills' tables, made once with the context so that drawing allocates nothing.
     std::unique_ptr<FillScratch> scratch;
-    // The Gaussian blur's line and taps, grown to the largest the context has needed.
+    // The filters' working memory, grown to the largest the context has needed.
     std::vector<PX_Pixel> filterLine;
     std::vector<float> filterTaps;
+    std::vector<float> filterStates; // four per column of the recursive filters' column passes
     uint8_t loggedLimits = 0;
 };

@@ -38,16 +38,12 @@ inline void onePole(uint8_t& byte, float& state, float c) {
     byte = clampToByte(state);
 }
 
-// One line of a one-pole blur whose coefficient starts at c and grows by dc per pixel.
-void blurLine(PX_Pixel* p, int32_t count, ptrdiff_t step, float c, float dc) {
-    float s[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (int32_t i = 0; i < count; ++i, p += step) {
-        onePole(p->r, s[0], c);
-        onePole(p->g, s[1], c);
-        onePole(p->b, s[2], c);
-        onePole(p->a, s[3], c);
-        c += dc;
-    }
+// The one-pole step of a pixel's four bytes.
+inline void onePolePixel(PX_Pixel& p, float* s, float c) {
+    onePole(p.r, s[0], c);
+    onePole(p.g, s[1], c);
+    onePole(p.b, s[2], c);
+    onePole(p.a, s[3], c);
 }
 
 } // namespace
@@ -80,6 +76,31 @@ void PX_Context::forEachLine(Pass pass, LineFunction&& fn) {
     case Pass::kBottomToTop:
         for (int32_t x = 0; x < width; ++x) fn(pixels + x + (height - 1) * w, height, -w);
         break;
+    }
+}
+
+template <typename Kernel>
+void PX_Context::recursivePass(Pass pass, float c0, float dc, Kernel&& kernel) {
+    if (!pixels || width <= 0 || height <= 0) return;
+    if (pass == Pass::kLeftToRight || pass == Pass::kRightToLeft) {
+        forEachLine(pass, [&](PX_Pixel* p, int32_t count, ptrdiff_t step) {
+            float s[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            float c = c0;
+            for (int32_t i = 0; i < count; ++i, p += step) {
+                kernel(*p, s, c);
+                c += dc;
+            }
+        });
+        return;
+    }
+    filterStates.assign(static_cast<size_t>(width) * 4, 0.0f);
+    float* states = filterStates.data();
+    const bool down = pass == Pass::kTopToBottom;
+    float c = c0;
+    for (int32_t i = 0; i < height; ++i) {
+        PX_Pixel* row = pixels + static_cast<ptrdiff_t>(down ? i : height - 1 - i) * width;
+        for (int32_t x = 0; x < width; ++x) kernel(row[x], states + 4 * x, c);
+        c += dc;
     }
 }
 
@@ -185,9 +206,7 @@ void PX_Context::blur(float startLeftToRight, float startRightToLeft, float star
         const float length = static_cast<float>(i < 2 ? width : height);
         // Equal amounts give a step of exactly 0, so the constant form is this one.
         const float dc = ((1.0f - ends[i]) - c) / length;
-        forEachLine(passes[i], [&](PX_Pixel* first, int32_t count, ptrdiff_t step) {
-            blurLine(first, count, step, c, dc);
-        });
+        recursivePass(passes[i], c, dc, onePolePixel);
     }
 }
 
@@ -195,11 +214,7 @@ void PX_Context::blur(float amount, float directionSelector) {
     if (!pixels) return;
     const int32_t mode = std::clamp(truncToInt(directionSelector * 3.0f), 0, 2);
     const float c = 1.0f - amount;
-    auto pass = [&](Pass p) {
-        forEachLine(p, [&](PX_Pixel* first, int32_t count, ptrdiff_t step) {
-            blurLine(first, count, step, c, 0.0f);
-        });
-    };
+    auto pass = [&](Pass p) { recursivePass(p, c, 0.0f, onePolePixel); };
     if (mode != 1) {
         pass(Pass::kLeftToRight);
         pass(Pass::kRightToLeft);
@@ -306,18 +321,13 @@ void PX_Context::edgeFilter(float amount) {
         y = k * static_cast<float>(byte) - amount * y;
         byte = clampToByte(y);
     };
-    auto line = [&](PX_Pixel* p, int32_t count, ptrdiff_t step) {
-        float s[3] = {0.0f, 0.0f, 0.0f};
-        for (int32_t i = 0; i < count; ++i, p += step) {
-            edge(p->r, s[0]);
-            edge(p->g, s[1]);
-            edge(p->b, s[2]);
-        }
+    auto pixel = [&](PX_Pixel& p, float* s, float) {
+        edge(p.r, s[0]);
+        edge(p.g, s[1]);
+        edge(p.b, s[2]);
     };
-    forEachLine(Pass::kLeftToRight, line);
-    forEachLine(Pass::kRightToLeft, line);
-    forEachLine(Pass::kTopToBottom, line);
-    forEachLine(Pass::kBottomToTop, line);
+    for (const Pass pass : {Pass::kLeftToRight, Pass::kRightToLeft, Pass::kTopToBottom, Pass::kBottomToTop})
+        recursivePass(pass, 0.0f, 0.0f, pixel);
 }
 
 namespace {
