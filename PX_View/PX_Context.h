@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class PathShader;
 class PX_ContextLight;
@@ -53,6 +54,18 @@ public:
     virtual void setCompositeMode(int32_t mode);
     virtual int32_t getCompositeMode() { return compositeMode; }
     virtual void setResampleFilter(int32_t kind) { resampleFilter = kind; }
+
+    //--- drawing into another context --------------------------------------------------------------
+    // This context is the source; rect is in the target's device pixels, mode a blend mode of
+    // PX_Pixel::blend (0: the target's composite mode). Nothing without pixels on both sides.
+    // blitContext when both contexts have pixels.
+    virtual void drawContext(PX_Context* target, const PX_Rect& rect, int32_t mode);
+    // Moved by the target's origin and cut to its clip: copied pixel for pixel at the same size
+    // (within 0.2 pixel), else sampled bilinearly.
+    virtual void blitContext(PX_Context* target, const PX_Rect& rect, int32_t mode);
+    // Resampled with the cubic kernel of this context's resample filter (2 B-spline, 3 Catmull-Rom,
+    // 4 Mitchell-Netravali; 0 repeats pixels); neither the target's origin nor its clip applies.
+    virtual void blendContext(PX_Context* target, const PX_Rect& rect, int32_t mode);
 
     //--- colours ---------------------------------------------------------------------------------
     virtual void setPaintColour(const float* rgba);
@@ -107,11 +120,19 @@ public:
     virtual float getScaledFontSize();
     virtual float getTextWidth(const char* /*text*/) { return 0.0f; }
     virtual void setTextOffset(float x, float y);
+    // The text shortened with "..." in its middle until it fits the width (measured with
+    // getTextWidth), in the context's text buffer: valid until the next call. At most 255 bytes
+    // are kept (a longer text is cut, logged once per context).
+    virtual const char* fitText(const char* text, float maxWidth);
     virtual void setTextAntialiasing(bool flag) { textAntialiasing = flag ? 1 : 0; }
     // drawText for a context without a pixel buffer (one that draws straight to a device).
     virtual void drawTextDirect(const char* text, const PX_Rect& rect, int32_t alignment, bool flag);
     virtual void drawText(const char* /*text*/, const PX_Rect& /*rect*/, int32_t /*alignment*/,
                           bool /*flag*/) {}
+    // Wraps the text into the rectangle at blanks and line breaks, one drawText per line of the
+    // line height, inside the rectangle's clip (restored after); lines of at most 127 bytes, at
+    // most 2000 lines. Answers the height the lines took, drawn or not.
+    virtual float drawTextBlock(const char* text, const PX_Rect& rect, int32_t alignment, float lineHeight);
 
     //--- clip, origin, scale ------------------------------------------------------------------------
     // Narrows the clip to its intersection with rect (edges touching count as overlapping); a rect
@@ -224,7 +245,7 @@ private:
         PX_Colour rowColour;
         PX_Colour shaded;
     };
-    enum LoggedLimit : uint8_t { kEdgesCut = 1, kWidthCut = 2, kStrokeCut = 4 };
+    enum LoggedLimit : uint8_t { kEdgesCut = 1, kWidthCut = 2, kStrokeCut = 4, kTextCut = 8 };
 
     PX_Colour* paintForFill();
     void logLimitOnce(LoggedLimit limit, const char* text);
@@ -241,5 +262,8 @@ private:
 
     // The fills' tables, made once with the context so that drawing allocates nothing.
     std::unique_ptr<FillScratch> scratch;
+    // blendContext's column weights, grown to the widest target span drawn so far.
+    std::vector<float> columnWeights;
+    std::vector<int32_t> columnStarts;
     uint8_t loggedLimits = 0;
 };
