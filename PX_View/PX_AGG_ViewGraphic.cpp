@@ -188,6 +188,10 @@ void PX_AGG_Context::releaseWindowImage() {
     blit.reset();
 }
 
+bool PX_AGG_Context::windowUsesSharedMemory() const {
+    return blit && blit->usesSharedMemory();
+}
+
 void PX_AGG_Context::setWindow(Display* newDisplay, unsigned long newWindow) {
     if (newDisplay != display || newWindow != window) releaseWindowImage();
     display = newDisplay;

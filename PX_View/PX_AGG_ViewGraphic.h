@@ -129,6 +129,7 @@ public:
     //--- state the editor and tests read -----------------------------------------------------------
     PX_AGG_PixelMap* getPixelMap() { return pixelMap.get(); }
     bool holdsWindowImage() const { return blit != nullptr; }
+    bool windowUsesSharedMemory() const;
     // Whether window copies may use shared memory (on by default).
     void setSharedMemoryAllowed(bool allowed) { sharedMemoryAllowed = allowed; }
     // The steps of drawArc's polygon for a span: trunc(|end - start| / 2), at most 180.
