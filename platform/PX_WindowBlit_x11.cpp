@@ -22,15 +22,29 @@ struct PX_WindowBlit::Segment {
 
 namespace {
 
-// A server that cannot attach the segment (a remote display) answers with an error event; the
-// handler is the process's, so it is replaced only around the attach, under a lock.
+// Requests that a server may answer with an error event (a window that is gone, a segment a
+// remote server cannot attach) run with a handler that notes the error: Xlib's own handler
+// would end the host's process. The handler is the process's, so it is replaced only around
+// such requests, under a lock.
 std::mutex trapLock;
-bool attachFailed = false;
-int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
+bool trappedError = false;
 
-int trapAttachError(Display*, XErrorEvent*) {
-    attachFailed = true;
+int noteError(Display*, XErrorEvent*) {
+    trappedError = true;
     return 0;
+}
+
+// Runs the requests and waits for the server's answers; false when any of them failed.
+template <class Requests>
+bool withoutErrors(Display* display, Requests requests) {
+    std::lock_guard<std::mutex> lock(trapLock);
+    XSync(display, False);
+    trappedError = false;
+    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(noteError);
+    const bool done = requests();
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return done && !trappedError;
 }
 
 void describeMask(unsigned long mask, uint32_t& shift, uint32_t& bits) {
@@ -52,7 +66,7 @@ PX_WindowBlit::PX_WindowBlit(Display* d, unsigned long w, int32_t imageWidth, in
     : display(d), window(w), width(imageWidth), height(imageHeight) {
     if (!display || !window || width <= 0 || height <= 0) return;
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, window, &attributes)) {
+    if (!withoutErrors(display, [&] { return XGetWindowAttributes(display, window, &attributes) != 0; })) {
         PX_Platform::debugOutput("PX_WindowBlit: the window's attributes cannot be read\n");
         return;
     }
@@ -79,14 +93,7 @@ PX_WindowBlit::PX_WindowBlit(Display* d, unsigned long w, int32_t imageWidth, in
             if (address != reinterpret_cast<void*>(-1)) {
                 segment->info.shmaddr = image->data = static_cast<char*>(address);
                 segment->info.readOnly = False;
-                std::lock_guard<std::mutex> lock(trapLock);
-                attachFailed = false;
-                XSync(display, False);
-                previousHandler = XSetErrorHandler(trapAttachError);
-                const Status status = XShmAttach(display, &segment->info);
-                XSync(display, False);
-                XSetErrorHandler(previousHandler);
-                attached = status && !attachFailed;
+                attached = withoutErrors(display, [&] { return XShmAttach(display, &segment->info) != 0; });
             }
             // Marked for removal now, so the segment goes with the last detach whatever happens.
             if (segment->info.shmid >= 0) shmctl(segment->info.shmid, IPC_RMID, nullptr);

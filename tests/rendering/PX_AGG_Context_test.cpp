@@ -39,16 +39,33 @@ PX_Pixel imagePixel(int32_t x, int32_t y) {
                  static_cast<uint8_t>(200 - x * y), 255);
 }
 
-// Every pixel of the context inside [x0, x1) x [y0, y1) equals inside, every other outside.
-void expectBox(PX_Context& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1, PX_Pixel inside,
-               PX_Pixel outside) {
+// Every pixel of the context equals expected(x, y).
+template <class F>
+void expectPixels(PX_Context& c, F expected) {
     for (int32_t y = 0; y < c.getHeight(); ++y) {
         for (int32_t x = 0; x < c.getWidth(); ++x) {
-            const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
-            BOOST_TEST_REQUIRE(word(c.getPixel(x, y)) == word(in ? inside : outside),
-                               "pixel " << x << "," << y);
+            BOOST_TEST_REQUIRE(word(c.getPixel(x, y)) == word(expected(x, y)), "pixel " << x << "," << y);
         }
     }
+}
+
+// Every pixel inside [x0, x1) x [y0, y1) equals inside, every other outside.
+void expectBox(PX_Context& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1, PX_Pixel inside,
+               PX_Pixel outside) {
+    expectPixels(
+        c, [&](int32_t x, int32_t y) { return x >= x0 && x < x1 && y >= y0 && y < y1 ? inside : outside; });
+}
+
+// The pixels neither transparent nor opaque: the anti-aliased edges.
+int32_t partialPixels(PX_Context& c) {
+    int32_t partial = 0;
+    for (int32_t y = 0; y < c.getHeight(); ++y) {
+        for (int32_t x = 0; x < c.getWidth(); ++x) {
+            const uint8_t a = c.getPixel(x, y).a;
+            partial += a > 0 && a < 255;
+        }
+    }
+    return partial;
 }
 
 // FNV-1a over the pixel bytes.
@@ -116,12 +133,10 @@ BOOST_AUTO_TEST_CASE(fillRect_covers_its_corners_and_frameRect_reaches_one_beyon
     framed.setPaintColour(0x00FF00FFu);
     framed.frameRect({0, 0, 10, 10});
     const PX_Pixel green = pixel(0, 255, 0, 255);
-    for (int32_t y = 0; y < 16; ++y) {
-        for (int32_t x = 0; x < 16; ++x) {
-            const bool edge = ((y == 0 || y == 10) && x <= 10) || ((x == 0 || x == 10) && y <= 10);
-            BOOST_TEST_REQUIRE(word(framed.getPixel(x, y)) == word(edge ? green : PX_Pixel{}));
-        }
-    }
+    expectPixels(framed, [&](int32_t x, int32_t y) {
+        const bool edge = ((y == 0 || y == 10) && x <= 10) || ((x == 0 || x == 10) && y <= 10);
+        return edge ? green : PX_Pixel{};
+    });
     RenderingTest::writePicture(framed, "agg_frameRect");
 
     // An empty rectangle draws nothing; a rectangle no int holds is dropped; the clip box takes
@@ -169,14 +184,7 @@ BOOST_AUTO_TEST_CASE(drawLine_is_anti_aliased_with_butt_ends) {
     PX_AGG_Context slanted(32, 32);
     slanted.setPaintColour(0xFF0000FFu);
     slanted.drawLine({2, 2}, {30, 20}, 3);
-    int partial = 0;
-    for (int32_t y = 0; y < 32; ++y) {
-        for (int32_t x = 0; x < 32; ++x) {
-            const uint8_t a = slanted.getPixel(x, y).a;
-            partial += a > 0 && a < 255;
-        }
-    }
-    BOOST_TEST(partial > 20);
+    BOOST_TEST(partialPixels(slanted) > 20);
     BOOST_TEST(hashOf(slanted) == 7977685326855557619ull); // looked at in the picture
     RenderingTest::writePicture(slanted, "agg_drawLine");
 }
@@ -209,16 +217,8 @@ BOOST_AUTO_TEST_CASE(drawArc_sectors_and_discs) {
     sector.setPaintColour(0xFFFFFFFFu);
     disc.drawArc({25, 25}, 0, 20, -180, 180);
     sector.drawArc({25, 25}, 0, 20, 0, 359);
-    int discPartial = 0, sectorPartial = 0;
-    for (int32_t y = 0; y < 50; ++y) {
-        for (int32_t x = 0; x < 50; ++x) {
-            const uint8_t a = disc.getPixel(x, y).a, b = sector.getPixel(x, y).a;
-            discPartial += a > 0 && a < 255;
-            sectorPartial += b > 0 && b < 255;
-        }
-    }
-    BOOST_TEST(discPartial == 0);
-    BOOST_TEST(sectorPartial > 0);
+    BOOST_TEST(partialPixels(disc) == 0);
+    BOOST_TEST(partialPixels(sector) > 0);
     BOOST_TEST(word(disc.getPixel(25, 45)) == 0xFFFFFFFFu);
     BOOST_TEST(word(disc.getPixel(25, 46)) == 0u);
     RenderingTest::writePicture(disc, "agg_drawArc_disc");
@@ -237,13 +237,9 @@ BOOST_AUTO_TEST_CASE(images_are_drawn_with_bilinear_filtering) {
     auto graphic = makeGraphic(5, 4, imagePixel);
     PX_AGG_Context context(20, 12);
     context.drawGraphicUnscaled(graphic.get(), {3, 2, 5, 4});
-    for (int32_t y = 0; y < 12; ++y) {
-        for (int32_t x = 0; x < 20; ++x) {
-            const bool in = x >= 3 && x < 8 && y >= 2 && y < 6;
-            BOOST_TEST_REQUIRE(word(context.getPixel(x, y)) ==
-                               word(in ? imagePixel(x - 3, y - 2) : PX_Pixel{}));
-        }
-    }
+    expectPixels(context, [](int32_t x, int32_t y) {
+        return x >= 3 && x < 8 && y >= 2 && y < 6 ? imagePixel(x - 3, y - 2) : PX_Pixel{};
+    });
 
     PX_AGG_Context scaled(20, 12);
     scaled.drawGraphic(graphic.get(), {0, 0, 10, 8});
@@ -278,23 +274,15 @@ BOOST_AUTO_TEST_CASE(plain_copies_stay_inside_buffer_and_image) {
     context.copyGraphic(graphic.get(), {2, 1, 6, 4});
     // The width loses one where x + width passes the image's width (2 + 6 > 6), the height where
     // y + height passes the image's height (1 + 4 > 4).
-    for (int32_t y = 0; y < 8; ++y) {
-        for (int32_t x = 0; x < 10; ++x) {
-            const bool in = x >= 2 && x < 7 && y >= 1 && y < 4;
-            BOOST_TEST_REQUIRE(word(context.getPixel(x, y)) ==
-                               word(in ? imagePixel(x - 2, y - 1) : PX_Pixel{}));
-        }
-    }
+    expectPixels(context, [](int32_t x, int32_t y) {
+        return x >= 2 && x < 7 && y >= 1 && y < 4 ? imagePixel(x - 2, y - 1) : PX_Pixel{};
+    });
 
     PX_AGG_Context doubled(16, 12);
     doubled.copyGraphicDoubled(graphic.get(), {1, 1, 4, 3});
-    for (int32_t y = 0; y < 12; ++y) {
-        for (int32_t x = 0; x < 16; ++x) {
-            const bool in = x >= 2 && x < 10 && y >= 2 && y < 8; // rows top-down
-            const PX_Pixel expected = in ? imagePixel((x - 2) / 2, (y - 2) / 2) : PX_Pixel{};
-            BOOST_TEST_REQUIRE(word(doubled.getPixel(x, y)) == word(expected));
-        }
-    }
+    expectPixels(doubled, [](int32_t x, int32_t y) { // rows top-down
+        return x >= 2 && x < 10 && y >= 2 && y < 8 ? imagePixel((x - 2) / 2, (y - 2) / 2) : PX_Pixel{};
+    });
     RenderingTest::writePicture(doubled, "agg_copyGraphicDoubled");
 
     PX_AGG_Context enlarged(12, 12);

@@ -190,6 +190,17 @@ BOOST_AUTO_TEST_CASE(a_flushed_scene_reads_back_from_the_window) {
         }
     }
     XDestroyWindow(d, window.id);
+
+    // A window that is gone is logged and drawn to no more; the process goes on.
+    PX_Test::LogCapture log;
+    PX_AGG_Context orphan;
+    orphan.setWindow(d, window.id);
+    orphan.setBounds({0, 0, 20, 20});
+    orphan.beginPaint();
+    orphan.fillRect({0, 0, 20, 20});
+    orphan.flush({0, 0, 20, 20}, false);
+    BOOST_TEST(!orphan.windowUsesSharedMemory());
+    BOOST_TEST(log.contains("the window's attributes cannot be read"));
 }
 
 BOOST_AUTO_TEST_SUITE_END()
