@@ -55,6 +55,18 @@ public:
     virtual int32_t getCompositeMode() { return compositeMode; }
     virtual void setResampleFilter(int32_t kind) { resampleFilter = kind; }
 
+    //--- drawing into another context --------------------------------------------------------------
+    // This context is the source; rect is in the target's device pixels, mode a blend mode of
+    // PX_Pixel::blend (0: the target's composite mode). Nothing without pixels on both sides.
+    // blitContext when both contexts have pixels.
+    virtual void drawContext(PX_Context* target, const PX_Rect& rect, int32_t mode);
+    // Moved by the target's origin and cut to its clip: copied pixel for pixel at the same size
+    // (within 0.2 pixel), else sampled bilinearly.
+    virtual void blitContext(PX_Context* target, const PX_Rect& rect, int32_t mode);
+    // Resampled with the cubic kernel of this context's resample filter (2 B-spline, 3 Catmull-Rom,
+    // 4 Mitchell-Netravali; 0 repeats pixels); neither the target's origin nor its clip applies.
+    virtual void blendContext(PX_Context* target, const PX_Rect& rect, int32_t mode);
+
     //--- colours ---------------------------------------------------------------------------------
     virtual void setPaintColour(const float* rgba);
     // Sets and paints with the context's own plain colour, which it answers.
@@ -108,11 +120,19 @@ public:
     virtual float getScaledFontSize();
     virtual float getTextWidth(const char* /*text*/) { return 0.0f; }
     virtual void setTextOffset(float x, float y);
+    // The text shortened with "..." in its middle until it fits the width (measured with
+    // getTextWidth), in the context's text buffer: valid until the next call. At most 255 bytes
+    // are kept (a longer text is cut, logged once per context).
+    virtual const char* fitText(const char* text, float maxWidth);
     virtual void setTextAntialiasing(bool flag) { textAntialiasing = flag ? 1 : 0; }
     // drawText for a context without a pixel buffer (one that draws straight to a device).
     virtual void drawTextDirect(const char* text, const PX_Rect& rect, int32_t alignment, bool flag);
     virtual void drawText(const char* /*text*/, const PX_Rect& /*rect*/, int32_t /*alignment*/,
                           bool /*flag*/) {}
+    // Wraps the text into the rectangle at blanks and line breaks, one drawText per line of the
+    // line height, inside the rectangle's clip (restored after); lines of at most 127 bytes, at
+    // most 2000 lines. Answers the height the lines took, drawn or not.
+    virtual float drawTextBlock(const char* text, const PX_Rect& rect, int32_t alignment, float lineHeight);
 
     //--- clip, origin, scale ------------------------------------------------------------------------
     // Narrows the clip to its intersection with rect (edges touching count as overlapping); a rect
@@ -292,7 +312,13 @@ private:
         PX_Colour rowColour;
         PX_Colour shaded;
     };
-    enum LoggedLimit : uint8_t { kEdgesCut = 1, kWidthCut = 2, kStrokeCut = 4, kRadiusCut = 8 };
+    enum LoggedLimit : uint8_t {
+        kEdgesCut = 1,
+        kWidthCut = 2,
+        kStrokeCut = 4,
+        kRadiusCut = 8,
+        kTextCut = 16
+    };
 
     PX_Colour* paintForFill();
     void logLimitOnce(LoggedLimit limit, const char* text);
@@ -328,5 +354,8 @@ private:
     std::vector<PX_Pixel> filterLine;
     std::vector<float> filterTaps;
     std::vector<float> filterStates; // four per column of the recursive filters' column passes
+    // blendContext's column weights, grown to the widest target span drawn so far.
+    std::vector<float> columnWeights;
+    std::vector<int32_t> columnStarts;
     uint8_t loggedLimits = 0;
 };
