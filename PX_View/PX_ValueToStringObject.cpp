@@ -1,0 +1,235 @@
+#include "PX_ValueToStringObject.h"
+
+#include "PX_VST/common/PX_View_Interface.h"
+#include "PX_ViewMan.h"
+#include "PlexarFrame/PX_AudioObject.h"
+#include "PlexarFrame/PX_STD.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// floor(v + 0.5): halves round upward.
+int32_t roundHalfUp(float v) {
+    return static_cast<int32_t>(std::floor(v + 0.5f));
+}
+
+bool isFloatKind(uint32_t kind) {
+    return kind == k_float || kind == k_floatNoStore;
+}
+
+} // namespace
+
+PX_ValueToStringObject::PX_ValueToStringObject() : PX_ValueToStringObject("noSetATValueToStringObject") {}
+
+PX_ValueToStringObject::PX_ValueToStringObject(const char* formatterName) {
+    setName(formatterName);
+}
+
+void PX_ValueToStringObject::setName(const char* formatterName) {
+    PX_STD::StrncpyWhole(name, formatterName ? formatterName : "", kNameSize);
+}
+
+PX_ValueToStringObject* PX_ValueToStringObject::findByName(const char* key) {
+    if (!key) return nullptr;
+    for (PX_Tree* node = this; node; node = node->next) {
+        auto* formatter = dynamic_cast<PX_ValueToStringObject*>(node);
+        if (!formatter) continue;
+        if (std::strncmp(formatter->name, key, kNameSize) == 0) return formatter;
+        if (auto* child = dynamic_cast<PX_ValueToStringObject*>(node->firstChild))
+            if (PX_ValueToStringObject* found = child->findByName(key)) return found;
+    }
+    return nullptr;
+}
+
+bool PX_ValueToStringObject::isPrecisionMode(PX_ViewMan* viewMan) {
+    PX_ViewControl* focus = viewMan ? viewMan->getFocusControl() : nullptr;
+    return focus && (focus->getMouseDownModifiers() & PX_Modifier::kShift) != 0;
+}
+
+void PX_ValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
+                                    char* out, int32_t capacity) {
+    if (!info || !value || !out || capacity < 1) return;
+    formatGeneric(viewMan, info, *value, out, capacity);
+}
+
+void PX_ValueToStringObject::formatGeneric(PX_ViewMan* viewMan, const ParameterInfo* info, float value,
+                                           char* out, int32_t capacity) {
+    out[0] = 0;
+    const uint32_t kind = info->getKind();
+    if (kind == k_integer) {
+        PX_STD::Sprintf(out, capacity, "%d", static_cast<int32_t>(value));
+    } else if (isFloatKind(kind)) {
+        PX_STD::Sprintf(out, capacity, "%.2f", value);
+    } else if (kind == k_paramRef) {
+        const int32_t index = static_cast<int32_t>(value);
+        if (index == -1) {
+            PX_STD::Sprintf(out, capacity, "%s", "none");
+            return;
+        }
+        PX_View_Interface* bridge = viewMan ? viewMan->getViewInterface() : nullptr;
+        const ParameterInfo* target = bridge ? bridge->getParameterInfo(index, false) : nullptr;
+        const PX_ModuleNameRow* module = target ? bridge->getParameterGroup(target->moduleID) : nullptr;
+        if (!module) return;
+        // A short name of 8 characters fills its field without a terminator.
+        char moduleName[sizeof module->shortName + 1] = {};
+        std::memcpy(moduleName, module->shortName, sizeof module->shortName);
+        PX_STD::Sprintf(out, capacity, "%s: %s", moduleName, target->longName);
+    } else {
+        PX_STD::Sprintf(out, capacity, "%s", "unknown value");
+    }
+}
+
+void PX_RatioValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
+                                         char* out, int32_t capacity) {
+    if (!info || !value || !out || capacity < 1) return;
+    const float v = *value;
+    if (info->getKind() == k_integer)
+        PX_STD::Sprintf(out, capacity, "%d:1", roundHalfUp(v));
+    else if (!isFloatKind(info->getKind()))
+        formatGeneric(viewMan, info, v, out, capacity);
+    else
+        PX_STD::Sprintf(out, capacity, v >= 10.0f ? "%.0f : 1" : v >= 2.0f ? "%.1f : 1" : "%.2f : 1", v);
+}
+
+void PX_HertzValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
+                                         char* out, int32_t capacity) {
+    if (!info || !value || !out || capacity < 1) return;
+    const float v = *value;
+    if (info->getKind() == k_integer) {
+        const int32_t d = roundHalfUp(v);
+        if (d >= 1000)
+            PX_STD::Sprintf(out, capacity, "%.2fkHz", v * 0.001f);
+        else
+            PX_STD::Sprintf(out, capacity, "%dHz", d);
+    } else if (!isFloatKind(info->getKind())) {
+        formatGeneric(viewMan, info, v, out, capacity);
+    } else if (v >= 1000.0f) {
+        PX_STD::Sprintf(out, capacity, "%.2fkHz", v * 0.001f);
+    } else {
+        PX_STD::Sprintf(out, capacity, v >= 100.0f ? "%.0fHz" : v >= 10.0f ? "%.1fHz" : "%.2fHz", v);
+    }
+}
+
+void PX_MsecValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
+                                        char* out, int32_t capacity) {
+    if (!info || !value || !out || capacity < 1) return;
+    const float v = *value;
+    if (info->getKind() == k_integer) {
+        const int32_t d = roundHalfUp(v);
+        if (d >= 1000)
+            PX_STD::Sprintf(out, capacity, "%.2fs", v * 0.001f);
+        else
+            PX_STD::Sprintf(out, capacity, "%dms", d);
+    } else if (!isFloatKind(info->getKind())) {
+        formatGeneric(viewMan, info, v, out, capacity);
+    } else if (v >= 1000.0f) {
+        PX_STD::Sprintf(out, capacity, "%.2fs", v * 0.001f);
+    } else {
+        PX_STD::Sprintf(out, capacity, v >= 100.0f ? "%.0fms" : v >= 1.0f ? "%.1fms" : "%.2fms", v);
+    }
+}
+
+void PX_PercentValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
+                                           char* out, int32_t capacity) {
+    if (!info || !value || !out || capacity < 1) return;
+    const float v = *value;
+    if (info->getKind() == k_integer)
+        PX_STD::Sprintf(out, capacity, "%d%%", roundHalfUp(v));
+    else if (!isFloatKind(info->getKind()))
+        formatGeneric(viewMan, info, v, out, capacity);
+    else
+        PX_STD::Sprintf(out, capacity,
+                        isPrecisionMode(viewMan) ? "%.2f%%"
+                        : v >= 10.0f             ? "%.0f%%"
+                                                 : "%.1f%%",
+                        v);
+}
+
+void PX_MixValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
+                                       char* out, int32_t capacity) {
+    if (!info || !value || !out || capacity < 1) return;
+    const float v = *value;
+    if (info->getKind() != k_integer && !isFloatKind(info->getKind())) {
+        formatGeneric(viewMan, info, v, out, capacity);
+        return;
+    }
+    const int32_t c = roundHalfUp(v);
+    if (!isPrecisionMode(viewMan) && std::fabs(v - static_cast<float>(c)) <= 0.005f)
+        PX_STD::Sprintf(out, capacity, "%d : %d", 100 - c, c);
+    else
+        PX_STD::Sprintf(out, capacity, "%.2f : %.2f", 100.0f - v, v);
+}
+
+void PX_BalanceValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
+                                           char* out, int32_t capacity) {
+    if (!info || !value || !out || capacity < 1) return;
+    const float v = *value;
+    if (info->getKind() != k_integer && !isFloatKind(info->getKind())) {
+        formatGeneric(viewMan, info, v, out, capacity);
+        return;
+    }
+    const float left = std::fmin((100.0f - v) * 2.0f, 100.0f);
+    const float right = std::fmin(v * 2.0f, 100.0f);
+    if (isPrecisionMode(viewMan))
+        PX_STD::Sprintf(out, capacity, "%.1f : %.1f", left, right);
+    else
+        PX_STD::Sprintf(out, capacity, "%d : %d", roundHalfUp(left), roundHalfUp(right));
+}
+
+void PX_DBValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
+                                      char* out, int32_t capacity) {
+    if (!info || !value || !out || capacity < 1) return;
+    const float v = *value;
+    const float magnitude = std::fabs(v);
+    if (info->getKind() == k_integer)
+        PX_STD::Sprintf(out, capacity, "%ddB", roundHalfUp(v));
+    else if (!isFloatKind(info->getKind()))
+        formatGeneric(viewMan, info, v, out, capacity);
+    else
+        PX_STD::Sprintf(out, capacity,
+                        magnitude >= 99.9999f ? "%.0fdB"
+                        : magnitude >= 10.0f  ? "%.1fdB"
+                                              : "%.2fdB",
+                        v);
+}
+
+void PX_IpsValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
+                                       char* out, int32_t capacity) {
+    if (!info || !value || !out || capacity < 1) return;
+    const float v = *value;
+    const float magnitude = std::fabs(v);
+    if (info->getKind() == k_integer)
+        PX_STD::Sprintf(out, capacity, "%dips", roundHalfUp(v));
+    else if (!isFloatKind(info->getKind()))
+        formatGeneric(viewMan, info, v, out, capacity);
+    else
+        PX_STD::Sprintf(out, capacity,
+                        magnitude >= 50.0f   ? "%.0fips"
+                        : magnitude >= 10.0f ? "%.1fips"
+                                             : "%.2fips",
+                        v);
+}
+
+PX_BtnValueToStringObject::PX_BtnValueToStringObject(const char* formatterName, const char* offText,
+                                                     const char* onText)
+    : PX_ValueToStringObject(formatterName) {
+    PX_STD::StrncpyWhole(texts[0], offText ? offText : "", kTextSize);
+    PX_STD::StrncpyWhole(texts[1], onText ? onText : "", kTextSize);
+}
+
+void PX_BtnValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
+                                       char* out, int32_t capacity) {
+    if (!info || !value || !out || capacity < 1) return;
+    if (info->getKind() != k_integer) {
+        formatGeneric(viewMan, info, *value, out, capacity);
+        return;
+    }
+    PX_STD::Sprintf(out, capacity, "%s", texts[static_cast<int32_t>(*value) > 0 ? 1 : 0]);
+}
+
+void PX_EmptyValueToStringObject::format(PX_ViewMan*, const ParameterInfo*, const float*, char* out,
+                                         int32_t capacity) {
+    if (out && capacity >= 1) out[0] = 0;
+}
