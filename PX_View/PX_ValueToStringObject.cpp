@@ -19,6 +19,13 @@ bool isFloatKind(uint32_t kind) {
     return kind == k_float || kind == k_floatNoStore;
 }
 
+// One number in a format with one float conversion. The framework's engine truncates a value
+// written without decimals; a value shown to the user is rounded to the nearest whole number
+// (999.99 Hz reads "1000Hz").
+void printValue(char* out, int32_t capacity, const char* format, float v) {
+    PX_STD::Sprintf(out, capacity, format, std::strstr(format, "%.0f") ? std::round(v) : v);
+}
+
 } // namespace
 
 PX_ValueToStringObject::PX_ValueToStringObject() : PX_ValueToStringObject("noSetATValueToStringObject") {}
@@ -90,7 +97,7 @@ void PX_RatioValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInf
     else if (!isFloatKind(info->getKind()))
         formatGeneric(viewMan, info, v, out, capacity);
     else
-        PX_STD::Sprintf(out, capacity, v >= 10.0f ? "%.0f : 1" : v >= 2.0f ? "%.1f : 1" : "%.2f : 1", v);
+        printValue(out, capacity, v >= 10.0f ? "%.0f : 1" : v >= 2.0f ? "%.1f : 1" : "%.2f : 1", v);
 }
 
 void PX_HertzValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
@@ -108,7 +115,7 @@ void PX_HertzValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInf
     } else if (v >= 1000.0f) {
         PX_STD::Sprintf(out, capacity, "%.2fkHz", v * 0.001f);
     } else {
-        PX_STD::Sprintf(out, capacity, v >= 100.0f ? "%.0fHz" : v >= 10.0f ? "%.1fHz" : "%.2fHz", v);
+        printValue(out, capacity, v >= 100.0f ? "%.0fHz" : v >= 10.0f ? "%.1fHz" : "%.2fHz", v);
     }
 }
 
@@ -127,7 +134,7 @@ void PX_MsecValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo
     } else if (v >= 1000.0f) {
         PX_STD::Sprintf(out, capacity, "%.2fs", v * 0.001f);
     } else {
-        PX_STD::Sprintf(out, capacity, v >= 100.0f ? "%.0fms" : v >= 1.0f ? "%.1fms" : "%.2fms", v);
+        printValue(out, capacity, v >= 100.0f ? "%.0fms" : v >= 1.0f ? "%.1fms" : "%.2fms", v);
     }
 }
 
@@ -140,11 +147,7 @@ void PX_PercentValueToStringObject::format(PX_ViewMan* viewMan, const ParameterI
     else if (!isFloatKind(info->getKind()))
         formatGeneric(viewMan, info, v, out, capacity);
     else
-        PX_STD::Sprintf(out, capacity,
-                        isPrecisionMode(viewMan) ? "%.2f%%"
-                        : v >= 10.0f             ? "%.0f%%"
-                                                 : "%.1f%%",
-                        v);
+        printValue(out, capacity, isPrecisionMode(viewMan) ? "%.2f%%" : v >= 10.0f ? "%.0f%%" : "%.1f%%", v);
 }
 
 void PX_MixValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
@@ -188,11 +191,11 @@ void PX_DBValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* 
     else if (!isFloatKind(info->getKind()))
         formatGeneric(viewMan, info, v, out, capacity);
     else
-        PX_STD::Sprintf(out, capacity,
-                        magnitude >= 99.9999f ? "%.0fdB"
-                        : magnitude >= 10.0f  ? "%.1fdB"
-                                              : "%.2fdB",
-                        v);
+        printValue(out, capacity,
+                   magnitude >= 99.9999f ? "%.0fdB"
+                   : magnitude >= 10.0f  ? "%.1fdB"
+                                         : "%.2fdB",
+                   v);
 }
 
 void PX_IpsValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
@@ -205,11 +208,11 @@ void PX_IpsValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo*
     else if (!isFloatKind(info->getKind()))
         formatGeneric(viewMan, info, v, out, capacity);
     else
-        PX_STD::Sprintf(out, capacity,
-                        magnitude >= 50.0f   ? "%.0fips"
-                        : magnitude >= 10.0f ? "%.1fips"
-                                             : "%.2fips",
-                        v);
+        printValue(out, capacity,
+                   magnitude >= 50.0f   ? "%.0fips"
+                   : magnitude >= 10.0f ? "%.1fips"
+                                        : "%.2fips",
+                   v);
 }
 
 PX_BtnValueToStringObject::PX_BtnValueToStringObject(const char* formatterName, const char* offText,

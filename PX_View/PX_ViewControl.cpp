@@ -181,7 +181,7 @@ const PX_PortDefinition* PX_ViewControl::getListenerDefinition(int32_t i) const 
 }
 
 void PX_ViewControl::setListener(int32_t i, PX_ControlPort* port) {
-    if (!checkSlot(i, listeners.size(), "listener")) return;
+    if (!checkSlot(i, listeners.size(), "setListener", "port")) return;
     PX_ControlPort*& slot = listeners[static_cast<std::size_t>(i)];
     if (slot && slot->owner)
         static_cast<PX_ViewControl*>(slot->owner)->changeListenerCount(slot->number(), false);
@@ -417,12 +417,12 @@ const ParameterInfo* PX_ViewControl::getParamInfo(int32_t port) {
 
 //--- colour and graphic slots ----------------------------------------------------------------------
 
-bool PX_ViewControl::checkSlot(int32_t i, std::size_t count, const char* what) const {
+bool PX_ViewControl::checkSlot(int32_t i, std::size_t count, const char* operation, const char* kind) const {
     if (i >= 0 && static_cast<std::size_t>(i) < count) return true;
     PX_STD::print(
-        "Error! Index out of bounds in PX_ViewControl::set%s(%s*, index). Call will be ignored. Still, "
+        "Error! Index out of bounds in PX_ViewControl::%s(%s*, index). Call will be ignored. Still, "
         "please fix this!",
-        what, what);
+        operation, kind);
     return false;
 }
 
@@ -435,7 +435,7 @@ void PX_ViewControl::setGraphicByName(PX_Graphic* graphic, const char* slotName)
 }
 
 void PX_ViewControl::setGraphic(PX_Graphic* graphic, int32_t index) {
-    if (!checkSlot(index, graphics.size(), "Graphic")) return;
+    if (!checkSlot(index, graphics.size(), "setGraphic", "graphic")) return;
     graphics[static_cast<std::size_t>(index)] = graphic;
     if (graphic) graphic->acquire(1);
     invalidate();
@@ -450,7 +450,7 @@ void PX_ViewControl::setColourByName(PX_Colour* colour, const char* slotName) {
 }
 
 void PX_ViewControl::setColour(PX_Colour* colour, int32_t index) {
-    if (!checkSlot(index, colours.size(), "Colour")) return;
+    if (!checkSlot(index, colours.size(), "setColour", "colour")) return;
     colours[static_cast<std::size_t>(index)] = colour;
     invalidate();
 }

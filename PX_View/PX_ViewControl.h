@@ -336,5 +336,5 @@ private:
     void remapPorts(int32_t baseParameter, int32_t offset);
     void dropListenersOf(const PX_Object* going);
     // Whether i is a slot of the array of that count; logs the rest.
-    bool checkSlot(int32_t i, std::size_t count, const char* what) const;
+    bool checkSlot(int32_t i, std::size_t count, const char* operation, const char* kind) const;
 };
