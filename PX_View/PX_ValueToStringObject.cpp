@@ -61,6 +61,28 @@ void PX_ValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* in
     formatGeneric(viewMan, info, *value, out, capacity);
 }
 
+void PX_UnitValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
+                                        char* out, int32_t capacity) {
+    if (!info || !value || !out || capacity < 1) return;
+    const float v = *value;
+    const uint32_t kind = info->getKind();
+    if (kind != k_integer && !isFloatKind(kind)) {
+        formatGeneric(viewMan, info, v, out, capacity);
+        return;
+    }
+    // Integers compare their rounded value, floats the value itself; either is then written in
+    // thousands from the unrounded value.
+    const float compared = kind == k_integer ? static_cast<float>(roundHalfUp(v)) : v;
+    if (style.thousandsFormat && compared >= 1000.0f) {
+        PX_STD::Sprintf(out, capacity, style.thousandsFormat, v * 0.001f);
+    } else if (kind == k_integer) {
+        PX_STD::Sprintf(out, capacity, style.integerFormat, roundHalfUp(v));
+    } else {
+        const float key = style.byMagnitude ? std::fabs(v) : v;
+        printValue(out, capacity, style.floatFormats[key >= style.wide ? 0 : key >= style.middle ? 1 : 2], v);
+    }
+}
+
 void PX_ValueToStringObject::formatGeneric(PX_ViewMan* viewMan, const ParameterInfo* info, float value,
                                            char* out, int32_t capacity) {
     out[0] = 0;
@@ -88,67 +110,48 @@ void PX_ValueToStringObject::formatGeneric(PX_ViewMan* viewMan, const ParameterI
     }
 }
 
-void PX_RatioValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
-                                         char* out, int32_t capacity) {
-    if (!info || !value || !out || capacity < 1) return;
-    const float v = *value;
-    if (info->getKind() == k_integer)
-        PX_STD::Sprintf(out, capacity, "%d:1", roundHalfUp(v));
-    else if (!isFloatKind(info->getKind()))
-        formatGeneric(viewMan, info, v, out, capacity);
-    else
-        printValue(out, capacity, v >= 10.0f ? "%.0f : 1" : v >= 2.0f ? "%.1f : 1" : "%.2f : 1", v);
-}
+namespace {
 
-void PX_HertzValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
-                                         char* out, int32_t capacity) {
-    if (!info || !value || !out || capacity < 1) return;
-    const float v = *value;
-    if (info->getKind() == k_integer) {
-        const int32_t d = roundHalfUp(v);
-        if (d >= 1000)
-            PX_STD::Sprintf(out, capacity, "%.2fkHz", v * 0.001f);
-        else
-            PX_STD::Sprintf(out, capacity, "%dHz", d);
-    } else if (!isFloatKind(info->getKind())) {
-        formatGeneric(viewMan, info, v, out, capacity);
-    } else if (v >= 1000.0f) {
-        PX_STD::Sprintf(out, capacity, "%.2fkHz", v * 0.001f);
-    } else {
-        printValue(out, capacity, v >= 100.0f ? "%.0fHz" : v >= 10.0f ? "%.1fHz" : "%.2fHz", v);
-    }
-}
+constexpr PX_UnitValueToStringObject::UnitStyle kRatio = {
+    "%d:1", nullptr, false, 10.0f, 2.0f, {"%.0f : 1", "%.1f : 1", "%.2f : 1"}};
+constexpr PX_UnitValueToStringObject::UnitStyle kHertz = {"%dHz", "%.2fkHz", false,
+                                                          100.0f, 10.0f,     {"%.0fHz", "%.1fHz", "%.2fHz"}};
+constexpr PX_UnitValueToStringObject::UnitStyle kMsec = {"%dms", "%.2fs", false,
+                                                         100.0f, 1.0f,    {"%.0fms", "%.1fms", "%.2fms"}};
+constexpr PX_UnitValueToStringObject::UnitStyle kPercent = {"%d%%", nullptr, false,
+                                                            10.0f,  10.0f,   {"%.0f%%", "%.1f%%", "%.1f%%"}};
+constexpr PX_UnitValueToStringObject::UnitStyle kDecibel = {
+    "%ddB", nullptr, true, 99.9999f, 10.0f, {"%.0fdB", "%.1fdB", "%.2fdB"}};
+constexpr PX_UnitValueToStringObject::UnitStyle kIps = {"%dips", nullptr, true,
+                                                        50.0f,   10.0f,   {"%.0fips", "%.1fips", "%.2fips"}};
 
-void PX_MsecValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
-                                        char* out, int32_t capacity) {
-    if (!info || !value || !out || capacity < 1) return;
-    const float v = *value;
-    if (info->getKind() == k_integer) {
-        const int32_t d = roundHalfUp(v);
-        if (d >= 1000)
-            PX_STD::Sprintf(out, capacity, "%.2fs", v * 0.001f);
-        else
-            PX_STD::Sprintf(out, capacity, "%dms", d);
-    } else if (!isFloatKind(info->getKind())) {
-        formatGeneric(viewMan, info, v, out, capacity);
-    } else if (v >= 1000.0f) {
-        PX_STD::Sprintf(out, capacity, "%.2fs", v * 0.001f);
-    } else {
-        printValue(out, capacity, v >= 100.0f ? "%.0fms" : v >= 1.0f ? "%.1fms" : "%.2fms", v);
-    }
-}
+} // namespace
+
+PX_RatioValueToStringObject::PX_RatioValueToStringObject(const char* formatterName)
+    : PX_UnitValueToStringObject(formatterName, kRatio) {}
+
+PX_HertzValueToStringObject::PX_HertzValueToStringObject(const char* formatterName)
+    : PX_UnitValueToStringObject(formatterName, kHertz) {}
+
+PX_MsecValueToStringObject::PX_MsecValueToStringObject(const char* formatterName)
+    : PX_UnitValueToStringObject(formatterName, kMsec) {}
+
+PX_PercentValueToStringObject::PX_PercentValueToStringObject(const char* formatterName)
+    : PX_UnitValueToStringObject(formatterName, kPercent) {}
 
 void PX_PercentValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
                                            char* out, int32_t capacity) {
-    if (!info || !value || !out || capacity < 1) return;
-    const float v = *value;
-    if (info->getKind() == k_integer)
-        PX_STD::Sprintf(out, capacity, "%d%%", roundHalfUp(v));
-    else if (!isFloatKind(info->getKind()))
-        formatGeneric(viewMan, info, v, out, capacity);
+    if (info && value && out && capacity >= 1 && isFloatKind(info->getKind()) && isPrecisionMode(viewMan))
+        printValue(out, capacity, "%.2f%%", *value);
     else
-        printValue(out, capacity, isPrecisionMode(viewMan) ? "%.2f%%" : v >= 10.0f ? "%.0f%%" : "%.1f%%", v);
+        PX_UnitValueToStringObject::format(viewMan, info, value, out, capacity);
 }
+
+PX_DBValueToStringObject::PX_DBValueToStringObject(const char* formatterName)
+    : PX_UnitValueToStringObject(formatterName, kDecibel) {}
+
+PX_IpsValueToStringObject::PX_IpsValueToStringObject(const char* formatterName)
+    : PX_UnitValueToStringObject(formatterName, kIps) {}
 
 void PX_MixValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
                                        char* out, int32_t capacity) {
@@ -179,40 +182,6 @@ void PX_BalanceValueToStringObject::format(PX_ViewMan* viewMan, const ParameterI
         PX_STD::Sprintf(out, capacity, "%.1f : %.1f", left, right);
     else
         PX_STD::Sprintf(out, capacity, "%d : %d", roundHalfUp(left), roundHalfUp(right));
-}
-
-void PX_DBValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
-                                      char* out, int32_t capacity) {
-    if (!info || !value || !out || capacity < 1) return;
-    const float v = *value;
-    const float magnitude = std::fabs(v);
-    if (info->getKind() == k_integer)
-        PX_STD::Sprintf(out, capacity, "%ddB", roundHalfUp(v));
-    else if (!isFloatKind(info->getKind()))
-        formatGeneric(viewMan, info, v, out, capacity);
-    else
-        printValue(out, capacity,
-                   magnitude >= 99.9999f ? "%.0fdB"
-                   : magnitude >= 10.0f  ? "%.1fdB"
-                                         : "%.2fdB",
-                   v);
-}
-
-void PX_IpsValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
-                                       char* out, int32_t capacity) {
-    if (!info || !value || !out || capacity < 1) return;
-    const float v = *value;
-    const float magnitude = std::fabs(v);
-    if (info->getKind() == k_integer)
-        PX_STD::Sprintf(out, capacity, "%dips", roundHalfUp(v));
-    else if (!isFloatKind(info->getKind()))
-        formatGeneric(viewMan, info, v, out, capacity);
-    else
-        printValue(out, capacity,
-                   magnitude >= 50.0f   ? "%.0fips"
-                   : magnitude >= 10.0f ? "%.1fips"
-                                        : "%.2fips",
-                   v);
 }
 
 PX_BtnValueToStringObject::PX_BtnValueToStringObject(const char* formatterName, const char* offText,

@@ -48,32 +48,64 @@ protected:
     char name[kNameSize] = {};
 };
 
-class PX_RatioValueToStringObject : public PX_ValueToStringObject {
+// A formatter of one unit: integers rounded (halves upward) with the integer format; values of
+// 1000 and more in thousands when the unit has a larger one; floats with one of three precisions
+// by size (or by magnitude); other kinds get the base class's text.
+class PX_UnitValueToStringObject : public PX_ValueToStringObject {
 public:
-    using PX_ValueToStringObject::PX_ValueToStringObject;
+    struct UnitStyle {
+        const char* integerFormat;
+        const char* thousandsFormat; // of a thousandth of the value; none: the unit has no larger one
+        bool byMagnitude;            // compare |v| (the sign is still written)
+        float wide;                  // from here up floatFormats[0]
+        float middle;                // from here up floatFormats[1], below floatFormats[2]
+        const char* floatFormats[3];
+    };
+    PX_UnitValueToStringObject(const char* formatterName, const UnitStyle& style)
+        : PX_ValueToStringObject(formatterName), style(style) {}
+    void format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value, char* out,
+                int32_t capacity) override;
+
+private:
+    const UnitStyle& style;
+};
+
+// "%d:1"; "%.0f : 1" from 10, "%.1f : 1" from 2, else "%.2f : 1".
+class PX_RatioValueToStringObject : public PX_UnitValueToStringObject {
+public:
+    explicit PX_RatioValueToStringObject(const char* formatterName);
+};
+
+// "%dHz"; "%.2fkHz" from 1000, "%.0fHz" from 100, "%.1fHz" from 10, else "%.2fHz".
+class PX_HertzValueToStringObject : public PX_UnitValueToStringObject {
+public:
+    explicit PX_HertzValueToStringObject(const char* formatterName);
+};
+
+// "%dms"; "%.2fs" from 1000, "%.0fms" from 100, "%.1fms" from 1, else "%.2fms".
+class PX_MsecValueToStringObject : public PX_UnitValueToStringObject {
+public:
+    explicit PX_MsecValueToStringObject(const char* formatterName);
+};
+
+// "%d%%"; floats "%.0f%%" from 10, else "%.1f%%", and "%.2f%%" in the precision mode.
+class PX_PercentValueToStringObject : public PX_UnitValueToStringObject {
+public:
+    explicit PX_PercentValueToStringObject(const char* formatterName);
     void format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value, char* out,
                 int32_t capacity) override;
 };
 
-class PX_HertzValueToStringObject : public PX_ValueToStringObject {
+// "%ddB"; by magnitude "%.0fdB" from 99.9999, "%.1fdB" from 10, else "%.2fdB".
+class PX_DBValueToStringObject : public PX_UnitValueToStringObject {
 public:
-    using PX_ValueToStringObject::PX_ValueToStringObject;
-    void format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value, char* out,
-                int32_t capacity) override;
+    explicit PX_DBValueToStringObject(const char* formatterName);
 };
 
-class PX_MsecValueToStringObject : public PX_ValueToStringObject {
+// round(v) and "ips"; by magnitude "%.0fips" from 50, "%.1fips" from 10, else "%.2fips".
+class PX_IpsValueToStringObject : public PX_UnitValueToStringObject {
 public:
-    using PX_ValueToStringObject::PX_ValueToStringObject;
-    void format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value, char* out,
-                int32_t capacity) override;
-};
-
-class PX_PercentValueToStringObject : public PX_ValueToStringObject {
-public:
-    using PX_ValueToStringObject::PX_ValueToStringObject;
-    void format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value, char* out,
-                int32_t capacity) override;
+    explicit PX_IpsValueToStringObject(const char* formatterName);
 };
 
 class PX_MixValueToStringObject : public PX_ValueToStringObject {
@@ -84,20 +116,6 @@ public:
 };
 
 class PX_BalanceValueToStringObject : public PX_ValueToStringObject {
-public:
-    using PX_ValueToStringObject::PX_ValueToStringObject;
-    void format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value, char* out,
-                int32_t capacity) override;
-};
-
-class PX_DBValueToStringObject : public PX_ValueToStringObject {
-public:
-    using PX_ValueToStringObject::PX_ValueToStringObject;
-    void format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value, char* out,
-                int32_t capacity) override;
-};
-
-class PX_IpsValueToStringObject : public PX_ValueToStringObject {
 public:
     using PX_ValueToStringObject::PX_ValueToStringObject;
     void format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value, char* out,

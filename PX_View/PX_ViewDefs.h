@@ -3,6 +3,8 @@
 // menu item flags. Header only; values, any thread.
 #pragma once
 
+#include "PlexarFrame/PX_Types.h"
+
 #include <cstdint>
 
 namespace PX_ViewMsg {
@@ -109,19 +111,20 @@ constexpr uint32_t kWantsTimer = 0x80000;
 constexpr uint32_t kStatusDisplay = 0x800000;
 } // namespace PX_ControlType
 
-// Parameter flag bits as the editor reads them (the same bits as PX_ParamFlag).
+// Parameter flag bits as the editor reads them: the bits of PX_ParamFlag under the editor's names,
+// and the two bits only the editor reads.
 namespace PX_EditorParamFlag {
-constexpr uint32_t kSmallRange = 0x1;
-constexpr uint32_t kGesture = 0x4; // the host wants begin and end around a gesture
-constexpr uint32_t kMetaAssignable = 0x8;
-constexpr uint32_t kNotLearnable = 0x100;
-constexpr uint32_t kNoKeyEntry = 0x400; // no keyboard entry, no MIDI learn
-constexpr uint32_t kLocked = 0x800;
-constexpr uint32_t kDrivesEditor = 0x2000;
-constexpr uint32_t kNotLockable = 0x8000;
-constexpr uint32_t kNotLearnable2 = 0x1000000;
-constexpr uint32_t kNoUndo = 0x20000000;
-constexpr uint32_t kStateUndo = 0x40000000;
+constexpr uint32_t kSmallRange = PX_ParamFlag::Continuous;
+constexpr uint32_t kGesture = PX_ParamFlag::Published; // the host wants begin and end around a gesture
+constexpr uint32_t kMetaAssignable = PX_ParamFlag::ListedFloat;
+constexpr uint32_t kNotLearnable = PX_ParamFlag::NotInPreset;
+constexpr uint32_t kNoKeyEntry = PX_ParamFlag::NotInState; // no keyboard entry, no MIDI learn
+constexpr uint32_t kLocked = PX_ParamFlag::Locked;
+constexpr uint32_t kDrivesEditor = PX_ParamFlag::DrivesOthers;
+constexpr uint32_t kNotLockable = PX_ParamFlag::InstanceSetting;
+constexpr uint32_t kNotOffered = 0x1000000; // not offered for MIDI learn
+constexpr uint32_t kNoUndo = PX_ParamFlag::NoUndo;
+constexpr uint32_t kStateUndo = PX_ParamFlag::StateUndo;
 } // namespace PX_EditorParamFlag
 
 // Modifier bits of every mouse and key event.

@@ -205,6 +205,27 @@ BOOST_AUTO_TEST_CASE(rebinding_a_port_leaves_no_slot_on_the_old_parameter) {
     t.extern_set(t.gain2, 9.0f);
     BOOST_TEST(probe->arrivals == std::vector<float>{9.0f}, boost::test_tools::per_element());
 
+    // A parameter shows in 8 ports at most: the bridge refuses a ninth, which stays bound without
+    // values.
+    {
+        PX_Test::LogCapture log;
+        std::vector<Probe*> many;
+        for (int i = 0; i < 8; ++i) {
+            many.push_back(t.probe());
+            many.back()->connectParameterPort(many.back()->getPort(0), t.info(t.drive));
+        }
+        BOOST_TEST(log.text().find("faild the connect") == std::string::npos);
+        Probe* ninth = t.probe();
+        ninth->connectParameterPort(ninth->getPort(0), t.info(t.drive));
+        BOOST_TEST(log.contains("Error: PX_ViewControl::connectParameterPort faild the connect the "
+                                "parameter, will simply return"));
+        BOOST_TEST(ninth->getPort(0)->parameter == t.info(t.drive));
+        ninth->arrivals.clear();
+        t.extern_set(t.drive, 0.5f);
+        BOOST_TEST(ninth->arrivals.empty());
+        BOOST_TEST(many[7]->arrivals.back() == 0.5f);
+    }
+
     // Alone in the tree, then freed: nothing of it stays at the bridge.
     probe->unlink();
     delete probe;
@@ -287,10 +308,14 @@ BOOST_AUTO_TEST_CASE(listeners_follow_ports_and_forget_a_disposed_control) {
     BOOST_TEST(source->getPort(1)->listenerCount == 0);
     BOOST_TEST(source->getPort(0)->listenerCount == 1);
 
+    PX_Test::LogCapture log;
+    const std::string name = source->getName();
     source->unlink();
     source->setDisposed(true);
     delete source;
     BOOST_TEST(watcher->listeners[0] == nullptr);
+    BOOST_TEST(log.contains(name + " ViewMan->updateTimerChain();"));
+    BOOST_TEST(log.contains(name + " ViewMan->updateDisplayChain();"));
 }
 
 // Colour slots start with the "default" colour of their name; slot ids from a skin beyond the
