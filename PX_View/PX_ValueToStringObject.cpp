@@ -61,15 +61,19 @@ void PX_ValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* in
     formatGeneric(viewMan, info, *value, out, capacity);
 }
 
+bool PX_ValueToStringObject::isNumber(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
+                                      char* out, int32_t capacity) {
+    if (!info || !value || !out || capacity < 1) return false;
+    if (info->getKind() == k_integer || isFloatKind(info->getKind())) return true;
+    formatGeneric(viewMan, info, *value, out, capacity);
+    return false;
+}
+
 void PX_UnitValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
                                         char* out, int32_t capacity) {
-    if (!info || !value || !out || capacity < 1) return;
+    if (!isNumber(viewMan, info, value, out, capacity)) return;
     const float v = *value;
     const uint32_t kind = info->getKind();
-    if (kind != k_integer && !isFloatKind(kind)) {
-        formatGeneric(viewMan, info, v, out, capacity);
-        return;
-    }
     // Integers compare their rounded value, floats the value itself; either is then written in
     // thousands from the unrounded value.
     const float compared = kind == k_integer ? static_cast<float>(roundHalfUp(v)) : v;
@@ -155,12 +159,8 @@ PX_IpsValueToStringObject::PX_IpsValueToStringObject(const char* formatterName)
 
 void PX_MixValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
                                        char* out, int32_t capacity) {
-    if (!info || !value || !out || capacity < 1) return;
+    if (!isNumber(viewMan, info, value, out, capacity)) return;
     const float v = *value;
-    if (info->getKind() != k_integer && !isFloatKind(info->getKind())) {
-        formatGeneric(viewMan, info, v, out, capacity);
-        return;
-    }
     const int32_t c = roundHalfUp(v);
     if (!isPrecisionMode(viewMan) && std::fabs(v - static_cast<float>(c)) <= 0.005f)
         PX_STD::Sprintf(out, capacity, "%d : %d", 100 - c, c);
@@ -170,12 +170,8 @@ void PX_MixValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo*
 
 void PX_BalanceValueToStringObject::format(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value,
                                            char* out, int32_t capacity) {
-    if (!info || !value || !out || capacity < 1) return;
+    if (!isNumber(viewMan, info, value, out, capacity)) return;
     const float v = *value;
-    if (info->getKind() != k_integer && !isFloatKind(info->getKind())) {
-        formatGeneric(viewMan, info, v, out, capacity);
-        return;
-    }
     const float left = std::fmin((100.0f - v) * 2.0f, 100.0f);
     const float right = std::fmin(v * 2.0f, 100.0f);
     if (isPrecisionMode(viewMan))

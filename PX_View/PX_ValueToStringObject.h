@@ -38,6 +38,10 @@ public:
                         int32_t capacity);
 
 protected:
+    // True for an integer or float parameter with a value and room; otherwise writes the base
+    // class's text (when it can) and answers false.
+    bool isNumber(PX_ViewMan* viewMan, const ParameterInfo* info, const float* value, char* out,
+                  int32_t capacity);
     // The base class's text: "%d" of the value cut toward zero, "%.2f", the list entry
     // "module: parameter" ("none" for -1), or "unknown value".
     void formatGeneric(PX_ViewMan* viewMan, const ParameterInfo* info, float value, char* out,
