@@ -32,9 +32,8 @@ Marlo_AudioMan::Marlo_AudioMan(uint32_t pluginID) : PX_AudioMan(nullptr, 16, 0) 
     pluginInfo.version = kVersion;
     PX_STD::Sprintf(pluginInfo.pluginName, "Marlo %s", getVersionText());
     createFilesystem();
-    // The editor's controls registrar takes registerValueToStrings as its initialisation callback
-    // when it is created; until the editor library provides it, an adapter hands the formatters
-    // over itself through registerValueToStrings.
+    // The editor's controls registrar receives the formatters through registerValueToStrings from
+    // its initialisation callback, which the editor library installs (PX_ProductFormatters).
 }
 
 Marlo_AudioMan::~Marlo_AudioMan() {

@@ -1,44 +1,340 @@
-// PX_ViewControl: the base of every control of the editor, the stand-in until the GUI toolkit
-// arrives. A control is a GUI object of its view manager (type mask bit 0x800) with ports that bind
-// it to plug-in parameters. Binding a port connects it at the bridge, which then hands the port
-// every value of its parameter; the stand-in keeps the last value in the port. A control lets go
-// of its ports at the bridge when it is destroyed. Owned by the control tree of its view manager.
+// PX_ViewControl: the base of every control of the editor (knobs, sliders, buttons, labels, panes,
+// wires, graphs). A control is a GUI object of its view manager (type-mask bit 0x800) with a
+// rectangle in editor coordinates, a layer mask, a flags word, named colour and graphic slots,
+// ports that bind it to plug-in parameters through the view manager's bridge, and listener slots
+// that bind it to other controls' ports.
+//
+// Values flow both ways: from the plug-in to the control through setParameterValue (the bridge
+// calls it for every connected port), and from the user's edit to the plug-in through changeValue,
+// which maps a position through the parameter's travel curve (convertValue) and writes it with
+// setParameter. Every port sits in at most one slot of the bridge's table: a port is taken off its
+// old parameter before it is bound to another, and every port lets go when the control goes.
+//
+// A subclass constructor runs this constructor, sets `creator` and calls init once with its static
+// tables; a parent's addControl then registers it with the view manager. The control owns its
+// slot, port and listener arrays and (as every tree node) its first child and next sibling.
 // editor thread only.
 #pragma once
 
+#include "ObjectLibrary/PX_View_IPreferenceListener.h"
 #include "PX_VST/common/PX_ViewManBase.h"
+#include "PX_View/PX_Rect.h"
+#include "PX_View/PX_ViewDefs.h"
+#include "PlexarFrame/PX_Types.h"
 
 #include <cstdint>
 #include <vector>
 
 class PX_ViewMan;
 class PX_View_Interface;
+class PX_ViewControl;
+class PX_Colour;
+class PX_Graphic;
+class PX_Context;
+class PX_VirtualFile;
 
-class PX_ViewControl : public PX_ViewControlBase {
+// Makes and initialises a control of one class inside the rectangle, unparented.
+using PX_ControlCreator = PX_ViewControl* (*)(PX_ViewMan* viewManager, const PX_Rect* rect);
+
+// The static description of a control type, one constant record per control class; the registry
+// keeps a copy of each registered one, chained through `next`.
+struct PX_ControlPrototype {
+    char name[32];      // type name of CONTROL lines and menus, at most 31 characters
+    float defaultWidth; // size of a control made without bounds
+    float defaultHeight;
+    uint32_t flags; // bits 8 to 13: placement code of the attached name label; 0 none
+    PX_ControlCreator creator;
+    PX_ControlPrototype* next; // the registry's chain; none in the constant record
+    uint32_t size;             // the registry's size figure; 0 in the constant record
+
+    // The placement code of the attached name label (bits 8 to 13 of flags).
+    int32_t labelCode() const { return static_cast<int32_t>((flags >> 8) & 0x3F); }
+};
+
+// One inspector and skin property of a control.
+struct PX_PropertyDescriptor {
+    enum Type : int32_t { kFloat = 0, kInteger = 1, kText = 2, kYesNo = 3 };
+    int32_t type = kFloat;
+    char name[32] = {};
+    const char (*valueNames)[32] = nullptr; // integer values written and read as names; ends empty
+    void* member = nullptr;                 // float, int32_t, char buffer or bool of the control
+    int32_t capacity = 0;                   // bytes of a text member, terminator included
+    float minValue = 0.0f;
+    float maxValue = 0.0f;
+    float defaultValue = 0.0f;
+    float step = 0.0f;
+};
+
+class PX_ViewControl : public PX_ViewControlBase, public PX_View_IPreferenceListener {
 public:
-    explicit PX_ViewControl(PX_ViewMan* viewManager);
-    // Disconnects every port at the bridge, bound or not, so no slot keeps a port of a freed control.
+    // Callers of getPropertyDescriptors provide room for this many descriptors.
+    static constexpr int32_t kMaxDescriptors = 100;
+    static constexpr int32_t kNumMenuParameters = 20;
+    // Slot, port and listener counts are bytes.
+    static constexpr int32_t kMaxSlots = 255;
+
+    explicit PX_ViewControl(PX_ViewMan* viewManager, const PX_Rect* rect = nullptr);
+    // Takes every port off the bridge; a disposed control also leaves the timer and display chains
+    // and tells every object that it is gone (message 31).
     ~PX_ViewControl() override;
 
-    // Declares the control's ports: one per definition, owned by this control, unbound.
-    void init(uint32_t typeMaskBits, int32_t numPorts, const PX_PortDefinition* portDefinitions);
+    // Declares the control: kind bits, ports, listener slots, colour and graphic slots, and the
+    // timer wish. Called once by every subclass constructor.
+    void init(uint32_t typeMaskBits, int32_t numPorts, const PX_PortDefinition* portDefinitions,
+              int32_t numListeners, const PX_PortDefinition* listenerDefinitions, int32_t numColours,
+              const char (*colourNames)[32], int32_t numGraphics, const char (*graphicNames)[32],
+              bool wantsTimer);
+    // Ports only.
+    void init(uint32_t typeMaskBits, int32_t numPorts, const PX_PortDefinition* portDefinitions) {
+        init(typeMaskBits, numPorts, portDefinitions, 0, nullptr, 0, nullptr, 0, nullptr, false);
+    }
 
-    virtual int32_t getNumPorts() const { return static_cast<int32_t>(ports.size()); }
-    // Null for a port at or beyond the port count.
-    virtual PX_ControlPort* getPort(int32_t port);
+    //--- object tree ---------------------------------------------------------------------------
+    // The control's messages (listeners, removal of a control, remap, skin writing, layout), then
+    // the GUI object's handling.
+    void receive(PX_Object* sender, int32_t message, intptr_t argument, void* pointer) override;
+    // The control's type; none for a control without one (it is not written to a skin).
+    virtual const PX_ControlPrototype* getPrototype() const { return nullptr; }
 
-    // Binds the port to the parameter (null unbinds it): a parameter of a kind the port does not
-    // take is refused ("trying to connect wrong parameter type! %s %d %s\n"); a meter is not
-    // connected at the bridge; the port then takes the parameter's current value.
+    //--- ports and listeners -------------------------------------------------------------------
+    // Binds the port to the parameter (none unbinds it).
     virtual void connectParameterPort(PX_ControlPort* port, const ParameterInfo* info);
+    // Rebinds every bound port to the parameter of the same short name in the module of that
+    // index; then the children, and the later siblings when asked.
+    virtual void reassignPorts(int32_t moduleIndex, bool withSiblings);
+    virtual int32_t getNumPorts() const { return static_cast<int32_t>(ports.size()); }
+    virtual const PX_PortDefinition* getPortDefinition(int32_t i) const;
+    // Exact match; none when absent.
+    virtual PX_ControlPort* getPortByName(const char* portName);
+    // None at or beyond the port count.
+    virtual PX_ControlPort* getPort(int32_t port);
+    virtual void changeListenerCount(int32_t portIndex, bool add);
+    // The parameter's current value from the bridge; none when unbound or beyond the ports.
+    virtual const float* getParameterValue(int32_t port);
+    virtual const PX_NamedValue* getValueStringList(int32_t) { return nullptr; }
 
-    // The stand-in keeps the value of an integer or float parameter in the port.
+    //--- values --------------------------------------------------------------------------------
+    // A value arrives for the port (from the plug-in, or from changeValue).
     void setParameterValue(int32_t port, const float* value) override;
-    // No formatters yet: nothing to show.
-    void showValueText(int32_t, const float*) override {}
+    // The user moved the control to the position `value` (in the parameter's range).
+    virtual void changeValue(int32_t port, const float* value);
+    // Writes the value to the bound parameter and shows its text.
+    virtual void setParameter(int32_t port, const float* value);
+    // Shows the value's text in status record 0.
+    void showValueText(int32_t port, const float* value) override;
+    // Direction 0: a position to the parameter's value; 1: a value to its position.
+    virtual float convertValue(int32_t port, int32_t direction, float value);
+    virtual float getValue(int32_t port);
+    virtual float getMinValue(int32_t port);
+    virtual float getMaxValue(int32_t port);
+    virtual const ParameterInfo* getParamInfo(int32_t port);
+    virtual int32_t getNumListeners() const { return static_cast<int32_t>(listeners.size()); }
+    virtual const PX_PortDefinition* getListenerDefinition(int32_t i) const;
+    // Points listener slot i at the port (none empties it), keeping the ports' listener counts.
+    virtual void setListener(int32_t i, PX_ControlPort* port);
+    virtual void listenerChanged(int32_t, const float*) {}
+    // -1 when absent.
+    virtual int32_t getListenerIndex(const char* listenerName) const;
 
-private:
+    //--- colour and graphic slots --------------------------------------------------------------
+    virtual void setGraphicByName(PX_Graphic* graphic, const char* slotName);
+    // An index beyond the slots is logged and ignored.
+    virtual void setGraphic(PX_Graphic* graphic, int32_t index);
+    virtual void setColourByName(PX_Colour* colour, const char* slotName);
+    // An index beyond the slots is logged and ignored.
+    virtual void setColour(PX_Colour* colour, int32_t index);
+    virtual const char* getGraphicName(int32_t i) const;
+    virtual PX_Graphic* getGraphic(int32_t i) const;
+    virtual const char* getColourName(int32_t i) const;
+    virtual PX_Colour* getColour(int32_t i) const;
+
+    //--- mouse, wheel, drag and drop, keys, timer ----------------------------------------------
+    virtual void mouseDoubleClick(PX_Point, int32_t) {}
+    // True to track the mouse until the button is released.
+    virtual bool mouseDown(PX_Point, int32_t) { return false; }
+    virtual void mouseDrag(PX_Point) {}
+    virtual void mouseUp(PX_Point) {}
+    virtual void mouseDragDropFinished(int32_t) {}
+    // Passes the wheel to the parent.
+    virtual void mouseWheel(float amount, int32_t modifiers);
+    virtual void beginWheelEdit() { wheelEditFlag = true; }
+    virtual void endWheelEdit() { wheelEditFlag = false; }
+    virtual bool wantsMouseWheel() { return wheelFlag; }
+    virtual int32_t dragOver(PX_Point, int32_t, int32_t) { return 0; }
+    virtual void dragLeave() {}
+    virtual void drop(PX_Point, int32_t, int32_t, int32_t, const void*) {}
+    // The data an outgoing drag carries, and its size; none in the base.
+    virtual const void* getDragData(int32_t* size) {
+        if (size) *size = 0;
+        return nullptr;
+    }
+    virtual bool handleKey(int32_t, int32_t) { return false; }
+    virtual void timer() {}
+    virtual bool wantsTimer() const { return (typeMask & PX_ControlType::kWantsTimer) != 0; }
+    virtual void setWantsTimer(bool on);
+
+    //--- gestures and menus --------------------------------------------------------------------
+    virtual bool performMenuCommand(PX_Point, int32_t, int32_t, void*) { return false; }
+    // The view manager's routing of a gesture: the control's own mouseDown decides tracking.
+    virtual bool handleMouseDown(PX_Point point, int32_t modifiers);
+    virtual void handleMouseDrag(PX_Point point);
+    virtual void handleMouseUp(PX_Point point);
+    virtual void buildEditMenu(PX_Point) {}
+    virtual void addAssignMenu(int32_t, int32_t) {}
+    virtual void buildContextMenu(PX_Point) {}
+    virtual void buildLearnMenu(int32_t, int32_t) {}
+
+    //--- drawing -------------------------------------------------------------------------------
+    virtual PX_Rect getPaintBounds() const { return bounds; }
+    virtual void draw(PX_Context*) {}
+    virtual void drawEditOverlay(PX_Context*) {}
+    virtual void drawLock(PX_Context*) {}
+    virtual void paintInRect(PX_Context*, const PX_Rect*) {}
+    virtual void drawStateMarker(PX_Context*, bool, uint32_t, uint32_t) {}
+    virtual void drawMidiLearnState(PX_Context*) {}
+    // Hands the control's area to the view manager's dirty rectangles.
+    virtual void invalidate();
+    virtual bool hasFocusMark() const { return focusMarkFlag; }
+    virtual bool isRound() const { return false; }
+    virtual bool canTakeKeyFocus() { return false; }
+    virtual void showFocusValue() {}
+    virtual bool isKeyReceiver() const { return false; }
+    virtual void drawInRect(PX_Context*, const PX_Rect*, bool, bool, bool) {}
+    virtual void drawTree(PX_Context*, bool) {}
+    virtual PX_Context* getOffScreenContext() { return nullptr; }
+
+    //--- geometry and layers -------------------------------------------------------------------
+    virtual void setVisible(bool on, int32_t, bool) { visible = on; }
+    // Strict: a control with flag 0x2000000 answers false.
+    virtual bool isVisible(bool strict) const {
+        return visible && !(strict && (flags & PX_ControlFlag::kHiddenStrict) != 0);
+    }
+    virtual void moveBy(float dx, float dy, bool, bool) {
+        bounds.x += dx;
+        bounds.y += dy;
+    }
+    virtual void moveTo(PX_Point point, bool withSelection) {
+        moveBy(point.x - bounds.x, point.y - bounds.y, false, withSelection);
+    }
+    virtual void inset(float, float, float, float, bool) {}
+    virtual void scale(float, float, bool, bool) {}
+    virtual void layout() {}
+    virtual void sendForSelection(int32_t, intptr_t, void*) {}
+    virtual void overlayListChanged() {}
+    virtual PX_ViewControl* getControlInPoint(PX_Point, bool, PX_ViewControl*) { return nullptr; }
+    virtual PX_ViewControl* getNextControlInPoint(PX_Point) { return nullptr; }
+    virtual PX_ViewControl* getControlInRect(const PX_Rect*, bool) { return nullptr; }
+    // Appends the child (on the layers of the mask), registers it with the view manager.
+    virtual void addControl(PX_ViewControl* child, int32_t childLayerMask, bool offsetByParent);
+    virtual PX_ViewControl* createAttachedLabel(uint32_t) { return nullptr; }
+    virtual void setAttachedLabelText(const char*) {}
+    virtual const char* getAttachedLabelText() { return nullptr; }
+    virtual void setLayerMask(int32_t mask) { layerMask = mask; }
+    virtual int32_t getLayerMask() const { return layerMask; }
+    virtual bool clipsChildren() const { return clipsChildrenFlag; }
+    virtual int32_t getNumLayers() const { return numLayers; }
+    virtual int32_t getCurrentLayer() const { return currentLayer; }
+    virtual void setLayer(int32_t) {}
+    virtual const char* getLayerName(int32_t) { return nullptr; }
+    virtual void createLayer(const char*) {}
+    virtual int32_t getZLevel() const { return zLevel; }
+    virtual void setZLevel(int32_t level) { zLevel = level; }
+    virtual void alignInRect(const PX_Rect*, int32_t, bool) {}
+    virtual void moveTreeBy(PX_Point) {}
+    virtual PX_Rect& getBoundsRef() { return bounds; }
+    virtual PX_Rect getVisibleBounds() { return bounds; }
+    virtual PX_Rect getBounds() const { return bounds; }
+    virtual float getRelativeX() const;
+    virtual float getRelativeY() const;
+    virtual void getTotalBounds(PX_Rect* out, bool unite) {
+        if (out && !unite) *out = bounds;
+    }
+
+    //--- design mode ---------------------------------------------------------------------------
+    virtual void setEditMode(bool on, bool withSiblings);
+    virtual void setFlags(uint32_t bits, bool on) {
+        if (on)
+            flags |= bits;
+        else
+            flags &= ~bits;
+    }
+    virtual uint32_t getFlags() const { return flags; }
+    virtual void select(bool) {}
+    virtual void printSelection() {}
+    virtual PX_ViewControl* getNextSelected() const { return nextSelected; }
+    virtual bool isSelected() const { return (flags & PX_ControlFlag::kSelected) != 0; }
+    virtual const char* getSelectedModule() { return nullptr; }
+    virtual void setSelectedModule(const char*) {}
+    virtual void showBoundsInfo() {}
+    virtual void updateInspector() {}
+    virtual void createUndo(const char*) {}
+    virtual PX_ViewControl* clone(PX_ViewControl*) { return nullptr; }
+    virtual void copyFontSettings(PX_ViewControl*) {}
+    virtual void deleteControl() {}
+    virtual void setDisposed(bool on) { setFlags(PX_ControlFlag::kDisposed, on); }
+    virtual void setDesignMaster(PX_ViewControl* master) { designMaster = master; }
+    virtual PX_ViewControl* getDesignMaster() const { return designMaster; }
+
+    //--- skin lines ----------------------------------------------------------------------------
+    virtual void writeControlTree(PX_VirtualFile*) {}
+    virtual void writeControl(PX_VirtualFile*) {}
+    virtual void writePropertiesTree(PX_VirtualFile*) {}
+    virtual void writeProperties(PX_VirtualFile*) {}
+    // The skin's PROPERTY line: "colours" and "graphics" fill a slot (an id beyond the slots is
+    // logged and ignored); other names are the subclass's.
+    virtual void setProperty(const char* propertyName, int32_t id, const char* value);
+    // Appends the class's descriptors; answers the new total (0 in the base).
+    virtual int32_t getPropertyDescriptors(PX_PropertyDescriptor*) { return 0; }
+    // The skin's PARAMETER line.
+    virtual void connectParameter(const char* portName, const char* moduleName, const char* parameterName,
+                                  const char* formatterName);
+    virtual int32_t getMouseDownModifiers() const { return mouseDownModifiers; }
+    virtual bool isMidiLearnable() { return false; }
+    virtual int32_t collectLearnableParameters(std::vector<const ParameterInfo*>&) { return getNumPorts(); }
+    virtual void findControlsOfType(const char*, std::vector<PX_ViewControl*>&) {}
+    virtual void registerPreferences(bool, std::vector<const PX_PreferenceDefinition*>&) {}
+    virtual void unregisterPreferences(bool) {}
+
+    //--- fields ----------------------------------------------------------------------------------
+    PX_Rect bounds;
+    int32_t layerMask = -1;
+    uint8_t numLayers = 0;
+    uint8_t currentLayer = 0;
+    bool focusMarkFlag = false;
+    bool gestureFlag = false;
+    bool wheelEditFlag = false;
+    bool wheelFlag = false;
+    bool visible = false;
+    bool timerGuard = false;
+    bool clipsChildrenFlag = false;
+    PX_ViewControl* timerLink = nullptr;
+    PX_ViewControl* displayLink = nullptr;
+    PX_Point mouseDownPoint;
+    int32_t mouseDownModifiers = 0;
+    int32_t zLevel = 0;
+    const char (*graphicNames)[32] = nullptr;
+    std::vector<PX_Graphic*> graphics;
+    const char (*colourNames)[32] = nullptr;
+    std::vector<PX_Colour*> colours;
+    std::vector<PX_ControlPort> ports;
+    std::vector<PX_ControlPort*> listeners;
+    const PX_PortDefinition* listenerDefinitions = nullptr;
+    PX_ViewControl* nextSelected = nullptr;
+    uint32_t flags = PX_ControlFlag::kEditMode;
+    PX_Rect boundsAtMouseDown;
+    PX_ControlCreator creator = nullptr;
+    PX_ViewControl* designMaster = nullptr;
+    const ParameterInfo* menuParameters[kNumMenuParameters] = {};
+
+protected:
+    // The view manager's bridge; none without one.
     PX_View_Interface* getProvider() const;
 
-    std::vector<PX_ControlPort> ports;
+private:
+    // Takes the port off its current binding at the bridge, then binds it anew.
+    void rebind(PX_ControlPort& port, const ParameterInfo* info);
+    void remapPorts(int32_t baseParameter, int32_t offset);
+    void dropListenersOf(const PX_Object* going);
+    // Whether i is a slot of the array of that count; logs the rest.
+    bool checkSlot(int32_t i, std::size_t count, const char* operation, const char* kind) const;
 };

@@ -1,45 +1,187 @@
-// PX_ViewMan: an editor's view manager, the stand-in until the GUI toolkit arrives. It carries the
-// operations the bridge and the host integration call (PX_ViewManBase) with the least body that
-// keeps their contract: a refresh and a rebuild request, the selected page, the LED value, the two
-// status records, folder slots, the plug-in information, design mode, and the control tree with
-// the editor's object host ("ViewHost"). The view manager owns the control tree (its root and
-// everything appended to it) and the object host; it never owns the bridge, which outlives it.
-// Every GUI object made with a view manager takes the next serial number at construction; the
-// counter starts at 0 and lives as long as the view manager. editor thread only.
+// PX_ViewMan: the manager of one open editor. The host integration creates one per editor window
+// (the window-system subclass PX_AGG_ViewMan), hands it the editor's bridge (PX_View_Interface),
+// its folders and the plug-in information, calls initialize, and from then on drives it through
+// its entry points: mouse, wheel, double click, drag and drop, keys, the 25 ms idle tick and
+// painting. It owns everything of the editor: the control tree (its root and every later
+// top-level control), the graphics and colours lists, the object host ("ViewHost") through which
+// GUI objects broadcast, the menu being built, the undo history, the status records, the dirty
+// rectangles and the design-mode state; it never owns the bridge, which outlives it.
+//
+// Every editor of the process shares the control registry (PX_View_ControlsRegistrar): the first
+// view manager makes it, the last one to go releases it. Every GUI object made with a view
+// manager takes its next serial number at construction (from 0, per editor).
+// editor thread only (the host's user-interface thread); nothing here takes a lock.
 #pragma once
 
+#include "ObjectLibrary/PX_IPreferencesStorage.h"
+#include "ObjectLibrary/PX_View_IPreferenceListener.h"
 #include "PX_VST/common/PX_ViewManBase.h"
-#include "PX_ViewControl.h"
+#include "PX_View/PX_Rect.h"
+#include "PX_View/PX_ViewControl.h"
+#include "PX_View/PX_ViewDefs.h"
 #include "PlexarFrame/PX_GuiObject.h"
 #include "PlexarFrame/PX_ObjectHost.h"
 #include "PlexarFrame/PX_PluginInfo.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 class PX_View_Interface;
+class PX_View_ControlsRegistrar;
+class PX_View_IModalMessageBox;
+class PX_ValueToStringObject;
+class PX_PreferencesView;
+class PX_UndoObject;
+class PX_Colour;
+class PX_Graphic;
+class PX_Context;
+class PX_VirtualFile;
 
-class PX_ViewMan : public PX_ViewManBase {
+// One item of the menu under construction; item 0 is the menu's own header.
+struct PX_MenuItem {
+    char* text = nullptr; // "-" makes a separator
+    uint32_t flags = 0;   // PX_MenuFlag bits; low byte: the parent submenu
+    int32_t value = 0;    // handed back to the owner (for a submenu: its index)
+    void* target = nullptr;
+    int32_t argument = 0;
+};
+
+// A script or theme the editor knows of.
+struct PX_ScriptRecord {
+    char name[32] = {};
+    char path[1024] = {};
+    int32_t theme = 0;
+    PX_ScriptRecord* next = nullptr;
+};
+
+// The editors of one plug-in name share one record (process-wide list).
+struct PX_ViewInstanceRecord {
+    char name[32] = {};
+    int32_t editorCount = 0;
+    PX_ViewInstanceRecord* next = nullptr;
+    PX_PreferencesView* preferences = nullptr;
+};
+
+class PX_ViewMan : public PX_ViewManBase, public PX_View_IPreferenceListener, public PX_IPreferencesStorage {
 public:
     static constexpr int32_t kNumFolderSlots = 10;
     static constexpr int32_t kNumStatusRecords = 2;
     static constexpr int32_t kObjectHostCapacity = 10000;
+    static constexpr int32_t kNumDirtyRects = 8;
+    static constexpr int32_t kNumMenuItems = 8192;
+    static constexpr int32_t kMaxSubMenus = 255;
+    static constexpr int32_t kNumOverlays = 128;
+    static constexpr int32_t kNumShapePaths = 8;
+    static constexpr int32_t kMaxMidiLearn = 8;
+    // Folder slots.
+    static constexpr int32_t kFolderScripts = 3;
+    static constexpr int32_t kFolderImages = 4;
+    static constexpr int32_t kFolderFonts = 5;
+    static constexpr int32_t kFolderSkin = 6;
+    static constexpr int32_t kFolderEditorSetup = 7;
+    static constexpr int32_t kFolderPreferencesMenu = 8;
+    static constexpr int32_t kFolderInject = 9;
 
     // A view manager of no editor (no bridge): GUI objects draw their serial numbers from it.
     PX_ViewMan();
     // The editor's view manager over its bridge; the host word and context are kept for the host
     // integration.
     explicit PX_ViewMan(PX_View_Interface* viewInterface, int32_t hostWord = 0, void* hostContext = nullptr);
-    // Deletes the control tree, then lets the object host go.
+    // Deletes the control tree, the graphics and colours lists, then lets the object host go; the
+    // last view manager of the process releases the control registry.
     ~PX_ViewMan() override;
 
+    //--- object tree and records ---------------------------------------------------------------
+    void receive(PX_Object* sender, int32_t message, intptr_t argument, void* pointer) override;
     const char* getName() const override { return "ViewMan"; }
+    // The registry's first control type; the rest follow through `next`.
+    virtual const PX_ControlPrototype* getPrototypeList();
+    // The size figure of the first registered type with that creator; 0 when none.
+    virtual uint32_t getControlSize(PX_ControlCreator creator);
+    void setPluginInfo(const PX_PluginInfo* record) override;
+    virtual const char* getDefaultAuthor();
+    virtual void loadPreferences() {}
+    virtual void initPreferences() {}
+    void receiveCom(const char*, const char*) override {}
+    virtual void setPreferenceQuietly(const char*, const char*, const char*, int32_t, int32_t, bool) {}
+    virtual void setPreferenceGUIInfo(const char*, const char*, int32_t, const PX_PreferenceDefinition*) {}
+    virtual void registerListenerToPreference(const char*, const char*, PX_View_IPreferenceListener*) {}
+    virtual void unregisterListenerToPreference(const char*, const char*, PX_View_IPreferenceListener*) {}
+    virtual PX_PreferencesView* getPreferenceStore() { return nullptr; }
+    virtual int32_t getIntPreference(const char*, const char*, int32_t defaultValue) { return defaultValue; }
+    virtual float getFloatPreference(const char*, const char*, float defaultValue) { return defaultValue; }
+    virtual const char* getTextPreference(const char*, const char*, const char* defaultValue) {
+        return defaultValue;
+    }
+    // Live view managers of the process.
+    virtual int32_t getNumInstances();
+    virtual PX_ViewInstanceRecord* getInstanceRecord() { return nullptr; }
+    virtual void resetMidiLearnList();
+    virtual void cancelMidiLearn() {}
+    virtual void selectMidiLearnParameter(int32_t) {}
+    virtual void addMidiLearnParameter(int32_t) {}
+    virtual void sendMidiLearnParameter(int32_t) {}
+    virtual void clearMidiAssignments() {}
 
+    //--- start-up ------------------------------------------------------------------------------
     // The editor's start-up: the bridge's initialize with this view manager.
     virtual void initialize(PX_Rect* bounds);
-    PX_View_Interface* getViewInterface() const { return viewInterface; }
-    PX_ObjectHost* getObjectHost() { return &objectHost; }
+    virtual void setMouseOrigin(float x, float y);
+    // The named colours, the control types and the formatters.
+    virtual void registerBuiltIns();
 
+    //--- input ---------------------------------------------------------------------------------
+    virtual PX_ViewControl* getControlAtPoint(PX_Point) { return nullptr; }
+    virtual bool handleDoubleClick(PX_Point, int32_t) { return false; }
+    // True when a control tracks the gesture.
+    virtual bool handleMouseDown(PX_Point, int32_t modifiers);
+    virtual void handleMouseDrag(PX_Point) {}
+    virtual void handleMouseUp(PX_Point) {}
+    virtual void handleMouseWheel(PX_Point, int32_t modifiers, float) { lastModifiers = modifiers; }
+    // Starts a drag out of the editor; true when the pointer moved during it.
+    virtual bool startDragAndDrop(PX_ViewControl*, int32_t, int32_t, const void*) { return false; }
+    // An outside drag over the editor (point (-1, -1), type -1: the drag left); the hovered
+    // control's answer.
+    virtual int32_t handleDragOver(PX_Point, int32_t, int32_t) { return 0; }
+    // Data dropped at a point; the data is valid only during the call.
+    virtual void handleDrop(PX_Point, int32_t, int32_t, int32_t, const void*) {}
+    virtual void setWheelControl(PX_ViewControl* control);
+
+    //--- the tick, refresh, chains -------------------------------------------------------------
+    // The 25 ms tick.
+    virtual void idle() {}
+    void requestRefresh() override { refreshRequested = true; }
+    void presetNameChanged() override {}
+    bool isRefreshRequested() override { return refreshRequested; }
+    virtual void updateTimerChain() { timerChainDirty = false; }
+    virtual void requestTimerChainUpdate() { timerChainDirty = true; }
+
+    //--- keys ----------------------------------------------------------------------------------
+    // True when the key was used.
+    virtual bool handleKeyEvent(int32_t, int32_t modifiers) {
+        lastModifiers = modifiers;
+        return false;
+    }
+    virtual bool sendKeyToKeyControl(int32_t key, int32_t modifiers);
+    virtual bool isKeyControl() { return false; }
+    virtual void setKeyControl(bool) {}
+    virtual void setHintText(const char* text);
+
+    //--- folders, scale, context, gamma --------------------------------------------------------
+    virtual PX_VirtualFile* openFolderFile(int32_t, bool) { return nullptr; }
+    // Folder slot n (3 scripts, 4 images, 5 fonts, 6 to 9 the skin and script paths); a copy is
+    // kept. A slot outside 0 to 9 is logged and ignored.
+    void setFolder(int32_t n, const char* path) override;
+    const char* getFolder(int32_t n) override;
+    virtual void setScale(float factor);
+    virtual float getScale() { return scale; }
+    virtual float getInverseScale() { return inverseScale; }
+    // The window's drawing context; none in this class.
+    virtual PX_Context* getContext() { return nullptr; }
+    virtual void setGraphicsGamma(int32_t) {}
+    virtual int32_t getGraphicsGamma() { return 2; }
+    virtual void notifyGraphics(int32_t, intptr_t, void*) {}
     // Returns the running serial number, then counts it up by one.
     virtual int32_t nextSerialNumber() {
         const int32_t serial = serialCounter;
@@ -47,56 +189,275 @@ public:
         return serial;
     }
 
+    //--- objects of the editor -----------------------------------------------------------------
     // Gives the control the editor's object host; a top-level control becomes the root, or the
-    // root's last sibling. The view manager then owns it.
+    // root's last sibling, and the view manager then owns it.
     virtual void registerControl(PX_ViewControl* control, bool notTopLevel);
+    // The view manager owns the graphic (appended to the graphics list).
+    virtual void addGraphic(PX_Graphic* graphic);
+    // The view manager owns the colour (appended to the colours list).
+    virtual void addColour(PX_Colour* colour);
+    // Hands the formatter to the registry, which owns it from then on (a refused duplicate is
+    // deleted).
+    virtual void addValueToStringObject(PX_ValueToStringObject* formatter);
+    virtual void addOverlay(PX_ViewControl*, bool, int32_t) {}
+    virtual bool removeOverlay(PX_ViewControl*) { return false; }
+    virtual int32_t findOverlay(const PX_ViewControl*) { return -1; }
+    virtual void suppressOverlays(bool) {}
+    virtual PX_Graphic* findGraphicInPath(const char* graphicName, int32_t path);
+    // The current theme first, then path 0.
+    virtual PX_Graphic* findGraphic(const char* graphicName);
+    // A new offscreen context of the rectangle's size, owned by the caller; none in this class.
+    PX_Context* createContext(const PX_Rect*) override { return nullptr; }
+    // Null name: the first colour.
+    virtual PX_Colour* findColour(const char* colourName);
+    virtual PX_ValueToStringObject* findValueToStringObject(const char* formatterName);
+    // A new control of the registered type, unparented; none for an unknown type. Without bounds
+    // the type's default size at 0, 0.
+    virtual PX_ViewControl* createControl(const char* typeName, const PX_Rect* rect);
 
-    //--- PX_ViewManBase ----------------------------------------------------------------------------
-    void requestRefresh() override { refreshRequested = true; }
-    bool isRefreshRequested() override { return refreshRequested; }
+    //--- painting ------------------------------------------------------------------------------
+    // Records the area for the next paint (none: the root control's bounds).
+    virtual void invalidate(const PX_Rect* rect);
+    virtual void paint(const PX_Rect*) {}
+    virtual void paintAll() {}
+    virtual void setVisibleArea(const PX_Rect* rect) { visibleArea = rect ? *rect : PX_Rect{}; }
+    virtual void setExcludedArea(const PX_Rect* rect) { excludedArea = rect ? *rect : PX_Rect{}; }
+
+    //--- menus, text entry, dialogs ------------------------------------------------------------
+    virtual void beginMenu(PX_ViewControl*, PX_Point, int32_t) {}
+    virtual int32_t addMenuItem(int32_t, int32_t, const char*, int32_t, uint32_t, void*) { return 0; }
+    virtual int32_t addSubMenu(int32_t, const char*, int32_t) { return 0; }
+    virtual void sortMenus() {}
+    virtual bool showMenu(int32_t) { return false; }
+    virtual bool performMenuCommand(PX_ViewControl*, PX_Point, int32_t, int32_t, PX_MenuItem*) {
+        return false;
+    }
+    virtual void endMenu() {}
+    virtual void beginTextInput(PX_ViewControl*, int32_t, char*, int32_t, bool) {}
+    virtual void abortTextInput() {}
+    virtual void showSavePresetDialog(const char*) {}
+    // Without the dialog: 0, cancel, so nothing is written over.
+    int32_t askPresetExists() override { return 0; }
+    virtual void setEventsBlocked(bool on) { eventsBlocked = on; }
+    virtual bool areEventsBlocked() { return eventsBlocked; }
+
+    //--- status records ------------------------------------------------------------------------
+    // Status record n (0 or 1); none, logged, for another n.
+    PX_StatusRecord* getStatusRecord(int32_t n) override;
+    void showStatusRecord(int32_t n, bool shown) override;
+    virtual void updateDisplayChain() {}
+
+    //--- focus, shape paths, design tools, selection -------------------------------------------
+    virtual void setFocusControl(PX_ViewControl* control) { focusControl = control; }
+    virtual PX_ViewControl* getFocusControl() { return focusControl; }
+    virtual const ParameterInfo* getLastClickedParameter() { return lastClickedParameter; }
+    virtual int32_t getNumShapePaths() { return kNumShapePaths; }
+    // The row equal to the text; 0 when none.
+    virtual int32_t findShapePath(const char* pathName);
+    // "no path" for n outside the table.
+    virtual const char* getShapePathName(int32_t n);
+    virtual void addGraphicsMenu(int32_t, int32_t) {}
+    virtual void scanImages(const char*, int32_t) {}
+    virtual void createParameterControls(PX_ViewControl*, int32_t) {}
+    virtual void snapToDesignGrid(PX_Rect*) {}
+    virtual PX_ViewControl* getSelection() { return selection; }
+    virtual bool hasMultipleSelection() { return selection && selection->nextSelected; }
+    virtual void selectControl(PX_ViewControl*, bool) {}
+
+    //--- skins and scripts ---------------------------------------------------------------------
+    virtual void loadMessagePane(const char*) {}
+    virtual bool parseSkin(const char*, int32_t, bool) { return false; }
+    PX_ViewControl* getRootControl() override { return rootControl; }
+    virtual PX_ViewControl* getDesignRoot() { return designRoot; }
+    virtual bool loadScript(const char*, const char*, bool) { return false; }
+    virtual bool loadInjectScript() { return false; }
+    virtual bool loadScriptText(const char*, int32_t, bool) { return false; }
+    virtual void showPreferencesPane() {}
+    virtual bool loadSetup(const char*) { return false; }
+    virtual const char* chooseDefaultSkin(int32_t* theme) {
+        if (theme) *theme = 0;
+        return nullptr;
+    }
+    virtual void addScript(const char*, const char*, int32_t) {}
+    virtual PX_ScriptRecord* getScript(int32_t) { return nullptr; }
+    virtual void scheduleLoadTheme(int32_t index) { pendingTheme = index; }
+    virtual bool loadTheme(int32_t) { return false; }
+    virtual void makeDefault() {}
+    virtual int32_t getThemeIndex() { return currentTheme; }
+    virtual void scanThemes() {}
+    virtual void resetControlTree() {}
+    virtual bool saveScript(const char*) { return false; }
+    virtual bool savePaneScript(PX_ViewControl*, const char*) { return false; }
+    virtual void setViewProperty(const char*, const char*) {}
+
+    //--- design flags --------------------------------------------------------------------------
+    virtual bool isConstructionHistoryOn() { return constructionHistory; }
+    virtual bool isLiveScaleOn() { return liveScale; }
+    virtual bool isFirstClickOn() { return firstClick; }
+    virtual void setConstructionHistory(bool on) { constructionHistory = on; }
+    virtual void setLiveScale(bool on) { liveScale = on; }
+    virtual void setFirstClick(bool on) { firstClick = on; }
+    virtual bool isCloning() { return cloning; }
+    virtual int32_t getCloneMode() { return cloneMode; }
+    virtual void setCloneMode(int32_t mode) { cloneMode = mode; }
+    virtual bool isSkinEditable() { return skinEditable; }
+    bool isEditMode() override { return editMode; }
+    virtual void setEditMode(bool on) { editMode = on; }
+    // The designer flag (design-mode keys; default graphics of new controls); off in the product.
+    virtual bool isDesigner() { return designer; }
+    virtual void setDesigner(bool on) { designer = on; }
+
+    //--- preferences, MIDI learn, undo, commands -----------------------------------------------
+    virtual void loadViewPreferences() {}
+    virtual void setMidiLearnParameter(int32_t index);
+    virtual void addUndo(PX_UndoObject*);
+    virtual void closeUndoGroup() {}
+    virtual void undo() {}
+    virtual void redo() {}
+    virtual void flushUndoHistory() {}
+    virtual void updateUndoButtons() {}
+    virtual void addCommandMenuItems(int32_t, int32_t) {}
+    virtual int32_t runCommand(uint32_t, const char*) { return 0; }
+    virtual void requestPageUpdate(bool force) {
+        pageUpdatePending = true;
+        pageUpdateForced = pageUpdateForced || force;
+    }
+    virtual void forwardDotLine(const char*) {}
+    virtual bool isMidiLearnParameter(int32_t index);
+    // The file part of a path (after the last separator).
+    virtual const char* getFileName(const char* path);
+    virtual PX_ViewControl* createModalLayer() { return nullptr; }
+    // The view manager owns the box from now on.
+    virtual void queueMessageBox(PX_View_IModalMessageBox* box);
+    virtual bool copyToClipboard(const char*) { return false; }
+    virtual std::string getClipboardText() { return {}; }
+    virtual void unregisterViewsPreferenceListeners() {}
+
+    //--- PX_IPreferencesStorage ----------------------------------------------------------------
+    void setPreference(const char*, const char*, const char*, int32_t, int32_t, bool) override {}
+    const char* getPreference(const char*, const char*, int32_t) override { return nullptr; }
+    void setPreferencesAuthor(const char* text) override { setDefaultAuthor(text); }
+    // Keeps at most 126 characters, shared by every editor of the process.
+    static void setDefaultAuthor(const char* text);
+
+    //--- what the bridge calls beside the operations above -------------------------------------
     void requestRebuild(bool force) override;
     void selectPageByName(const char* name) override;
     void showLedValue(float value) override { ledValue = value; }
     void clearList(int32_t) override {}
-    PX_StatusRecord* getStatusRecord(int32_t n) override;
-    void showStatusRecord(int32_t n, bool shown) override;
-    void presetNameChanged() override {}
-    // Without the dialog: 0, cancel, so nothing is written over.
-    int32_t askPresetExists() override { return 0; }
-    void receiveCom(const char*, const char*) override {}
-    void setPluginInfo(const PX_PluginInfo* record) override;
-    void setFolder(int32_t n, const char* path) override;
-    const char* getFolder(int32_t n) override;
-    // No renderer yet: neither contexts nor image graphics.
-    PX_Context* createContext(const PX_Rect*) override { return nullptr; }
     PX_Graphic* createImageGraphic(const char*, const char*, int32_t) override { return nullptr; }
-    bool isEditMode() override { return editMode; }
-    virtual void setEditMode(bool on) { editMode = on; }
-    PX_ViewControl* getRootControl() override { return rootControl; }
 
-    //--- what the stand-in shows of the requests above ----------------------------------------------
+    //--- access ----------------------------------------------------------------------------------
+    PX_View_Interface* getViewInterface() const { return viewInterface; }
+    PX_ObjectHost* getObjectHost() { return &objectHost; }
+    PX_View_ControlsRegistrar* getRegistrar() const { return registrar; }
+    const PX_PluginInfo& getPluginInfo() const { return pluginInfo; }
+    PX_Colour* getFirstColour() const { return firstColour; }
+    PX_Graphic* getFirstGraphic() const { return firstGraphic; }
     bool isRebuildRequested() const { return rebuildRequested; }
     const char* getSelectedPageName() const { return selectedPage; }
     float getLedValue() const { return ledValue; }
-    const PX_PluginInfo& getPluginInfo() const { return pluginInfo; }
+    int32_t getLastModifiers() const { return lastModifiers; }
+    // The areas recorded by invalidate since the last paint.
+    const PX_Rect* getDirtyRect(int32_t i) const {
+        return i >= 0 && i < kNumDirtyRects ? &dirtyRects[i] : nullptr;
+    }
+    bool isRedrawPending() const { return redrawPending; }
+    bool isTimerChainDirty() const { return timerChainDirty; }
 
 protected:
     int32_t serialCounter = 0;
 
-private:
-    static int32_t drawSerialNumber(PX_ViewMan* viewManager) { return viewManager->nextSerialNumber(); }
-
+    //--- fields, in the order of the editor's state --------------------------------------------
+    bool eventsBlocked = false;
+    bool keyboardMoveGroupOpen = false;
+    bool wheelGroupOpen = false;
     PX_View_Interface* viewInterface = nullptr;
     int32_t hostWord = 0;
     void* hostContext = nullptr;
-    PX_ObjectHost objectHost{kObjectHostCapacity, "ViewHost"};
+    PX_Graphic* firstGraphic = nullptr;
+    PX_Graphic* lastGraphic = nullptr;
+    PX_Colour* firstColour = nullptr;
     PX_ViewControl* rootControl = nullptr;
+    PX_ViewControl* focusControl = nullptr;
+    const ParameterInfo* lastClickedParameter = nullptr;
+    int32_t clickCount = 0;
+    PX_ViewControl* keyControl = nullptr;
+    PX_ViewControl* focusAnchor = nullptr;
+    int32_t focusDirection = 0;
+    PX_ViewControl* timerChain = nullptr;
+    PX_ViewControl* wheelControl = nullptr;
+    int32_t wheelCountdown = 0;
+    bool tracking = false;
+    int32_t lastModifiers = 0;
+    PX_Rect dirtyRects[kNumDirtyRects];
+    PX_Rect visibleArea;
+    PX_Rect excludedArea;
+    bool redrawPending = false;
+    bool timerChainDirty = false;
+    bool pageUpdatePending = false;
+    bool pageUpdateForced = false;
+    int32_t complexUpdateParameter = 0;
+    PX_ObjectHost objectHost{kObjectHostCapacity, "ViewHost"};
+    PX_View_ControlsRegistrar* registrar = nullptr;
+    PX_MenuItem* menu = nullptr; // kNumMenuItems items, made with the first menu
+    int32_t menuItemCount = 0;
+    int32_t subMenuCount = 0;
+    PX_Point menuPosition;
+    PX_ViewControl* menuOwner = nullptr;
+    char hintText[32] = {};
     PX_StatusRecord statusRecords[kNumStatusRecords];
-    std::string folders[kNumFolderSlots];
-    PX_PluginInfo pluginInfo = {};
-    bool refreshRequested = false;
-    bool rebuildRequested = false;
+    PX_ViewControl* displayChain = nullptr;
+    bool absolutelyNoDrawing = false;
+    bool inTick = false;
+    bool skinEditable = false;
     bool editMode = false;
+    bool constructionHistory = true;
+    bool liveScale = true;
+    bool firstClick = true;
+    bool cloning = false;
+    bool lastItemWasSeparator = true;
+    bool refreshRequested = false;
+    int32_t startupCountdown = 5;
+    int32_t cloneMode = 0;
+    PX_ViewControl* selection = nullptr;
+    PX_ViewControl* designRoot = nullptr;
+    int32_t overlaySuppression = 0;
+    PX_ViewControl* overlays[kNumOverlays] = {};
+    PX_ViewControl* secondOverlays[kNumOverlays] = {};
+    int32_t aboveOverlayCount = 0;
+    std::string folders[kNumFolderSlots];
+    PX_UndoObject* undoHistory = nullptr;
+    PX_UndoObject* openUndoGroup = nullptr;
+    PX_ViewControl* textEntryControl = nullptr;
+    int32_t textEntryMaxLength = 0;
+    int32_t textEntryArgument = 0;
+    char* textEntryBuffer = nullptr;
+    int32_t textEntryCount = 0;
+    int32_t paintIndex = 0;
+    PX_PluginInfo pluginInfo = {};
+    bool designer = false;
+    PX_ScriptRecord* scripts = nullptr;
+    int32_t pendingTheme = -1;
+    int32_t currentTheme = 0;
+    float scale = 1.0f;
+    float inverseScale = 1.0f;
+    int32_t editorOpenCount = 0;
+    int32_t instanceNumber = 0;
+    PX_Point mouseOrigin;
+    int32_t presetStepCount = 0;
+    int32_t midiLearnList[kMaxMidiLearn] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t midiLearnCount = 0;
+    std::deque<PX_View_IModalMessageBox*> pendingMessageBoxes;
+    PX_View_IModalMessageBox* currentMessageBox = nullptr;
+    bool inEvent = false;
+    bool firstDrawTiming = true;
+
+private:
+    static int32_t drawSerialNumber(PX_ViewMan* viewManager) { return viewManager->nextSerialNumber(); }
+
+    bool rebuildRequested = false;
     float ledValue = 0.0f;
     char selectedPage[PX_GuiObject::kNameSize] = {};
 };

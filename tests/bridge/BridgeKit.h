@@ -1,4 +1,4 @@
-// An editor in tests: the product's core, a host bridge over it and the stand-in view manager with
+// An editor in tests: the product's core, a host bridge over it and the GUI core's view manager with
 // probe controls, built in the order a host adapter builds them and torn down in reverse.
 #pragma once
 
@@ -61,7 +61,7 @@ private:
     float holder = 0.0f;
 };
 
-// The view manager records what reaches it beyond the stand-in's own state.
+// The view manager records what reaches it beyond its own state.
 class RecordingViewMan : public PX_ViewMan {
 public:
     using PX_ViewMan::PX_ViewMan;

@@ -153,7 +153,7 @@ BOOST_AUTO_TEST_CASE(a_rebound_port_leaves_its_old_parameter) {
     BOOST_TEST(other->values.size() == 3u);
 }
 
-// The stand-in control binds through the bridge: a kind its port does not take is refused and
+// The control base binds through the bridge: a kind its port does not take is refused and
 // the port stays as it was; a meter is bound without a slot; the port keeps the value it gets.
 BOOST_AUTO_TEST_CASE(controls_bind_their_ports_through_the_bridge) {
     PX_Test::LogCapture log;

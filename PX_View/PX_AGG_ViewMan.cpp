@@ -1,0 +1,86 @@
+#include "PX_AGG_ViewMan.h"
+
+#include "PX_View/PX_Context.h"
+#include "PlexarFrame/PX_STD.h"
+
+#include <cmath>
+
+PX_AGG_ViewMan::PX_AGG_ViewMan(PX_View_Interface* viewInterface, int32_t hostWord, void* hostContext,
+                               void* parentWindow)
+    : PX_ViewMan(viewInterface, hostWord, hostContext), parentWindow(parentWindow) {}
+
+PX_AGG_ViewMan::~PX_AGG_ViewMan() {
+    PX_STD::print("PX_AGG_ViewMan::~PX_AGG_ViewMan()");
+    delete windowContext;
+    windowContext = nullptr;
+}
+
+void PX_AGG_ViewMan::initialize(PX_Rect* bounds) {
+    PX_ViewMan::initialize(bounds);
+    if (bounds) contextBounds = *bounds;
+    updateContext();
+}
+
+bool PX_AGG_ViewMan::handleMouseDown(PX_Point point, int32_t modifiers) {
+    return PX_ViewMan::handleMouseDown(point, modifiers);
+}
+
+bool PX_AGG_ViewMan::startDragAndDrop(PX_ViewControl*, int32_t, int32_t, const void*) {
+    PX_STD::print("init DragDrop Win");
+    PX_STD::print("NO DRAG AND DROP HANDLER! (vst3?)");
+    return false;
+}
+
+PX_Context* PX_AGG_ViewMan::createContext(const PX_Rect* rect) {
+    if (!rect || !(rect->w >= 1.0f) || !(rect->h >= 1.0f)) return nullptr;
+    auto* context = new PX_Context();
+    context->setSize(static_cast<int32_t>(std::ceil(rect->w)), static_cast<int32_t>(std::ceil(rect->h)));
+    return context;
+}
+
+int32_t getModifierKeys() {
+    return 0;
+}
+
+void getCursorPosition(int32_t* x, int32_t* y) {
+    if (x) *x = 0;
+    if (y) *y = 0;
+}
+
+int32_t getMouseModifiers() {
+    return 0;
+}
+
+int32_t getCharcodeFromWindowsKey(int32_t virtualKey) {
+    static int32_t vkeyToCharcode[256] = {};
+    static bool filled = false;
+    if (!filled) {
+        PX_STD::print("vkeyToCharcode[VK_LEFT] == 0");
+        for (int32_t key = 48; key <= 90; ++key) vkeyToCharcode[key] = key;
+        vkeyToCharcode[0x25] = 28; // left
+        vkeyToCharcode[0x27] = 29; // right
+        vkeyToCharcode[0x26] = 30; // up
+        vkeyToCharcode[0x28] = 31; // down
+        vkeyToCharcode[0x1B] = 27; // escape
+        vkeyToCharcode[0x70] = 'g';
+        vkeyToCharcode[0x71] = 'c';
+        vkeyToCharcode[0x72] = 's';
+        vkeyToCharcode[0x73] = 'i';
+        vkeyToCharcode[0x74] = 'h';
+        // Keyboard entry of values from our own window: Enter, Backspace, Tab, '.', '+', '-'.
+        vkeyToCharcode[0x0D] = 13;
+        vkeyToCharcode[0x08] = 8;
+        vkeyToCharcode[0x09] = 9;
+        vkeyToCharcode[0xBE] = '.';
+        vkeyToCharcode[0x6E] = '.';
+        vkeyToCharcode[0xBB] = '+';
+        vkeyToCharcode[0x6B] = '+';
+        vkeyToCharcode[0xBD] = '-';
+        vkeyToCharcode[0x6D] = '-';
+        filled = true;
+    }
+    PX_STD::print("getCharcodeFromWindowsKey(%d)", virtualKey);
+    const int32_t code = virtualKey >= 0 && virtualKey < 256 ? vkeyToCharcode[virtualKey] : 0;
+    PX_STD::print("getCharcodeFromWindowsKey -> %d", code);
+    return code;
+}

@@ -1,0 +1,98 @@
+// The GUI core's test kit: a fake bridge with a parameter table of its own (no plug-in core), a
+// view manager whose off-screen contexts are plain drawing contexts, an editor of the two, log
+// capture, and golden files for bytes and pictures.
+//
+// Goldens live in tests/gui/golden/ of the source tree; a picture is kept as its raw pixels
+// (<name>.rgba, compared exactly) with a PNG beside it (<name>.png) for a person to look at, and
+// every picture a test checks is also written to gui-pictures/ of the test build folder. Running
+// the program with PX_REGENERATE_GOLDENS=1 writes the goldens anew instead of comparing.
+#pragma once
+
+#include "PX_TestSupport.h"
+#include "PX_VST/common/PX_View_Interface.h"
+#include "PX_View/PX_Context.h"
+#include "PX_View/PX_ViewMan.h"
+#include "PlexarFrame/PX_AudioObject.h"
+#include "PlexarFrame/PX_Types.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace GuiKit {
+
+// A bridge over a table of its own: modules and parameters are added before initialize; values
+// live in the table, and every editor write is recorded.
+class FakeBridge : public PX_View_Interface {
+public:
+    struct Write {
+        int32_t index;
+        float value;
+    };
+
+    // Adds a module (short name at most 7 characters); answers its index.
+    int32_t addModule(const char* shortName, const char* longName);
+    // Adds the parameter to the module; answers its number. The value starts at the default.
+    int32_t addParameter(int32_t module, ParameterInfo info);
+
+    ParameterInfo* getParameterInfo(int32_t index, bool published) override;
+    int32_t getNumParameters(bool published) override;
+    using PX_View_Interface::getNumParameters;
+    int32_t getNumParameterGroups() override { return static_cast<int32_t>(rows.size()); }
+    void initialize(PX_ViewManBase* viewManager) override;
+    const float* getParameterValueAddress(int32_t index) override;
+    void view_setParameter(int32_t index, const float* value) override;
+
+    // The parameter's number by short names; -1 when missing.
+    int32_t number(const char* module, const char* parameter);
+    float value(int32_t index) const { return values.at(static_cast<std::size_t>(index)); }
+
+    std::vector<Write> writes;
+
+private:
+    class Rows;
+    std::vector<ParameterInfo> parameters;
+    std::vector<float> values;
+    std::vector<PX_ModuleNameRow> rows;
+};
+
+// A view manager whose off-screen contexts are plain drawing contexts of the rectangle's size
+// (the window system's context is not needed headless).
+class TestViewMan : public PX_ViewMan {
+public:
+    using PX_ViewMan::PX_ViewMan;
+    PX_Context* createContext(const PX_Rect* rect) override;
+};
+
+// An editor as the host integration builds one: the bridge, the view manager over it, the
+// built-ins registered and the designer flag as asked. The view manager goes first.
+struct Editor {
+    explicit Editor(bool designer = false, bool builtIns = true);
+    ~Editor();
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    // Registers the control as a top-level control of the view manager, which then owns it.
+    template <typename Control>
+    Control* add(Control* control) {
+        viewMan->registerControl(control, false);
+        return control;
+    }
+
+    std::unique_ptr<FakeBridge> bridge;
+    std::unique_ptr<TestViewMan> viewMan;
+};
+
+// How many captured log pieces contain the text.
+int32_t countLines(const PX_Test::LogCapture& log, const std::string& needle);
+
+// Compares the bytes with the golden file of that name (or writes it when regenerating).
+void checkGoldenBytes(const std::string& fileName, const std::vector<uint8_t>& bytes);
+// Writes the picture to gui-pictures/<name>.png and compares its pixels exactly with the golden
+// <name>.rgba (or writes it and <name>.png beside it when regenerating).
+void checkGoldenPicture(const std::string& name, PX_Context& context);
+// Whether PX_REGENERATE_GOLDENS=1 is set.
+bool regenerating();
+
+} // namespace GuiKit
