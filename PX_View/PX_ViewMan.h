@@ -8,6 +8,7 @@
 // counter starts at 0 and lives as long as the view manager. editor thread only.
 #pragma once
 
+#include "PX_Rect.h"
 #include "PX_VST/common/PX_ViewManBase.h"
 #include "PX_ViewControl.h"
 #include "PlexarFrame/PX_GuiObject.h"
@@ -17,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+class PX_Context;
+class PX_DragDropWin;
 class PX_View_Interface;
 
 class PX_ViewMan : public PX_ViewManBase {
@@ -79,6 +82,30 @@ public:
     const char* getSelectedPageName() const { return selectedPage; }
     float getLedValue() const { return ledValue; }
     const PX_PluginInfo& getPluginInfo() const { return pluginInfo; }
+
+    //--- what the editor window and its drag and drop call (the stand-in takes no action) ----------
+    // Points are window pixels; modifiers the bits 1 shift, 2 secondary button, 4 control, 8 alt.
+    virtual bool handleMouseDown(const PX_Point& /*point*/, int32_t /*modifiers*/) { return false; }
+    virtual void handleMouseDrag(const PX_Point& /*point*/) {}
+    virtual void handleMouseUp(const PX_Point& /*point*/) {}
+    virtual void handleMouseWheel(const PX_Point& /*point*/, int32_t /*modifiers*/, float /*delta*/) {}
+    virtual bool handleKeyEvent(int32_t /*key*/, int32_t /*modifiers*/) { return false; }
+    // The framework's key code of a Windows virtual key; 0 for a key the table does not know.
+    virtual int32_t getCharcodeFromWindowsKey(int32_t /*virtualKey*/) { return 0; }
+    // An outside drag over the editor; the point (-1, -1) with type -1 when it left.
+    virtual int32_t handleDragOver(const PX_Point& /*point*/, int32_t /*keyState*/, int32_t /*type*/) {
+        return 0;
+    }
+    // Data dropped at a point; the data is valid only during the call.
+    virtual void handleDrop(const PX_Point& /*point*/, int32_t /*modifiers*/, int32_t /*type*/,
+                            int32_t /*size*/, const void* /*data*/) {}
+    // The editor's periodic work (every 25 ms, and after a drag or a release).
+    virtual void idle() {}
+    virtual PX_Context* getContext() { return nullptr; }
+    // Redraws the root control's area into the drawing context.
+    virtual void redrawRoot() {}
+    // The editor window's drag and drop, which starts the drags of the controls; none without one.
+    virtual void setDragDropHandler(PX_DragDropWin* /*handler*/) {}
 
 protected:
     int32_t serialCounter = 0;
