@@ -143,8 +143,8 @@ void PX_WindowsWindow::setSize(int32_t w, int32_t h) {
     width = w;
     height = h;
     if (!display || !window) return;
+    PX_X11::ErrorTrap trap(display); // the host may have destroyed it with its parent
     XResizeWindow(display, window, static_cast<unsigned>(w), static_cast<unsigned>(h));
-    XFlush(display);
 }
 
 void PX_WindowsWindow::resizeWithFrames(int32_t w, int32_t h) {

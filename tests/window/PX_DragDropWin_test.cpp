@@ -5,6 +5,8 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <X11/Xatom.h>
+
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -50,6 +52,74 @@ struct TwoEditors {
         }
         pumpFor({&a, &b}, 100);
         return dropped;
+    }
+};
+
+// A drag source of another program that speaks the protocol by hand, offering blocks by format.
+struct ForeignSource {
+    Display* display = XOpenDisplay(nullptr);
+    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    std::vector<std::pair<Atom, std::string>> blocks;
+    long statusAccept = -1, finishedAccept = -1;
+    Atom statusAction = None, finishedAction = None;
+
+    ~ForeignSource() {
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+    Atom atom(const char* name) { return XInternAtom(display, name, False); }
+    void send(Window target, const char* type, long l1, long l2, long l3, long l4) {
+        XEvent message{};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = target;
+        message.xclient.message_type = atom(type);
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = static_cast<long>(window);
+        message.xclient.data.l[1] = l1;
+        message.xclient.data.l[2] = l2;
+        message.xclient.data.l[3] = l3;
+        message.xclient.data.l[4] = l4;
+        XSendEvent(display, target, False, NoEventMask, &message);
+        XFlush(display);
+    }
+    // Enters with the formats in a type list (more than three), owning the drag selection.
+    void enter(Window target, long version) {
+        std::vector<Atom> types{atom("text/plain"), atom("UTF8_STRING"), atom("text/x-moz-url")};
+        for (const auto& block : blocks) types.push_back(block.first);
+        XChangeProperty(display, window, atom("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(types.data()), static_cast<int>(types.size()));
+        XSetSelectionOwner(display, atom("XdndSelection"), window, CurrentTime);
+        send(target, "XdndEnter", (version << 24) | 1, 0, 0, 0);
+    }
+    void pump() {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == ClientMessage && event.xclient.message_type == atom("XdndStatus")) {
+                statusAccept = event.xclient.data.l[1] & 1;
+                statusAction = static_cast<Atom>(event.xclient.data.l[4]);
+            } else if (event.type == ClientMessage && event.xclient.message_type == atom("XdndFinished")) {
+                finishedAccept = event.xclient.data.l[1] & 1;
+                finishedAction = static_cast<Atom>(event.xclient.data.l[2]);
+            } else if (event.type == SelectionRequest) {
+                const XSelectionRequestEvent& request = event.xselectionrequest;
+                XEvent reply{};
+                reply.xselection.type = SelectionNotify;
+                reply.xselection.requestor = request.requestor;
+                reply.xselection.selection = request.selection;
+                reply.xselection.target = request.target;
+                reply.xselection.time = request.time;
+                for (const auto& [format, bytes] : blocks)
+                    if (format == request.target) {
+                        XChangeProperty(display, request.requestor, request.property, format, 8,
+                                        PropModeReplace, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                        static_cast<int>(bytes.size()));
+                        reply.xselection.property = request.property;
+                    }
+                XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+                XFlush(display);
+            }
+        }
     }
 };
 
@@ -260,6 +330,67 @@ BOOST_AUTO_TEST_CASE(escape_cancels_and_unknown_data_is_refused, *utf::precondit
     BOOST_TEST(!editors.drag(PX_DragDropType_Unknown, "????", kToB + "xdotool mouseup 1"));
     // It hears the drag leave (as every target does), nothing else.
     BOOST_TEST(b.calls == std::vector<std::string>{"over -1 -1 m0 t-1"});
+}
+
+// A file manager's drag: formats in a type list (more than three), a file list whose first file
+// is a ".mid" file; the action asked for (move) is answered by the key rule, control making it a
+// copy; the dropped file's contents arrive as MIDI. A source of a protocol version below 3 is not
+// answered at all.
+BOOST_AUTO_TEST_CASE(drops_from_other_programs, *utf::precondition(needsDisplay)) {
+    PX_Test::TempHome home;
+    RecordingViewMan viewMan;
+    HostWindow host{100, 100, 400, 300};
+    PX_WindowsWindow window{200, 150, host.window(), &viewMan};
+    pumpFor({&window}, 100);
+    const std::string midi = home.writeFile("Take 1.mid", "MThd-take");
+    ForeignSource source;
+    source.blocks.emplace_back(source.atom("text/uri-list"), "# from a file manager\r\n" +
+                                                                 PX_DragDropWin::makeUriList(midi) +
+                                                                 "file:///tmp/other.mid\r\n");
+    const Window target = window.getWindow();
+    const long at = (150L << 16) | 160; // window point (50, 60)
+    struct Case {
+        const char* keys;
+        const char* over;
+        const char* action;
+    };
+    const Case cases[] = {{nullptr, "over 50 60 m0 t2", "XdndActionMove"},
+                          {"ctrl", "over 50 60 m4 t2", "XdndActionCopy"}};
+    for (const Case& c : cases) {
+        viewMan.calls.clear();
+        source.statusAccept = source.finishedAccept = -1;
+        if (c.keys) xdotool(std::string("keydown ") + c.keys);
+        source.enter(target, 5);
+        source.send(target, "XdndPosition", 0, at, CurrentTime,
+                    static_cast<long>(source.atom("XdndActionMove")));
+        BOOST_TEST_REQUIRE(pumpUntil({&window}, [&] {
+            source.pump();
+            return source.statusAccept >= 0;
+        }));
+        BOOST_TEST(source.statusAccept == 1);
+        BOOST_TEST(source.statusAction == source.atom(c.action));
+        BOOST_TEST(viewMan.callsOf("over") == std::vector<std::string>{c.over});
+        source.send(target, "XdndDrop", 0, CurrentTime, 0, 0);
+        BOOST_TEST_REQUIRE(pumpUntil({&window}, [&] {
+            source.pump();
+            return source.finishedAccept >= 0;
+        }));
+        if (c.keys) xdotool(std::string("keyup ") + c.keys);
+        BOOST_TEST(source.finishedAccept == 1);
+        BOOST_TEST(source.finishedAction == source.atom(c.action));
+        BOOST_TEST(viewMan.callsOf("drop") ==
+                   std::vector<std::string>{std::string("drop 50 60 m") + (c.keys ? "4" : "0") + " t2 n9"});
+        BOOST_TEST(viewMan.drops.back() == "MThd-take");
+    }
+
+    viewMan.calls.clear();
+    source.statusAccept = -1;
+    source.enter(target, 2);
+    source.send(target, "XdndPosition", 0, at, CurrentTime, static_cast<long>(source.atom("XdndActionCopy")));
+    pumpFor({&window}, 200);
+    source.pump();
+    BOOST_TEST(source.statusAccept == -1);
+    BOOST_TEST(viewMan.calls.empty());
 }
 
 BOOST_AUTO_TEST_SUITE_END()
