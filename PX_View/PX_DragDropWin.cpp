@@ -347,22 +347,46 @@ void PX_DragDropWin::onTimer() {
 
 namespace {
 
-// An atom-list property of a window that may not be ours.
-std::vector<Atom> readAtomList(Display* display, Window window, Atom property) {
-    std::vector<Atom> atoms;
+// A list property of 32-bit items (atoms, windows) of a window that may not be ours.
+std::vector<unsigned long> readList(Display* display, Window window, Atom property, Atom type) {
+    std::vector<unsigned long> values;
     PX_X11::ErrorTrap trap(display);
-    Atom type = None;
+    Atom actual = None;
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* bytes = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 1024, False, XA_ATOM, &type, &format, &items, &after,
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actual, &format, &items, &after,
                            &bytes) == Success &&
         bytes && format == 32) {
-        const unsigned long* values = reinterpret_cast<const unsigned long*>(bytes);
-        atoms.assign(values, values + items);
+        const unsigned long* list = reinterpret_cast<const unsigned long*>(bytes);
+        values.assign(list, list + items);
     }
     if (bytes) XFree(bytes);
-    return atoms;
+    return values;
+}
+
+std::vector<Atom> readAtomList(Display* display, Window window, Atom property) {
+    return readList(display, window, property, XA_ATOM);
+}
+
+// Sends a message of the protocol (about: the sending window, l[0]) to a window that may be gone;
+// false when it was.
+bool sendMessage(Display* display, Window destination, Window about, Atom type, long l0, long l1, long l2,
+                 long l3, long l4) {
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.display = display;
+    message.xclient.window = about;
+    message.xclient.message_type = type;
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = l0;
+    message.xclient.data.l[1] = l1;
+    message.xclient.data.l[2] = l2;
+    message.xclient.data.l[3] = l3;
+    message.xclient.data.l[4] = l4;
+    PX_X11::ErrorTrap trap(display);
+    XSendEvent(display, destination, False, NoEventMask, &message);
+    return !trap.failed();
 }
 
 } // namespace
@@ -442,20 +466,12 @@ void PX_DragDropWin::position(const XEvent& event) {
 void PX_DragDropWin::sendStatus(int32_t effect) {
     Incoming& in = *incoming;
     Display* display = window->getDisplay();
-    XEvent reply{};
-    reply.xclient.type = ClientMessage;
-    reply.xclient.display = display;
-    reply.xclient.window = in.source;
-    reply.xclient.message_type = in.atoms.status;
-    reply.xclient.format = 32;
-    reply.xclient.data.l[0] = static_cast<long>(window->getWindow());
     // Bit 1: positions are wanted everywhere (no rectangle of silence).
-    reply.xclient.data.l[1] = (effect != kEffectNone ? 1 : 0) | 2;
-    reply.xclient.data.l[4] = static_cast<long>(effect == kEffectMove   ? in.atoms.actionMove
-                                                : effect == kEffectCopy ? in.atoms.actionCopy
-                                                                        : None);
-    PX_X11::ErrorTrap trap(display);
-    XSendEvent(display, in.source, False, NoEventMask, &reply);
+    const Atom action = effect == kEffectMove   ? in.atoms.actionMove
+                        : effect == kEffectCopy ? in.atoms.actionCopy
+                                                : None;
+    sendMessage(display, in.source, in.source, in.atoms.status, static_cast<long>(window->getWindow()),
+                (effect != kEffectNone ? 1 : 0) | 2, 0, 0, static_cast<long>(action));
 }
 
 void PX_DragDropWin::leave(const XEvent& event) {
@@ -525,21 +541,10 @@ void PX_DragDropWin::selectionArrived(const XEvent& event) {
 void PX_DragDropWin::finishDrop() {
     Incoming& in = *incoming;
     const bool taken = !in.conversions.empty();
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.display = window->getDisplay();
-    message.xclient.window = in.source;
-    message.xclient.message_type = in.atoms.finished;
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = static_cast<long>(window->getWindow());
-    message.xclient.data.l[1] = taken ? 1 : 0;
-    message.xclient.data.l[2] = static_cast<long>(!taken                     ? None
-                                                  : in.effect == kEffectMove ? in.atoms.actionMove
-                                                                             : in.atoms.actionCopy);
-    if (in.source != None) {
-        PX_X11::ErrorTrap trap(window->getDisplay());
-        XSendEvent(window->getDisplay(), in.source, False, NoEventMask, &message);
-    }
+    const Atom action = !taken ? None : in.effect == kEffectMove ? in.atoms.actionMove : in.atoms.actionCopy;
+    if (in.source != None)
+        sendMessage(window->getDisplay(), in.source, in.source, in.atoms.finished,
+                    static_cast<long>(window->getWindow()), taken ? 1 : 0, static_cast<long>(action), 0, 0);
     in.source = None;
     in.dropping = false;
     in.conversions.clear();
@@ -589,20 +594,8 @@ namespace {
 
 // The XDND version of a window that takes drags (0 for none), and where its messages go.
 long awareVersion(Display* display, Window window, const PX_X11::DndAtoms& atoms, Window& messageTo) {
-    messageTo = window;
-    std::vector<Atom> proxy;
-    {
-        PX_X11::ErrorTrap trap(display);
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* bytes = nullptr;
-        if (XGetWindowProperty(display, window, atoms.proxy, 0, 1, False, XA_WINDOW, &type, &format, &items,
-                               &after, &bytes) == Success &&
-            bytes && format == 32 && items == 1)
-            messageTo = static_cast<Window>(*reinterpret_cast<const unsigned long*>(bytes));
-        if (bytes) XFree(bytes);
-    }
+    const std::vector<unsigned long> proxy = readList(display, window, atoms.proxy, XA_WINDOW);
+    messageTo = proxy.size() == 1 ? static_cast<Window>(proxy[0]) : window;
     const std::vector<Atom> version = readAtomList(display, messageTo, atoms.aware);
     return version.empty() ? 0 : static_cast<long>(version[0]);
 }
@@ -657,21 +650,8 @@ void PX_DragDropWin::updateTarget(int rootX, int rootY, unsigned long time) {
 
 void PX_DragDropWin::sendToTarget(long messageType, long l1, long l2, long l3, long l4) {
     Outgoing& out = *outgoing;
-    Display* display = window->getDisplay();
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.display = display;
-    message.xclient.window = out.target;
-    message.xclient.message_type = static_cast<Atom>(messageType);
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = static_cast<long>(window->getWindow());
-    message.xclient.data.l[1] = l1;
-    message.xclient.data.l[2] = l2;
-    message.xclient.data.l[3] = l3;
-    message.xclient.data.l[4] = l4;
-    PX_X11::ErrorTrap trap(display);
-    XSendEvent(display, out.messageTo, False, NoEventMask, &message);
-    if (trap.failed()) { // the target went away
+    if (!sendMessage(window->getDisplay(), out.messageTo, out.target, static_cast<Atom>(messageType),
+                     static_cast<long>(window->getWindow()), l1, l2, l3, l4)) { // the target went away
         out.target = out.messageTo = None;
         out.statusPending = out.targetAccepts = false;
     }
