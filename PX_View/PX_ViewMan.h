@@ -36,6 +36,7 @@ class PX_UndoObject;
 class PX_Colour;
 class PX_Graphic;
 class PX_Context;
+class PX_DragDropWin;
 class PX_VirtualFile;
 
 // One item of the menu under construction; item 0 is the menu's own header.
@@ -179,6 +180,12 @@ public:
     virtual float getInverseScale() { return inverseScale; }
     // The window's drawing context; none in this class.
     virtual PX_Context* getContext() { return nullptr; }
+    // Draws the root control's area into the drawing context (the window's expose, which then
+    // flushes it); nothing in this class.
+    virtual void redrawRoot() {}
+    // The editor window's drag and drop, through which controls start drags out of the editor;
+    // none means drag and drop is not available. The window sets it and takes it back.
+    virtual void setDragDropHandler(PX_DragDropWin*) {}
     virtual void setGraphicsGamma(int32_t) {}
     virtual int32_t getGraphicsGamma() { return 2; }
     virtual void notifyGraphics(int32_t, intptr_t, void*) {}

@@ -1,0 +1,64 @@
+#include "PX_X11Support.h"
+
+#include <ctime>
+
+namespace PX_X11 {
+
+namespace {
+ErrorTrap* innermost = nullptr; // the trap whose handler is installed
+} // namespace
+
+ErrorTrap::ErrorTrap(Display* d) : display(d), outer(innermost), previous(nullptr) {
+    if (!display) return;
+    XSync(display, False);
+    previous = XSetErrorHandler(&ErrorTrap::handler);
+    innermost = this;
+}
+
+ErrorTrap::~ErrorTrap() {
+    if (!display) return;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    innermost = outer;
+}
+
+bool ErrorTrap::failed() {
+    if (display) XSync(display, False);
+    return error != 0;
+}
+
+int ErrorTrap::handler(Display* display, XErrorEvent* event) {
+    for (ErrorTrap* trap = innermost; trap; trap = trap->outer) {
+        if (trap->display != display) continue;
+        if (trap->error == 0) trap->error = event->error_code;
+        return 0;
+    }
+    // Not a display of ours: the handler that was there before decides, as if we had not been.
+    ErrorTrap* first = innermost;
+    while (first && first->outer) first = first->outer;
+    if (first && first->previous) return first->previous(display, event);
+    return 0;
+}
+
+DndAtoms::DndAtoms(Display* display) {
+    static const char* const names[] = {"XdndAware",      "XdndProxy",     "XdndEnter",      "XdndPosition",
+                                        "XdndStatus",     "XdndLeave",     "XdndDrop",       "XdndFinished",
+                                        "XdndSelection",  "XdndTypeList",  "XdndActionList", "XdndActionCopy",
+                                        "XdndActionMove", "text/uri-list", "TARGETS",        "INCR",
+                                        "PX_DROP_DATA"};
+    constexpr int count = sizeof names / sizeof names[0];
+    Atom atoms[count] = {};
+    if (display) XInternAtoms(display, const_cast<char**>(names), count, False, atoms);
+    Atom* fields[count] = {&aware,      &proxy,    &enter,     &position, &status,      &leave,
+                           &drop,       &finished, &selection, &typeList, &actionList,  &actionCopy,
+                           &actionMove, &uriList,  &targets,   &incr,     &dropProperty};
+    for (int i = 0; i < count; ++i) *fields[i] = atoms[i];
+}
+
+uint64_t nowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+} // namespace PX_X11
