@@ -242,7 +242,8 @@ BOOST_AUTO_TEST_CASE(keys_go_through_the_key_table, *utf::precondition(needsDisp
     BOOST_TEST_REQUIRE(editor.input("key a Left Escape F1 F12 eacute 9", 5));
     pumpFor({&editor.window}, 50);
     // Through the view manager's key table: Left 28, F1 'g'; F12 and e-acute are not in it.
-    BOOST_TEST(viewMan.calls == (std::vector<std::string>{"key 65", "key 28", "key 27", "key 103", "key 57"}));
+    BOOST_TEST(viewMan.calls ==
+               (std::vector<std::string>{"key 65", "key 28", "key 27", "key 103", "key 57"}));
     BOOST_TEST(log.contains("WM_KEYDOWN 65"));
 }
 

@@ -51,8 +51,7 @@ public:
     void handleMouseWheel(PX_Point p, int32_t modifiers, float delta) override;
     bool handleKeyEvent(int32_t key, int32_t modifiers) override;
     int32_t handleDragOver(PX_Point p, int32_t keyState, int32_t type) override;
-    void handleDrop(PX_Point p, int32_t modifiers, int32_t type, int32_t size,
-                    const void* data) override;
+    void handleDrop(PX_Point p, int32_t modifiers, int32_t type, int32_t size, const void* data) override;
     void idle() override { calls.push_back("idle"); }
     PX_Context* getContext() override { return &context; }
     void redrawRoot() override { calls.push_back("redraw"); }
@@ -66,7 +65,7 @@ public:
     std::vector<std::string> drops; // the bytes of each drop
     RecordingContext context;
     PX_DragDropWin* dragDrop = nullptr;
-    bool trackPresses = true;  // what handleMouseDown answers
+    bool trackPresses = true; // what handleMouseDown answers
 };
 
 // A top-level window on a connection of its own, standing for a host's editor frame.
