@@ -439,9 +439,8 @@ void PX_View_Interface::loadPreset(PresetListItem* item, const char* listName, b
     if (size <= 0 || size > kMaxPresetFileSize) {
         file.close();
         PX_STD::print("Eeek, PX_FileErr occurred on PX_File->open()\n");
-        PX_STD::print("PX_View_Interface::loadPreset: %s holds %lld bytes (1 to %lld are read)",
-                      item->getName(), static_cast<long long>(size),
-                      static_cast<long long>(kMaxPresetFileSize));
+        PX_STD::print("PX_View_Interface::loadPreset: %s holds %.0f bytes (1 to %.0f are read)",
+                      item->getName(), static_cast<double>(size), static_cast<double>(kMaxPresetFileSize));
         return;
     }
     std::vector<char> buffer;
