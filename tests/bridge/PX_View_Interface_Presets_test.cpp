@@ -8,8 +8,6 @@
 #include <boost/test/unit_test.hpp>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,45 +15,6 @@
 using namespace PresetBridgeKit;
 
 namespace {
-
-// A folder nothing can be written into while this lives (permission bits, or the immutable
-// attribute where those do not bind root); active() is false where neither takes.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const std::string& path) : path(path) {
-        ::chmod(path.c_str(), 0555);
-        if (writable()) setImmutable(true);
-        isActive = !writable();
-    }
-    ~ReadOnlyFolder() {
-        if (immutable) setImmutable(false);
-        ::chmod(path.c_str(), 0755);
-    }
-    bool active() const { return isActive; }
-
-private:
-    bool writable() const {
-        const std::string probe = path + "/.probe";
-        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0) return false;
-        ::close(fd);
-        ::unlink(probe.c_str());
-        return true;
-    }
-    void setImmutable(bool on) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return;
-        int flags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) immutable = on;
-        }
-        ::close(fd);
-    }
-    std::string path;
-    bool isActive = false;
-    bool immutable = false;
-};
 
 // A small tmpfs mounted on the folder and filled to the last byte; active() is false where the
 // test may not mount one.
@@ -275,7 +234,7 @@ BOOST_AUTO_TEST_CASE(a_save_failing_half_way_keeps_the_old_file) {
     editor.bridge->rescanModulePresets("Presets");
     editor.bridge->setCurrentPresetFolder(
         editor.bridge->getPresetRootFolder("Presets")->findByPath("Local/Locked"), "Presets");
-    ReadOnlyFolder locked(root + "/Locked");
+    PresetKit::ReadOnlyFolder locked(root + "/Locked");
     BOOST_REQUIRE(locked.active());
     editor.bridge->writes.clear();
     PX_Test::LogCapture log;

@@ -4,6 +4,7 @@
 // messages and answers the junk question.
 #pragma once
 
+#include "../presets/PresetLibraryKit.h"
 #include "BridgeKit.h"
 #include "PX_Files/PX_FileObject.h"
 #include "PX_TestSupport.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,15 +25,8 @@ namespace PresetBridgeKit {
 
 namespace fs = std::filesystem;
 
-inline std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeBytes(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using PresetKit::readBytes;
+using PresetKit::writeBytes;
 
 // Every file name below a folder, sorted.
 inline std::vector<std::string> filesIn(const std::string& folder) {
