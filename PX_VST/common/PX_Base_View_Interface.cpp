@@ -35,6 +35,10 @@ ParameterInfo* PX_Base_View_Interface::getParameterInfo(int32_t index, bool publ
     return &parameters[static_cast<std::size_t>(index)];
 }
 
+int32_t PX_Base_View_Interface::getNumParameterGroups() {
+    return static_cast<int32_t>(getModuleTable().size());
+}
+
 PX_ModuleNameRow* PX_Base_View_Interface::getParameterGroup(int32_t i) {
     const auto& modules = getModuleTable();
     if (i < 0 || i >= static_cast<int32_t>(modules.size())) return nullptr;

@@ -24,7 +24,7 @@ public:
     ParameterInfo* getParameterInfo(int32_t index, bool published) override;
     using PX_View_Interface::getNumParameters;
     int32_t getNumParameters() override { return static_cast<int32_t>(parameters.size()); }
-    int32_t getNumParameterGroups() override { return static_cast<int32_t>(getModuleTable().size()); }
+    int32_t getNumParameterGroups() override;
     // The module record at position i; null out of range.
     PX_ModuleNameRow* getParameterGroup(int32_t i) override;
     // Copies the core's module records (each marked used) and parameter records, runs the base

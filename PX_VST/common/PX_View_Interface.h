@@ -344,6 +344,16 @@ private:
     //--- preset lists ----------------------------------------------------------------------------
     struct SaveTarget;
     bool includeJunkPresets();
+    // Where a step starts: the junk answer, the list, its root, the current item (null when the
+    // current preset is not in the current folder) and the number of visible folders.
+    struct StepStart {
+        bool includeJunk = false;
+        ModulePresetList* list = nullptr;
+        PresetFolder* root = nullptr;
+        PresetListItem* item = nullptr;
+        int32_t folders = 0;
+    };
+    StepStart startStep(const char* listName, const char* operation);
     void stepToPreset(PresetListItem* item, const char* listName);
     void loadPresetBytes(PresetListItem* item, const char* listName, bool quiet, const char* data,
                          std::size_t size);

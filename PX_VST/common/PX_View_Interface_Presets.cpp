@@ -337,22 +337,28 @@ PresetListItem* firstShown(PresetListItem* items, bool includeJunk) {
 }
 } // namespace
 
+PX_View_Interface::StepStart PX_View_Interface::startStep(const char* listName, const char* operation) {
+    StepStart start;
+    start.includeJunk = includeJunkPresets();
+    start.list = getModulePresetList(listName);
+    start.root = start.list ? start.list->getPresetFolders() : nullptr;
+    if (!start.root) return start;
+    const char* name = start.list->getCurrentPresetName();
+    if (!name) {
+        PX_STD::print("PX_View_Interface::%s currentPresetName == NULL", operation);
+    } else if (name[0]) {
+        PX_STD::print("PX_View_Interface::%s looking for %s - %s", operation, name,
+                      start.list->getCurrentPresetExtension());
+        start.item = doesPresetExist(name, start.list->getCurrentPresetExtension(), listName);
+    }
+    start.folders = countPresetFolders(start.root, false);
+    return start;
+}
+
 void PX_View_Interface::goNextPreset(const char* listName) {
     std::lock_guard<std::recursive_mutex> lock(presetLock);
-    const bool junk = includeJunkPresets();
-    ModulePresetList* list = getModulePresetList(listName);
-    PresetFolder* root = list ? list->getPresetFolders() : nullptr;
+    const auto [junk, list, root, item, folders] = startStep(listName, "goNextPreset");
     if (!root) return;
-    const char* name = list->getCurrentPresetName();
-    PresetListItem* item = nullptr;
-    if (!name) {
-        PX_STD::print("PX_View_Interface::goNextPreset currentPresetName == NULL");
-    } else if (name[0]) {
-        PX_STD::print("PX_View_Interface::goNextPreset looking for %s - %s", name,
-                      list->getCurrentPresetExtension());
-        item = doesPresetExist(name, list->getCurrentPresetExtension(), listName);
-    }
-    const int32_t folders = countPresetFolders(root, false);
     if (PresetListItem* next = item ? item->getNext(junk) : nullptr) {
         PX_STD::print("PX_View_Interface::goNextPreset currentPresetLi is set");
         stepToPreset(next, listName);
@@ -375,20 +381,8 @@ void PX_View_Interface::goNextPreset(const char* listName) {
 
 void PX_View_Interface::goPreviousPreset(const char* listName) {
     std::lock_guard<std::recursive_mutex> lock(presetLock);
-    const bool junk = includeJunkPresets();
-    ModulePresetList* list = getModulePresetList(listName);
-    PresetFolder* root = list ? list->getPresetFolders() : nullptr;
+    const auto [junk, list, root, item, folders] = startStep(listName, "goPreviousPreset");
     if (!root) return;
-    const char* name = list->getCurrentPresetName();
-    PresetListItem* item = nullptr;
-    if (!name) {
-        PX_STD::print("PX_View_Interface::goPreviousPreset currentPresetName == NULL");
-    } else if (name[0]) {
-        PX_STD::print("PX_View_Interface::goPreviousPreset looking for %s - %s", name,
-                      list->getCurrentPresetExtension());
-        item = doesPresetExist(name, list->getCurrentPresetExtension(), listName);
-    }
-    const int32_t folders = countPresetFolders(root, false);
     auto previousFolder = [&] {
         PresetFolder* previous = findPreviousPresetFolder(root, list->getCurrentFolder());
         setCurrentPresetFolder(previous ? previous : findLastPresetFolder(root), listName);
