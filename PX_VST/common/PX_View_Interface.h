@@ -354,6 +354,8 @@ private:
         int32_t folders = 0;
     };
     StepStart startStep(const char* listName, const char* operation);
+    // Makes the next (forward) or previous folder of the chain current, wrapping around.
+    void stepFolder(ModulePresetList* list, const char* listName, bool forward);
     void stepToPreset(PresetListItem* item, const char* listName);
     void loadPresetBytes(PresetListItem* item, const char* listName, bool quiet, const char* data,
                          std::size_t size);

@@ -355,6 +355,17 @@ PX_View_Interface::StepStart PX_View_Interface::startStep(const char* listName, 
     return start;
 }
 
+void PX_View_Interface::stepFolder(ModulePresetList* list, const char* listName, bool forward) {
+    PresetFolder* root = list->getPresetFolders();
+    PresetFolder* folder = list->getCurrentFolder();
+    PresetFolder* next = nullptr;
+    if (forward)
+        next = folder && folder->getNext() ? folder->getNext() : root; // after the last: the root
+    else if (!(next = findPreviousPresetFolder(root, folder)))
+        next = findLastPresetFolder(root); // before the root: the last
+    setCurrentPresetFolder(next, listName);
+}
+
 void PX_View_Interface::goNextPreset(const char* listName) {
     std::lock_guard<std::recursive_mutex> lock(presetLock);
     const auto [junk, list, root, item, folders] = startStep(listName, "goNextPreset");
@@ -365,17 +376,13 @@ void PX_View_Interface::goNextPreset(const char* listName) {
         return;
     }
     PX_STD::print("PX_View_Interface::goNextPreset currentPresetLi not set");
-    auto nextFolder = [&] {
-        PresetFolder* folder = list->getCurrentFolder();
-        setCurrentPresetFolder(folder && folder->getNext() ? folder->getNext() : root, listName);
-    };
-    if (item) nextFolder();
+    if (item) stepFolder(list, listName, true);
     for (int32_t i = 0; i < folders; ++i) {
         if (PresetListItem* first = firstShown(list->getItems(), junk)) {
             stepToPreset(first, listName);
             return;
         }
-        nextFolder();
+        stepFolder(list, listName, true);
     }
 }
 
@@ -383,10 +390,6 @@ void PX_View_Interface::goPreviousPreset(const char* listName) {
     std::lock_guard<std::recursive_mutex> lock(presetLock);
     const auto [junk, list, root, item, folders] = startStep(listName, "goPreviousPreset");
     if (!root) return;
-    auto previousFolder = [&] {
-        PresetFolder* previous = findPreviousPresetFolder(root, list->getCurrentFolder());
-        setCurrentPresetFolder(previous ? previous : findLastPresetFolder(root), listName);
-    };
     if (item) {
         if (item != list->getItems())
             if (PresetListItem* previous = findPreviousPresetItem(list->getItems(), item, junk)) {
@@ -394,7 +397,7 @@ void PX_View_Interface::goPreviousPreset(const char* listName) {
                 return;
             }
         for (int32_t i = 0; i < folders; ++i) {
-            previousFolder();
+            stepFolder(list, listName, false);
             PresetListItem* last = findLastPresetItem(list->getItems());
             if (last && last->isJunk() && !junk) last = findPreviousPresetItem(list->getItems(), last, false);
             if (last) {
@@ -409,7 +412,7 @@ void PX_View_Interface::goPreviousPreset(const char* listName) {
             stepToPreset(first, listName);
             return;
         }
-        previousFolder();
+        stepFolder(list, listName, false);
     }
 }
 

@@ -321,6 +321,34 @@ BOOST_AUTO_TEST_CASE(an_nks_save_fails_as_designed_and_leaves_nothing) {
     BOOST_CHECK(editor.bridge->writesTo("0Instnc") == (std::vector<float>{1.0f, 0.0f}));
 }
 
+// With a controller page the NKS file is written: the sound information names the preset, the
+// vendor, the device type and the product as its bank, and the state carries the "#pgm=" line.
+BOOST_AUTO_TEST_CASE(an_nks_save_with_controller_pages_writes_the_preset) {
+    PresetEditor editor;
+    editor.openPresets();
+    PX_Directory product;
+    BOOST_REQUIRE_EQUAL(getProductFolder(product, PX_String("navo"), PX_String("Marlo")), 0);
+    const std::string nks = product.systemPath() + "NKS/Marlo";
+    fs::create_directories(nks);
+    editor.bridge->addControllerPage = true;
+    editor.bridge->setSaveFormat(PX_View_Interface::kSaveFormatNKS);
+    editor.bridge->savePreset("Pad", "Presets", false, false);
+    BOOST_REQUIRE(filesIn(nks) == std::vector<std::string>{"Pad.nksf"});
+
+    RIFF::File riff(nks + "/Pad.nksf");
+    NKS_Data data;
+    NKS_File(&riff, &data).read();
+    BOOST_CHECK_EQUAL(data.soundInfo.getStringProperty(&SoundInfoChunkProperty::NAME), "Pad");
+    BOOST_CHECK_EQUAL(data.soundInfo.getStringProperty(&SoundInfoChunkProperty::VENDOR), "navo");
+    BOOST_CHECK_EQUAL(data.soundInfo.getStringProperty(&SoundInfoChunkProperty::DEVICETYPE), "INST");
+    BOOST_CHECK(data.soundInfo.bankChain == std::vector<std::string>{"Marlo"});
+    const std::string state(data.pluginState.begin(), data.pluginState.end());
+    BOOST_CHECK_EQUAL(state.substr(0, 9), "#pgm=Pad\n");
+    BOOST_CHECK_GT(state.size(), 100u);
+    BOOST_CHECK_EQUAL(editor.bridge->getCurrentPresetName("Presets"), "Pad");
+    BOOST_CHECK_EQUAL(editor.bridge->getCurrentPresetSuffix("Presets"), "nksf");
+}
+
 // Every form of malformed preset file is refused with a log line and changes nothing: not the
 // state, not the current preset, no "preset loaded" message.
 BOOST_AUTO_TEST_CASE(malformed_preset_files_are_refused) {

@@ -9,6 +9,7 @@
 #include "PX_Files/PX_FileObject.h"
 #include "PX_TestSupport.h"
 #include "PX_VST/common/PX_Base_View_Interface.h"
+#include "Presets/ControllerAssignmetChunk.h"
 #include "Presets/ModulePresetList.h"
 #include "Presets/PresetFolder.h"
 #include "Presets/PresetListItem.h"
@@ -57,6 +58,10 @@ public:
         nativeNames.push_back(name ? name : "(null)");
         PX_Base_View_Interface::nativePresetChanged(name);
     }
+    // A bridge of another product would add its controller pages here; this one adds one on demand.
+    void addNKSControllerAssignments(ControllerAssignmetChunk* chunk) override {
+        if (addControllerPage && chunk) chunk->addPage();
+    }
     int32_t startProgram(const std::vector<std::string>& argv) override {
         started.push_back(argv);
         return startAnswer;
@@ -80,6 +85,7 @@ public:
     std::vector<std::string> nativeNames;
     std::vector<std::vector<std::string>> started;
     int32_t startAnswer = 0;
+    bool addControllerPage = false;
 };
 
 class PresetViewMan : public PX_ViewMan {
