@@ -210,20 +210,24 @@ void PX_Base_View_Interface::selectModuleForState(float moduleId, const char* mo
     view_setParameter(selector->ParamID, &moduleId);
 }
 
-std::vector<char> PX_Base_View_Interface::getStateInfo(const char* listName) {
+bool PX_Base_View_Interface::selectListModule(const char* listName) {
     ModulePresetList* list = listName ? getModulePresetList(listName) : nullptr;
-    const bool moduleList = list && list->getSelector() == kPresetSelectorNative;
-    bool selected = false;
-    if (moduleList) {
-        if (const PX_ModuleNameRow* module = findParameterGroupByName(list->getPresetFolderName())) {
-            selectModuleForState(static_cast<float>(module->moduleIndex), list->getPresetFolderName());
-            selected = true;
-        } else {
-            std::printf("getStateInfo Module not found: %s/n", list->getPresetFolderName());
-        }
-    }
+    if (!list || list->getSelector() != kPresetSelectorNative) return false;
+    if (const PX_ModuleNameRow* module = findParameterGroupByName(list->getPresetFolderName()))
+        selectModuleForState(static_cast<float>(module->moduleIndex), list->getPresetFolderName());
+    else
+        std::printf("getStateInfo Module not found: %s/n", list->getPresetFolderName());
+    return true;
+}
+
+void PX_Base_View_Interface::releaseListModule(bool moduleList) {
+    if (moduleList) selectModuleForState(0.0f, nullptr);
+}
+
+std::vector<char> PX_Base_View_Interface::getStateInfo(const char* listName) {
+    const bool moduleList = selectListModule(listName);
     std::vector<char> state = takeCoreState();
-    if (selected) selectModuleForState(0.0f, nullptr);
+    releaseListModule(moduleList);
     return state;
 }
 

@@ -56,12 +56,17 @@ public:
     virtual void externSetPresetName(const char* name);
 
 protected:
+    // The core's state text (no header line); empty without a core or state.
+    std::vector<char> takeCoreState();
+    // Around a state transfer of a module list (selector 2): its module's id goes to "SelMod"
+    // before, 0 after. True when the list is a module list.
+    bool selectListModule(const char* listName);
+    void releaseListModule(bool moduleList);
+
     // The next presentPresetChanged only clears the flag (the host bridge's setStateInfo sets it).
     bool ignorePresetNotification = false;
 
 private:
-    // The core's state text (no header line); empty without a core or state.
-    std::vector<char> takeCoreState();
     void selectModuleForState(float moduleId, const char* moduleName);
 
     std::vector<ParameterInfo> parameters;

@@ -67,6 +67,15 @@ std::string lengthWord(const std::string& text) {
     return word;
 }
 
+// The product's NKS folder, made (the bridge never makes it).
+std::string nksFolder() {
+    PX_Directory product;
+    BOOST_REQUIRE_EQUAL(getProductFolder(product, PX_String("navo"), PX_String("Marlo")), 0);
+    const std::string nks = product.systemPath() + "NKS/Marlo";
+    fs::create_directories(nks);
+    return nks;
+}
+
 } // namespace
 
 BOOST_AUTO_TEST_SUITE(PX_View_Interface_Presets_tests)
@@ -297,10 +306,7 @@ BOOST_AUTO_TEST_CASE(a_rack_patch_document_holds_each_row_relative_to_its_range)
 BOOST_AUTO_TEST_CASE(an_nks_save_fails_as_designed_and_leaves_nothing) {
     PresetEditor editor;
     editor.openPresets();
-    PX_Directory product;
-    BOOST_REQUIRE_EQUAL(getProductFolder(product, PX_String("navo"), PX_String("Marlo")), 0);
-    const std::string nks = product.systemPath() + "NKS/Marlo";
-    fs::create_directories(nks);
+    const std::string nks = nksFolder();
     editor.bridge->setSaveFormat(PX_View_Interface::kSaveFormatNKS);
     {
         PX_Test::LogCapture log;
@@ -326,10 +332,7 @@ BOOST_AUTO_TEST_CASE(an_nks_save_fails_as_designed_and_leaves_nothing) {
 BOOST_AUTO_TEST_CASE(an_nks_save_with_controller_pages_writes_the_preset) {
     PresetEditor editor;
     editor.openPresets();
-    PX_Directory product;
-    BOOST_REQUIRE_EQUAL(getProductFolder(product, PX_String("navo"), PX_String("Marlo")), 0);
-    const std::string nks = product.systemPath() + "NKS/Marlo";
-    fs::create_directories(nks);
+    const std::string nks = nksFolder();
     editor.bridge->addControllerPage = true;
     editor.bridge->setSaveFormat(PX_View_Interface::kSaveFormatNKS);
     editor.bridge->savePreset("Pad", "Presets", false, false);
