@@ -90,6 +90,10 @@ public:
     virtual void presetNameChanged() = 0;
     // The "Preset exists" question: 1 keep a backup and save, 2 overwrite, 0 cancel.
     virtual int32_t askPresetExists() = 0;
+    // Adds an undo step that snapshots the plug-in's state before a preset changes (the GUI
+    // toolkit's PX_ViewControl_StateUndo of that name) to the editor's undo history. A view
+    // manager without an undo history takes no step.
+    virtual void addStateUndo(const char*) {}
     // An InterCom message addressed to "ViewMan".
     virtual void receiveCom(const char* subject, const char* body) = 0;
 

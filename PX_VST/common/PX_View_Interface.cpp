@@ -4,6 +4,7 @@
 #include "PlexarFrame/PX_AudioObject.h"
 #include "PlexarFrame/PX_STD.h"
 #include "PlexarFrame/PX_Types.h"
+#include "Presets/ModulePresetList.h"
 
 #include <climits>
 #include <cmath>
@@ -14,14 +15,6 @@ namespace {
 constexpr uint32_t kFlagAltersEditor = PX_ParamFlag::DrivesOthers; // 0x2000
 constexpr uint32_t kFlagNoControlUpdate = PX_ParamFlag::Hidden;    // 0x10000000
 constexpr int32_t kMetaKind = k_floatNoStore;                      // the XY axes
-
-// A value cut towards zero to an int; NaN gives 0 and the ends of the range hold.
-int32_t cutToInt(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483647.0f) return INT32_MAX;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
 
 // The bits of a stored float.
 uint32_t bitsOf(float value) {
@@ -37,6 +30,13 @@ std::size_t lengthBeforeSlash(const char* name) {
 }
 
 } // namespace
+
+int32_t PX_View_Interface::cutToInt(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
 
 // Subject and body are readable through the bridge for as long as one delivery runs.
 struct PX_View_Interface::Delivery {
@@ -55,7 +55,9 @@ PX_View_Interface::PX_View_Interface() {
     PX_STD::print("CONNECTIONS_PER_PARAMETER: %d", CONNECTIONS_PER_PARAMETER);
 }
 
-PX_View_Interface::~PX_View_Interface() = default;
+PX_View_Interface::~PX_View_Interface() {
+    delete presetLists; // and with it every list after it
+}
 
 //--- parameter provider ------------------------------------------------------------------------
 

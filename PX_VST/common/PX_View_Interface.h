@@ -13,9 +13,17 @@
 // destroy after the view manager is gone. The bridge owns its tables; it never owns the view
 // manager, the controls or the ports it holds.
 //
+// The bridge also holds the editor's preset libraries (PX_View_Interface_Presets.cpp): one
+// ModulePresetList per purpose (the plug-in's own presets "Presets", the presets of one module,
+// the tuning files of a parameter), found by list name; it scans their folders, steps through
+// their presets, loads preset files of every kind it knows (native text, ".fxp", ".nksf",
+// ".vstpreset", tuning files) and saves the current state. Preset files are user data: a save
+// replaces a file only through a complete temporary file, so a failed save keeps the old one.
+//
 // Threads: the host's user-interface thread only. The core is reached through its parameter
 // provider, whose operations take no lock of the core; the poll takes the InterCom lock only while
-// it copies the queued messages out. Nothing here runs on or waits for the audio thread.
+// it copies the queued messages out. Nothing here runs on or waits for the audio thread. The
+// preset lock (recursive) keeps a scan of the current folder apart from a load or a step.
 // Failures (missing parameters, indexes out of range from a skin) are logged and answered with no
 // effect; nothing is thrown.
 #pragma once
@@ -25,10 +33,16 @@
 #include "PlexarFrame/PX_InterComEditorSide.h"
 
 #include <cstdint>
+#include <mutex>
+#include <string>
 #include <vector>
 
 class PX_AudioMan;
+class PX_FileObject;
 class ControllerAssignmetChunk;
+class ModulePresetList;
+class PresetFolder;
+class PresetListItem;
 struct PX_ModuleNameRow;
 struct PX_PluginInfo;
 
@@ -53,6 +67,17 @@ public:
     static constexpr int32_t kSaveFormatNative = 1;
     static constexpr int32_t kSaveFormatNKS = 3;
     static constexpr int32_t kSaveFormatRackPatch = 45;
+    // Object-tree messages of the preset operations: a preset was loaded, the folder's files
+    // changed (both with the list name), and the question whether junk presets are stepped through.
+    static constexpr int32_t kMessagePresetLoaded = 61;
+    static constexpr int32_t kMessagePresetFilesChanged = 62;
+    static constexpr int32_t kMessageIncludeJunk = 98;
+    // The list of the plug-in's own presets.
+    static constexpr const char* kPresetsListName = "Presets";
+    // Preset files above this size are not read.
+    static constexpr int64_t kMaxPresetFileSize = 16 * 1024 * 1024;
+    // Display paths of preset folders: 254 characters and a terminator.
+    static constexpr int32_t kFolderPathSize = 255;
 
     // Logs "CONNECTIONS_PER_PARAMETER: 8".
     PX_View_Interface();
@@ -152,8 +177,6 @@ public:
     // changes.
     virtual void setParameterLock(ParameterInfo* info, bool lock);
     virtual bool isStructuralParameter(const ParameterInfo* info);
-    // The current preset's suffix; none without a preset list (the preset operations add them).
-    virtual const char* getCurrentPresetSuffix(const char*) { return nullptr; }
 
     //--- meta parameters -------------------------------------------------------------------------
     // The number of meta parameters; resets the name cursor.
@@ -175,9 +198,103 @@ public:
     virtual int32_t getSaveFormat() { return saveFormat; }
     virtual void clearViewManList(int32_t argument);
 
+    //--- preset lists (PX_View_Interface_Presets.cpp) ---------------------------------------------
+    // Every operation taking a list name finds its list through getModulePresetList: the name (or
+    // module path) cut by cutModulePath; null finds the first list. Without a list it does nothing.
+    //
+    // The list name of a module path, in a buffer of the bridge (valid until the next call): cut
+    // at the first '/', trailing characters below 'A' dropped while more than three remain ("Osc1"
+    // and "Osc2" are "Osc"), "Amp Envelope" and "Mod Envelope" both "Envelope"; 31 characters.
+    const char* cutModulePath(const char* modulePath);
+    // "<root name>/<folder>/..." down to the folder, cut to capacity - 1 (at most 254) characters.
+    void buildFolderPath(const PresetFolder* folder, char* text, int32_t capacity);
+    // Creates the list of that module path with the filter selector (2 module presets, 4 tuning
+    // files, 0 and 1 the plug-in's presets) unless it exists, and scans its folders.
+    virtual void openModulePresetList(const char* modulePath, int32_t selector);
+    // The tuning list "<module long name> Tuning" of the parameter, feeding it; "not applicable"
+    // when no list can be made.
+    virtual const char* openTuningPresetList(const ParameterInfo* info);
+    virtual ModulePresetList* getModulePresetList(const char* listName);
+    virtual PresetFolder* getPresetRootFolder(const char* listName);
+    virtual PresetFolder* getCurrentPresetFolder(const char* listName);
+    // Makes the folder (null: the root) current, scans its files and broadcasts message 62.
+    virtual void setCurrentPresetFolder(PresetFolder* folder, const char* listName);
+    virtual void refreshPresetFolder(const char* listName);
+    virtual PresetListItem* getFirstPreset(const char* listName);
+    virtual void setCurrentPreset(const char* name, const char* suffix, const char* listName);
+    virtual const char* getCurrentPresetName(const char* listName);
+    virtual const char* getCurrentPresetSuffix(const char* listName);
+    // The item of the current folder with that name and suffix (junk items included); a null
+    // suffix takes the first item of that name; else the last item of that name with another
+    // suffix, or null.
+    virtual PresetListItem* doesPresetExist(const char* name, const char* suffix, const char* listName);
+    // "PCore"/"PFile" (its stored size at most) into the buffer, without its extension unless
+    // keepExtension. Null (buffer untouched) without that parameter.
+    virtual char* getPresetnameFromState(char* buffer, int32_t capacity, bool keepExtension);
+    // Writes the first list's folder path to "PFold" and "<name>.<suffix>" to "PFile".
+    virtual void sendPresetNameToAudioMan(const char* name);
+    virtual void updatePresetName();
+    // A host or the core changed the preset: the editor shows the new name. Every bridge says how.
+    virtual void nativePresetChanged(const char*) {}
+    virtual void presentPresetChanged();
+    // Step to the next or previous preset across the folders (junk passed over unless a control
+    // answers message 98 with true), with an undo step, and load it.
+    virtual void goNextPreset(const char* listName);
+    virtual void goPreviousPreset(const char* listName);
+    virtual void rescanModulePresets(const char* listName);
+    virtual void createPresetFolder(const char* folderName, const char* listName);
+    virtual void scanPresetFolders(const char* listName);
+    virtual void scanPresetFiles(const char* listName);
+    // Loads the item's file into the core by its extension ("tun", "pxt", "fxp", "nksf",
+    // "vstpreset"; others are listed but not loaded). A file that cannot be read, is above
+    // kMaxPresetFileSize or is malformed is logged and changes nothing.
+    virtual void loadPreset(PresetListItem* item, const char* listName, bool quiet);
+    // Saves the current state under the name (characters no file name may hold become '_') in
+    // the list's current folder, in the list's form: native text, tuning, NKS, the host's own
+    // data or a rack patch. An existing preset is replaced only when overwrite is set or the view
+    // manager's "Preset exists" question says so (optionally after a ".bak<n>" copy).
+    virtual void savePreset(const char* name, const char* listName, bool overwrite, bool quiet);
+    virtual void saveModulePreset(const char* name, bool overwrite);
+    // Opens the folder of the file in the desktop's file manager ("xdg-open <folder>").
+    virtual void revealFile(PX_FileObject* file);
+    // The rack-extension patch document; empty (logged) when a row's parameter is missing.
+    virtual std::string exportRackPatch();
+    // One property of a rack patch: the parameter (module and parameter short names) it holds.
+    struct RackPatchRow {
+        const char* module;
+        const char* parameter;
+        const char* property;
+    };
+    // The document of the rows up to the first with an empty module name.
+    std::string exportRackPatch(const RackPatchRow* rows);
+
+    //--- what the host bridges answer for the preset operations ---------------------------------
+    // The host's own preset data for the file (save format 0); empty in the base.
+    virtual std::vector<char> getHostPresetData(PX_FileObject*) { return {}; }
+    // The state text to save for the list (module lists select their module around it); empty
+    // in the base.
+    virtual std::vector<char> getStateInfo(const char*) { return {}; }
+    // Loads a state text (a preset of the list, from the item's file); nothing in the base.
+    virtual void setStateInfo(const char*, int32_t, const char*, PresetListItem*) {}
+    // The current preset list chain; null until the first list is opened.
+    ModulePresetList* getPresetLists() const { return presetLists; }
+
 protected:
+    // Starts the helper program argv[0] with the arguments (no shell); 0 when it started, else
+    // the error code. The base asks the platform; tests replace it.
+    virtual int32_t startProgram(const std::vector<std::string>& argv);
+    // The number of a parameter of "PCore"; -1 when it does not exist.
+    int32_t findCoreParameter(const char* parameter) { return findNumber("PCore", parameter); }
+    // Writes a text into a text parameter: its whole stored block, the text cut to fit.
+    void writeTextParameter(int32_t number, const char* text);
+    // The text stored in a text parameter, bounded by its stored size; empty when it has none.
+    std::string readTextParameter(int32_t number);
+
     // The host bridge's copy of the core's module records, each marked used.
     void copyModuleTable(PX_IParameterProvider& core);
+    const std::vector<PX_ModuleNameRow>& getModuleTable() const { return modules; }
+    // A value cut towards zero to an int; NaN gives 0 and the ends of the range hold.
+    static int32_t cutToInt(float value);
     // The published map: published number -> internal index (the host bridges fill it).
     std::vector<int32_t> publishedMap;
     char customExtension[16] = "pxt";
@@ -223,4 +340,32 @@ private:
     int32_t pagesOnParameter = -1;
     const char* interComSubject = nullptr;
     const char* interComBody = nullptr;
+
+    //--- preset lists ----------------------------------------------------------------------------
+    struct SaveTarget;
+    bool includeJunkPresets();
+    // Where a step starts: the junk answer, the list, its root, the current item (null when the
+    // current preset is not in the current folder) and the number of visible folders.
+    struct StepStart {
+        bool includeJunk = false;
+        ModulePresetList* list = nullptr;
+        PresetFolder* root = nullptr;
+        PresetListItem* item = nullptr;
+        int32_t folders = 0;
+    };
+    StepStart startStep(const char* listName, const char* operation);
+    // Makes the next (forward) or previous folder of the chain current, wrapping around.
+    void stepFolder(ModulePresetList* list, const char* listName, bool forward);
+    void stepToPreset(PresetListItem* item, const char* listName);
+    void loadPresetBytes(PresetListItem* item, const char* listName, bool quiet, const char* data,
+                         std::size_t size);
+    bool saveNKSPreset(const char* name, const char* listName);
+    void setSavingFlag(float value);
+    void broadcastListMessage(int32_t message, const char* listName);
+
+    static const RackPatchRow kRackPatchRows[];
+
+    ModulePresetList* presetLists = nullptr; // owned: the chain
+    std::recursive_mutex presetLock;
+    char cutPathBuffer[kTextSize] = {};
 };

@@ -1,0 +1,238 @@
+#include "PX_Base_View_Interface.h"
+
+#include "PX_Files/PX_FxpProgram.h"
+#include "PlexarFrame/PX_AudioMan.h"
+#include "PlexarFrame/PX_AudioObject.h"
+#include "PlexarFrame/PX_PluginInfo.h"
+#include "PlexarFrame/PX_STD.h"
+#include "Presets/ModulePresetList.h"
+#include "Presets/PresetFilters.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+constexpr uint32_t kModuleSelectorFlag = 0x10;
+} // namespace
+
+PX_Base_View_Interface::PX_Base_View_Interface() {
+    PX_STD::print("PX_Base_View_Interface::PX_Base_View_Interface()");
+    PX_STD::Sprintf(customExtension, "fxp");
+}
+
+PX_Base_View_Interface::~PX_Base_View_Interface() {
+    PX_STD::print("PX_Base_View_Interface::~PX_Base_View_Interface()");
+}
+
+//--- the own tables ----------------------------------------------------------------------------
+
+ParameterInfo* PX_Base_View_Interface::getParameterInfo(int32_t index, bool published) {
+    if (published) {
+        if (index < 0 || index >= static_cast<int32_t>(publishedMap.size())) return nullptr;
+        index = publishedMap[static_cast<std::size_t>(index)];
+    }
+    if (index < 0 || index >= static_cast<int32_t>(parameters.size())) return nullptr;
+    return &parameters[static_cast<std::size_t>(index)];
+}
+
+int32_t PX_Base_View_Interface::getNumParameterGroups() {
+    return static_cast<int32_t>(getModuleTable().size());
+}
+
+PX_ModuleNameRow* PX_Base_View_Interface::getParameterGroup(int32_t i) {
+    const auto& modules = getModuleTable();
+    if (i < 0 || i >= static_cast<int32_t>(modules.size())) return nullptr;
+    return const_cast<PX_ModuleNameRow*>(&modules[static_cast<std::size_t>(i)]);
+}
+
+void PX_Base_View_Interface::initialize(PX_ViewManBase* viewManager) {
+    PX_AudioMan* core = getAudioMan();
+    parameters.clear();
+    publishedMap.clear();
+    int32_t published = 0;
+    const ParameterInfo* moduleSelector = nullptr;
+    if (core) {
+        copyModuleTable(*core);
+        const int32_t count = core->getNumParameters(false);
+        parameters.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
+        for (int32_t i = 0; i < count; ++i) {
+            const ParameterInfo* info = core->getParameterInfo(i, false);
+            parameters.push_back(info ? *info : ParameterInfo());
+        }
+        for (const ParameterInfo& info : parameters) {
+            if (info.flags & PX_ParamFlag::Published) ++published;
+            if (info.getKind() == k_integer && (info.flags & kModuleSelectorFlag)) moduleSelector = &info;
+        }
+    }
+    PX_View_Interface::initialize(viewManager);
+
+    if (published > 0) {
+        publishedMap.assign(static_cast<std::size_t>(published), -1);
+        for (std::size_t i = 0; i < parameters.size(); ++i) {
+            const ParameterInfo& info = parameters[i];
+            if (info.getKind() == k_complex || !(info.flags & PX_ParamFlag::Published)) continue;
+            // The numbers come from a file the user may edit: one outside the map is left out.
+            if (info.publishedIndex < 0 || info.publishedIndex >= published) {
+                PX_STD::print("PX_Base_View_Interface: published number %d of %s is outside the %d published "
+                              "parameters",
+                              info.publishedIndex, info.shortName, published);
+                continue;
+            }
+            publishedMap[static_cast<std::size_t>(info.publishedIndex)] = static_cast<int32_t>(i);
+        }
+    }
+    if (moduleSelector) buildModuleNameTable(moduleSelector);
+    if (viewManager) viewManager->presetNameChanged();
+}
+
+//--- values ------------------------------------------------------------------------------------
+
+void PX_Base_View_Interface::view_setParameter(int32_t index, const float* value) {
+    const ParameterInfo* info = getParameterInfo(index, false);
+    PX_AudioMan* core = getAudioMan();
+    if (!info || !value) {
+        PX_STD::print("PX_Base_View_Interface::view_setParameter: no parameter %d or no value", index);
+        return;
+    }
+    if (core) {
+        if (info->getKind() == k_complex)
+            core->setComplexParameterValue(index, value, static_cast<int32_t>(info->maxValue));
+        else
+            core->setParameterValue(index, *value, false);
+    }
+    extern_setParameter(index, value, false);
+    if ((info->flags & PX_ParamFlag::DrivesOthers) && getViewMan()) getViewMan()->requestRefresh();
+}
+
+void PX_Base_View_Interface::getParameterText(int32_t index, const float* value, char* text,
+                                              int32_t capacity) {
+    const ParameterInfo* info = getParameterInfo(index, false);
+    if (!info || info->getKind() != k_integer || !text || capacity <= 0) {
+        PX_View_Interface::getParameterText(index, value, text, capacity);
+        return;
+    }
+    if (!value) value = getParameterValueAddress(index);
+    if (!value) {
+        PX_STD::Sprintf(text, capacity, "void");
+        return;
+    }
+    const int32_t whole = cutToInt(*value);
+    const char* const* names = nullptr;
+    PX_AudioMan* core = getAudioMan();
+    const int32_t count = core ? core->getValueStrings(index, &names, false) : 0;
+    const int32_t position = whole - cutToInt(info->minValue);
+    if (names && position >= 0 && position < count && names[position])
+        PX_STD::StrncpyWhole(text, names[position], capacity);
+    else
+        PX_STD::Sprintf(text, capacity, "%d", whole);
+}
+
+const float* PX_Base_View_Interface::getParameterValueAddress(int32_t index) {
+    const ParameterInfo* info = getParameterInfo(index, false);
+    PX_AudioMan* core = getAudioMan();
+    if (!info || !core) return nullptr;
+    if (info->getKind() == k_complex) return static_cast<const float*>(core->getComplexParameterData(index));
+    valueHolder = core->getParameterValue(index, false);
+    return &valueHolder;
+}
+
+void PX_Base_View_Interface::getPluginInfo(PX_PluginInfo* destination) {
+    PX_AudioMan* core = getAudioMan();
+    if (destination && core && core->getPluginInfo()) *destination = *core->getPluginInfo();
+}
+
+//--- presets and state -------------------------------------------------------------------------
+
+void PX_Base_View_Interface::nativePresetChanged(const char* name) {
+    std::printf("PX_Base_View_Interface::nativePresetChanged( %s )\n", name ? name : "");
+    if (PX_ViewManBase* viewManager = getViewMan()) {
+        viewManager->requestRefresh();
+        viewManager->presetNameChanged();
+    }
+}
+
+void PX_Base_View_Interface::presentPresetChanged() {
+    PX_STD::print("PX_Base_View_Interface::presentPresetChanged()");
+    const char* current = getCurrentPresetName(nullptr);
+    if (ignorePresetNotification) {
+        ignorePresetNotification = false;
+        PX_STD::print("ignorePresetNotification true");
+    } else {
+        const std::string name = current && std::strcmp(current, "...") != 0 ? current
+                                 : current                                   ? "initialize"
+                                                                             : "";
+        setCurrentPreset(name.c_str(), customExtension, nullptr);
+        // The file name the state carries: "PFile" copied with its stored size at most.
+        std::string stored = readTextParameter(findCoreParameter("PFile"));
+        if (stored == "...") stored = "initialize";
+        PX_STD::print("presentPresetChanged saved in state is %s", stored.c_str());
+        if (stored.size() > 4) {
+            const std::size_t dot = stored.find('.');
+            if (dot != std::string::npos) {
+                const std::string extension = stored.substr(dot + 1);
+                stored.resize(dot);
+                if (stored == name) setCurrentPreset(name.c_str(), extension.c_str(), nullptr);
+            }
+        }
+    }
+    PX_View_Interface::presentPresetChanged();
+    if (PX_ViewManBase* viewManager = getViewMan()) {
+        viewManager->requestRefresh();
+        viewManager->presetNameChanged();
+    }
+}
+
+std::vector<char> PX_Base_View_Interface::takeCoreState() {
+    PX_AudioMan* core = getAudioMan();
+    int32_t length = 1000;
+    const char* text = core ? core->getStateInfo(&length, 0, nullptr) : nullptr;
+    if (!text || length <= 0) return {};
+    return std::vector<char>(text, text + length);
+}
+
+std::vector<char> PX_Base_View_Interface::getHostPresetData(PX_FileObject*) {
+    const std::vector<char> state = takeCoreState();
+    PX_AudioMan* core = getAudioMan();
+    if (state.empty() || !core) return {};
+    const std::vector<uint8_t> program =
+        PX_FxpProgram::write(state.data(), state.size(), core->getPluginID(), core->getNumParameters(true),
+                             getCurrentPresetName(nullptr));
+    return std::vector<char>(program.begin(), program.end());
+}
+
+void PX_Base_View_Interface::selectModuleForState(float moduleId, const char* moduleName) {
+    const ParameterInfo* selector = findParameter("PCore", "SelMod");
+    if (!selector) {
+        std::printf("findParameter ( PCore, SelMod ) FAILED\n");
+        return;
+    }
+    if (moduleName) std::printf("setting ModuleSelect %f - %s\n", moduleId, moduleName);
+    view_setParameter(selector->ParamID, &moduleId);
+}
+
+bool PX_Base_View_Interface::selectListModule(const char* listName) {
+    ModulePresetList* list = listName ? getModulePresetList(listName) : nullptr;
+    if (!list || list->getSelector() != kPresetSelectorNative) return false;
+    if (const PX_ModuleNameRow* module = findParameterGroupByName(list->getPresetFolderName()))
+        selectModuleForState(static_cast<float>(module->moduleIndex), list->getPresetFolderName());
+    else
+        std::printf("getStateInfo Module not found: %s/n", list->getPresetFolderName());
+    return true;
+}
+
+void PX_Base_View_Interface::releaseListModule(bool moduleList) {
+    if (moduleList) selectModuleForState(0.0f, nullptr);
+}
+
+std::vector<char> PX_Base_View_Interface::getStateInfo(const char* listName) {
+    const bool moduleList = selectListModule(listName);
+    std::vector<char> state = takeCoreState();
+    releaseListModule(moduleList);
+    return state;
+}
+
+void PX_Base_View_Interface::externSetPresetName(const char* name) {
+    setCurrentPreset(name, "fxp", nullptr);
+    if (PX_ViewManBase* viewManager = getViewMan()) viewManager->presetNameChanged();
+    PX_STD::print("externSetPresetName");
+}
