@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace FuzzSupport {
@@ -25,6 +26,13 @@ inline void check(bool holds, const char* target, const char* what) {
 // The input as a zero-terminated text (bytes behind a zero stay in it).
 inline std::string textOf(const uint8_t* data, size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// The index-th float of the input read as 4-byte floats; 0 beyond its end.
+inline float floatAt(const uint8_t* data, size_t size, size_t index) {
+    float v = 0.0f;
+    if ((index + 1) * 4 <= size) std::memcpy(&v, data + index * 4, 4);
+    return v;
 }
 
 using TargetFunction = int (*)(const uint8_t* data, size_t size);

@@ -11,12 +11,6 @@
 
 namespace {
 constexpr const char* kName = "agg_drawing";
-
-float floatAt(const uint8_t* data, size_t size, size_t index) {
-    float v = 0.0f;
-    if ((index + 1) * 4 <= size) std::memcpy(&v, data + index * 4, 4);
-    return v;
-}
 } // namespace
 
 PX_FUZZ_TARGET(agg_drawing) {
@@ -30,7 +24,7 @@ PX_FUZZ_TARGET(agg_drawing) {
         g->setPixelMap(std::move(map));
         return g;
     }();
-    auto f = [&](size_t index) { return floatAt(data, size, index); };
+    auto f = [&](size_t index) { return FuzzSupport::floatAt(data, size, index); };
     auto rect = [&](size_t index) { return PX_Rect{f(index), f(index + 1), f(index + 2), f(index + 3)}; };
     try {
         context->setScale(f(0), 0, 0);

@@ -12,12 +12,6 @@
 
 namespace {
 constexpr const char* kName = "polygon";
-
-float floatAt(const uint8_t* data, size_t size, size_t index) {
-    float v = 0.0f;
-    if ((index + 1) * 4 <= size) std::memcpy(&v, data + index * 4, 4);
-    return v;
-}
 } // namespace
 
 PX_FUZZ_TARGET(polygon) {
@@ -28,12 +22,12 @@ PX_FUZZ_TARGET(polygon) {
         c->setPaintColour(0.2f, 0.4f, 0.9f, 0.8f);
         return c;
     }();
-    context->setScale(floatAt(data, size, 0), 48, 40);
-    context->setOrigin(floatAt(data, size, 1), floatAt(data, size, 2));
-    const float width = floatAt(data, size, 3);
+    context->setScale(FuzzSupport::floatAt(data, size, 0), 48, 40);
+    context->setOrigin(FuzzSupport::floatAt(data, size, 1), FuzzSupport::floatAt(data, size, 2));
+    const float width = FuzzSupport::floatAt(data, size, 3);
     std::vector<PX_Point> points;
     for (size_t i = 4; (i + 2) * 4 <= size; i += 2)
-        points.push_back({floatAt(data, size, i), floatAt(data, size, i + 1)});
+        points.push_back({FuzzSupport::floatAt(data, size, i), FuzzSupport::floatAt(data, size, i + 1)});
     const int32_t n = static_cast<int32_t>(points.size());
     try {
         context->clear();
