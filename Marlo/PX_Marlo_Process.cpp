@@ -101,10 +101,18 @@ void PX_Marlo::process(int32_t* startChunk, int32_t* numChunks, PX_ModuleRecord*
     const bool everyBlock = !bypass || isRef || mode == kModeFlange;
     if (everyBlock) state->blockValuesKnown = 0;
     bool valuesDue = everyBlock || parameterWordsMoved(*state, *params);
+    // The smoothers follow words among those and the manual flange position: once a step left
+    // every smoother as it was, steps towards the same words leave them so, and need not be taken.
+    const uint32_t manual = std::bit_cast<uint32_t>(PX_Relaxed::load(params->fmanual));
+    const bool smoothersRest =
+        !valuesDue && state->smoothersResting != 0 && manual == state->restingManualBits;
     const double tempo = PX_MarloBlock::hostTempo(pd->tempo);
     for (int32_t chunk = start; chunk < start + chunks; ++chunk) {
         // 9.
-        stepSmoothers(*state, *params);
+        if (!smoothersRest) {
+            state->smoothersResting = stepSmoothers(*state, *params) ? 1 : 0;
+            state->restingManualBits = manual;
+        }
 
         float* const base = pd->workBuffers + chunk * kGridFrames;
         float* const in[2] = {base + record->inChannel * kChannelFloats,
@@ -179,6 +187,11 @@ void PX_Marlo::reinitialise(PX_MarloState& state, PX_MarloParams& params, const 
     }
 }
 
-void PX_Marlo::stepSmoothers(PX_MarloState& state, const PX_MarloParams& params) {
-    for (int32_t i = 0; i < kNumSmoothers; ++i) state.smoothers[i].step(smoothedValue(params, i));
+bool PX_Marlo::stepSmoothers(PX_MarloState& state, const PX_MarloParams& params) {
+    uint32_t moved = 0;
+    for (int32_t i = 0; i < kNumSmoothers; ++i) {
+        const uint32_t before = std::bit_cast<uint32_t>(state.smoothers[i].state);
+        moved |= before ^ std::bit_cast<uint32_t>(state.smoothers[i].step(smoothedValue(params, i)));
+    }
+    return moved == 0;
 }
