@@ -132,12 +132,15 @@ bool PX_Marlo::parameterWordsMoved(PX_MarloState& state, const PX_MarloParams& p
     const float* floats = &params.ingain;
     const int32_t* integers = &params.bypass;
     bool moved = state.blockValuesKnown == 0;
-    for (int32_t i = 0; i < PX_MarloState::kBlockParamWords; ++i) {
-        const uint32_t bits = i < 39 ? std::bit_cast<uint32_t>(PX_Relaxed::load(floats[i]))
-                                     : static_cast<uint32_t>(PX_Relaxed::load(integers[i - 39]));
-        moved |= bits != state.blockParamBits[i];
+    // Nearly always the same words: a word is written only when it moved.
+    const auto note = [&state, &moved](int32_t i, uint32_t bits) {
+        if (bits == state.blockParamBits[i]) return;
         state.blockParamBits[i] = bits;
-    }
+        moved = true;
+    };
+    for (int32_t i = 0; i < 39; ++i) note(i, std::bit_cast<uint32_t>(PX_Relaxed::load(floats[i])));
+    for (int32_t i = 39; i < PX_MarloState::kBlockParamWords; ++i)
+        note(i, static_cast<uint32_t>(PX_Relaxed::load(integers[i - 39])));
     state.blockValuesKnown = 1;
     return moved;
 }
