@@ -141,8 +141,9 @@ public:
     // smoothers put on their parameters' values with their cut-offs at the block rate, and the
     // flanger, limiter and RMS one-poles.
     static void reinitialise(PX_MarloState& state, PX_MarloParams& params, const PX_MarloRates& rates);
-    // One step of each of the 25 smoothers towards its parameter's current value.
-    static void stepSmoothers(PX_MarloState& state, const PX_MarloParams& params);
+    // One step of each of the 25 smoothers towards its parameter's current value; whether every
+    // smoother kept its word (it rests: further steps towards the same values keep it too).
+    static bool stepSmoothers(PX_MarloState& state, const PX_MarloParams& params);
     // The value a smoother follows, read from the value block.
     static float smoothedValue(const PX_MarloParams& params, int32_t smoother);
 

@@ -315,6 +315,25 @@ struct FollowerPair {
         const vf released = (value - x) * release + x;
         value = _mm_or_ps(_mm_and_ps(rising, x), _mm_andnot_ps(rising, released));
     }
+    // Whether each lane's attack coefficient is at most its release coefficient, and the release
+    // coefficient not negative (neither a NaN): the steps below then give step's and stepInstant's
+    // words. With d = value - x, (d × c) + x rounds monotonically in c, so below the value
+    // (d ≥ 0) the release's result is the larger, above it (d < 0) the attack's, and x itself
+    // is the larger above it for the release; the larger of two words of the same number are the
+    // same word here, as a zero can only be +0 (x is a magnitude). A NaN anywhere stays the
+    // chosen NaN: maxps answers its second operand then. The comparison leaves the chain from
+    // one value to the next, which is the loop's whole cost.
+    bool ordered() const {
+        const vf ranked = _mm_and_ps(_mm_cmple_ps(attack, release), _mm_cmpge_ps(release, _mm_setzero_ps()));
+        return _mm_movemask_ps(ranked) == 0xf;
+    }
+    // step for ordered coefficients and x not negative.
+    void stepOrdered(vf x) {
+        const vf d = value - x;
+        value = _mm_max_ps(d * attack + x, d * release + x);
+    }
+    // stepInstant for ordered coefficients and x not negative.
+    void stepInstantOrdered(vf x) { value = _mm_max_ps(x, (value - x) * release + x); }
     void store(EnvelopeFollower& left, EnvelopeFollower& right) const {
         left.value = value[0];
         right.value = value[1];

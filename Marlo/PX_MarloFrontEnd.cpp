@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 using PX_MarloDsp::kRest;
 
@@ -194,14 +195,28 @@ void processBypassed(PX_MarloState& state, const PX_MarloParams& params, const f
     // The meters stepped per sample decay per sample.
     FollowerPair clips(state.meters[kMeterOutClip], state.meters[kMeterFeedbackLimit]);
     const vf rest = splat(kRest);
-    for (int32_t s = 0; s < frames; ++s) {
-        state.work[2 * s] = left[s];
-        state.work[2 * s + 1] = right[s];
-        const vf x = pairOf(left[s], right[s]);
-        vu.step(absolute(rms ? rmsDetector.lowpass(x * x) : x));
-        peak.step(absolute(x * splat(0.71f)));
-        clips.stepInstant(rest);
-    }
+    const auto meter = [&](auto orderedSteps) {
+        for (int32_t s = 0; s < frames; ++s) {
+            state.work[2 * s] = left[s];
+            state.work[2 * s + 1] = right[s];
+            const vf x = pairOf(left[s], right[s]);
+            const vf level = absolute(rms ? rmsDetector.lowpass(x * x) : x);
+            const vf peakLevel = absolute(x * splat(0.71f));
+            if constexpr (decltype(orderedSteps)::value) {
+                vu.stepOrdered(level);
+                peak.stepOrdered(peakLevel);
+                clips.stepInstantOrdered(rest);
+            } else {
+                vu.step(level);
+                peak.step(peakLevel);
+                clips.stepInstant(rest);
+            }
+        }
+    };
+    if (vu.ordered() && peak.ordered() && clips.ordered())
+        meter(std::true_type{});
+    else
+        meter(std::false_type{});
     vu.store(state.meters[kMeterVu1], state.meters[kMeterVu2]);
     peak.store(state.meters[kMeterPeak1], state.meters[kMeterPeak2]);
     if (rms) rmsDetector.store(state.rmsDetector);

@@ -63,6 +63,7 @@ void PX_MarloState::prepare() {
     bypassBlink.value = kRest;
     lastMode = -1;
     blockValuesKnown = 0;
+    smoothersResting = 0;
     prepared = 1;
     reinitRequest = 0;
     tapeResetDone = 1;

@@ -145,6 +145,10 @@ struct PX_MarloState {
     static constexpr int kBlockParamWords = 56;
     uint32_t blockParamBits[kBlockParamWords];
     uint8_t blockValuesKnown;
+    // The last step of the smoothers left every one of them as it was (`prepare` sets it to 0),
+    // and the manual flange position's bits it stepped towards.
+    uint8_t smoothersResting;
+    uint32_t restingManualBits;
 
     //--- rates: any thread, realtime-safe -----------------------------------------------------
     // 8 for host rates up to 48000 Hz, 4 up to 96000 Hz, 2 above (and for a rate that is not a

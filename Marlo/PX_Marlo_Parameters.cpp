@@ -231,6 +231,20 @@ constexpr int32_t kSmoothed[kNumSmoothers] = {
     54, 56, 57, 78, 68, 81,    // feedbk, fbhp, fblp, fmanual, cm_mix, azimuth
 };
 
+// A bypassed block steps its smoothers only when the words it compares, or the manual flange
+// position, moved: every other smoothed parameter must be one of those words.
+constexpr bool smoothedAmongBlockWords() {
+    constexpr int32_t kWordsEnd = PX_MarloState::kBlockParamWords * static_cast<int32_t>(sizeof(float));
+    for (const int32_t parameter : kSmoothed) {
+        const int32_t offset = kOffsets[parameter];
+        if (offset != static_cast<int32_t>(offsetof(PX_MarloParams, fmanual)) &&
+            (offset < 0 || offset >= kWordsEnd))
+            return false;
+    }
+    return true;
+}
+static_assert(smoothedAmongBlockWords(), "a smoothed parameter lies outside the compared words");
+
 } // namespace
 
 const ParameterInfo* PX_Marlo::getParameterInfo(int32_t index) {

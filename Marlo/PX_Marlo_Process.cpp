@@ -101,10 +101,18 @@ void PX_Marlo::process(int32_t* startChunk, int32_t* numChunks, PX_ModuleRecord*
     const bool everyBlock = !bypass || isRef || mode == kModeFlange;
     if (everyBlock) state->blockValuesKnown = 0;
     bool valuesDue = everyBlock || parameterWordsMoved(*state, *params);
+    // The smoothers follow words among those and the manual flange position: once a step left
+    // every smoother as it was, steps towards the same words leave them so, and need not be taken.
+    const uint32_t manual = std::bit_cast<uint32_t>(PX_Relaxed::load(params->fmanual));
+    const bool smoothersRest =
+        !valuesDue && state->smoothersResting != 0 && manual == state->restingManualBits;
     const double tempo = PX_MarloBlock::hostTempo(pd->tempo);
     for (int32_t chunk = start; chunk < start + chunks; ++chunk) {
         // 9.
-        stepSmoothers(*state, *params);
+        if (!smoothersRest) {
+            state->smoothersResting = stepSmoothers(*state, *params) ? 1 : 0;
+            state->restingManualBits = manual;
+        }
 
         float* const base = pd->workBuffers + chunk * kGridFrames;
         float* const in[2] = {base + record->inChannel * kChannelFloats,
@@ -124,12 +132,15 @@ bool PX_Marlo::parameterWordsMoved(PX_MarloState& state, const PX_MarloParams& p
     const float* floats = &params.ingain;
     const int32_t* integers = &params.bypass;
     bool moved = state.blockValuesKnown == 0;
-    for (int32_t i = 0; i < PX_MarloState::kBlockParamWords; ++i) {
-        const uint32_t bits = i < 39 ? std::bit_cast<uint32_t>(PX_Relaxed::load(floats[i]))
-                                     : static_cast<uint32_t>(PX_Relaxed::load(integers[i - 39]));
-        moved |= bits != state.blockParamBits[i];
+    // Nearly always the same words: a word is written only when it moved.
+    const auto note = [&state, &moved](int32_t i, uint32_t bits) {
+        if (bits == state.blockParamBits[i]) return;
         state.blockParamBits[i] = bits;
-    }
+        moved = true;
+    };
+    for (int32_t i = 0; i < 39; ++i) note(i, std::bit_cast<uint32_t>(PX_Relaxed::load(floats[i])));
+    for (int32_t i = 39; i < PX_MarloState::kBlockParamWords; ++i)
+        note(i, static_cast<uint32_t>(PX_Relaxed::load(integers[i - 39])));
     state.blockValuesKnown = 1;
     return moved;
 }
@@ -179,6 +190,11 @@ void PX_Marlo::reinitialise(PX_MarloState& state, PX_MarloParams& params, const 
     }
 }
 
-void PX_Marlo::stepSmoothers(PX_MarloState& state, const PX_MarloParams& params) {
-    for (int32_t i = 0; i < kNumSmoothers; ++i) state.smoothers[i].step(smoothedValue(params, i));
+bool PX_Marlo::stepSmoothers(PX_MarloState& state, const PX_MarloParams& params) {
+    uint32_t moved = 0;
+    for (int32_t i = 0; i < kNumSmoothers; ++i) {
+        const uint32_t before = std::bit_cast<uint32_t>(state.smoothers[i].state);
+        moved |= before ^ std::bit_cast<uint32_t>(state.smoothers[i].step(smoothedValue(params, i)));
+    }
+    return moved == 0;
 }

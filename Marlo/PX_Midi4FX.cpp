@@ -449,10 +449,14 @@ void PX_Midi4FX::slewAftertouch(PX_Midi4FXState* s, float* row, int32_t first, i
     float step = (target - s->currentAftertouch) / static_cast<float>(count);
     if (step > 0.0003f) step = 0.0003f;
     if (step < -0.0003f) step = -0.0003f;
+    // Held in a local: a row is no part of the state, and a store through it would otherwise
+    // make every step reload the value.
+    float value = s->currentAftertouch;
     for (int32_t i = 0; i < count; ++i) {
-        s->currentAftertouch += step;
-        if (row) row[first + i] = s->currentAftertouch;
+        value += step;
+        if (row) row[first + i] = value;
     }
+    s->currentAftertouch = value;
 }
 
 void PX_Midi4FX::renderChunks(int32_t start, int32_t c, PX_ModuleRecord* record, PX_ProcessDescription* pd) {
@@ -486,10 +490,12 @@ void PX_Midi4FX::renderChunks(int32_t start, int32_t c, PX_ModuleRecord* record,
     float* keyRow = modulationRow(pd, row0 + 1);
     float* velocityRow = modulationRow(pd, row0 + 2);
     float* pressureRow = modulationRow(pd, row0 + 3);
+    const float gate = s->gate;
+    const float velocity = s->velocity;
     for (int32_t i = 0; i < count; ++i) {
-        if (gateRow) gateRow[first + i] = s->gate;
+        if (gateRow) gateRow[first + i] = gate;
         if (keyRow) keyRow[first + i] = keys[i] + bend;
-        if (velocityRow) velocityRow[first + i] = s->velocity;
+        if (velocityRow) velocityRow[first + i] = velocity;
     }
     slewAftertouch(s, pressureRow, first, count);
 

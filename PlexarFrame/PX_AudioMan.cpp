@@ -298,8 +298,7 @@ void PX_AudioMan::buildProcessBlock() {
         layout.parameterBlockSize = static_cast<std::size_t>(parameterBytes);
     }
     const std::size_t size = PX_ProcessDescription::getBlockSize(layout);
-    processBlock = PX_CORE_MALLOC(size);
-    std::memset(processBlock, 0, size);
+    processBlock = PX_CORE_CALLOC(size);
     processBlockSize = static_cast<int32_t>(size);
 
     PX_ProcessDescription::Regions regions;

@@ -5,4 +5,6 @@
 #include "PX_STD.h"
 
 #define PX_CORE_MALLOC(size) PX_STD::Malloc((size), 16, "PlexarFrame/PX_AudioManager", __LINE__)
+// Zeroed: large blocks come as fresh pages that nothing writes until they are used.
+#define PX_CORE_CALLOC(size) PX_STD::Calloc((size), 16, "PlexarFrame/PX_AudioManager", __LINE__)
 #define PX_CORE_FREE(pointer) PX_STD::Free((pointer), "PlexarFrame/PX_AudioManager", __LINE__)

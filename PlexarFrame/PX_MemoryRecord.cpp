@@ -17,7 +17,9 @@ void PX_MemoryRecord::add(void* pointer) {
     for (int i = 0; i < kSlots; ++i) {
         index = index == kSlots - 1 ? 0 : index + 1;
         void* expected = nullptr;
-        if (slots_[index].compare_exchange_strong(expected, pointer, std::memory_order_relaxed)) {
+        // A plain look first: the exchange locks the bus, and most slots it passes are taken.
+        if (slots_[index].load(std::memory_order_relaxed) == nullptr &&
+            slots_[index].compare_exchange_strong(expected, pointer, std::memory_order_relaxed)) {
             ringIndex_.store(index, std::memory_order_relaxed);
             liveCount_.fetch_add(1, std::memory_order_relaxed);
             return;
@@ -34,7 +36,8 @@ void PX_MemoryRecord::remove(void* pointer, const char* file) {
     int index = ringIndex_.load(std::memory_order_relaxed);
     for (int i = 0; i < kSlots; ++i) {
         void* expected = pointer;
-        if (slots_[index].compare_exchange_strong(expected, nullptr, std::memory_order_relaxed)) {
+        if (slots_[index].load(std::memory_order_relaxed) == pointer &&
+            slots_[index].compare_exchange_strong(expected, nullptr, std::memory_order_relaxed)) {
             ringIndex_.store(index, std::memory_order_relaxed);
             liveCount_.fetch_sub(1, std::memory_order_relaxed);
             return;

@@ -285,8 +285,10 @@ void PX_ParaMan::processStore(ParamStore* s) {
     if (load(s->immediate)) save(s->immediate, 0);
     int32_t noted = 0;
 
-    // A state restore ends every running ramp at its target.
-    if (std::atomic_ref<int32_t>(s->cancelSmoothing).exchange(0, std::memory_order_acq_rel)) {
+    // A state restore ends every running ramp at its target. The words below are looked at before
+    // they are exchanged: an exchange locks the bus, and they are nearly always 0.
+    if (load(s->cancelSmoothing) != 0 &&
+        std::atomic_ref<int32_t>(s->cancelSmoothing).exchange(0, std::memory_order_acq_rel)) {
         while (s->queueLength > 0) {
             const int32_t slot = s->queue[0];
             const int32_t n = s->slots[slot].parameter;
@@ -298,6 +300,7 @@ void PX_ParaMan::processStore(ParamStore* s) {
 
     // Changes handed over since the last block.
     for (int32_t w = 0; w < s->pendingWords; ++w) {
+        if (load(s->pendingBits[w]) == 0) continue;
         uint64_t bits = std::atomic_ref<uint64_t>(s->pendingBits[w]).exchange(0, std::memory_order_acq_rel);
         while (bits) {
             const int32_t slot = w * 64 + std::countr_zero(bits);

@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -131,24 +132,44 @@ BOOST_AUTO_TEST_CASE(renders_the_same_bits_as_always) {
     }
 }
 
-// A bypass in the middle of a render, with parameters moved while it lasts (the tape type there and
-// back, the headroom and the input gain, the manual flange, the speed, the mode), then the tape
-// again: the bits are those of the same render with the 0 VU reference (a meter's word, which
-// no sample depends on) moved at every bypassed block, which makes the tape work out its block
-// values at every one of them.
+// A bypass in the middle of a render, with parameters moved while it lasts, then the tape again:
+// the bits are those of the same render with the 0 VU reference (a meter's word, which no sample
+// depends on) moved at every bypassed block, which makes the tape work out its block values and
+// step its smoothers at every one of them. Twice bypassed with moves of the tape type there and
+// back, the headroom and the input gain, the manual flange, the speed, the mode; and bypassed with
+// the smoothers at rest, the manual flange position moved alone in Studio mode (the smoothers must
+// follow it), then Flange mode, which plays on after the bypass.
 BOOST_AUTO_TEST_CASE(a_bypass_with_moves_in_it_renders_as_if_every_block_worked_its_values_out) {
-    const std::vector<Move> moves = {
-        {10, "bypass", 1.0f}, {12, "tptype", 0.0f},  {14, "cheadr", 6.0f},  {15, "tptype", 1.0f},
-        {16, "ingain", 6.0f}, {18, "fmanual", 0.7f}, {20, "speed", 7.5f},   {22, "bypass", 0.0f},
-        {30, "bypass", 1.0f}, {31, "mode", 1.0f},    {33, "feedbk", 50.0f}, {35, "bypass", 0.0f},
+    const std::vector<std::vector<Move>> renders = {
+        {
+            {10, "bypass", 1.0f},
+            {12, "tptype", 0.0f},
+            {14, "cheadr", 6.0f},
+            {15, "tptype", 1.0f},
+            {16, "ingain", 6.0f},
+            {18, "fmanual", 0.7f},
+            {20, "speed", 7.5f},
+            {22, "bypass", 0.0f},
+            {30, "bypass", 1.0f},
+            {31, "mode", 1.0f},
+            {33, "feedbk", 50.0f},
+            {35, "bypass", 0.0f},
+        },
+        {{2, "bypass", 1.0f}, {4, "fmanual", 0.2f}, {8, "mode", 2.0f}, {12, "bypass", 0.0f}},
     };
-    std::vector<Move> everyBlock = moves;
-    for (int32_t b = 10; b < 36; ++b)
-        if (b < 22 || b >= 30) everyBlock.push_back({b, "vuref", b % 2 ? -11.0f : -12.0f});
-    const Setting studio = {"Studio, bypassed twice", 48000.0, {}, 0};
-    const uint64_t skipping = render(studio, moves);
-    BOOST_TEST(skipping == render(studio, everyBlock));
-    BOOST_TEST(skipping != render(studio, {})); // the moves are heard
+    const Setting studio = {"Studio, bypassed", 48000.0, {}, 0};
+    for (const std::vector<Move>& moves : renders) {
+        std::vector<Move> everyBlock = moves;
+        bool bypassed = false;
+        for (int32_t b = 0; b < 46; ++b) {
+            for (const Move& move : moves)
+                if (move.block == b && std::string(move.shortName) == "bypass") bypassed = move.value != 0.0f;
+            if (bypassed) everyBlock.push_back({b, "vuref", b % 2 ? -11.0f : -12.0f});
+        }
+        const uint64_t skipping = render(studio, moves);
+        BOOST_TEST(skipping == render(studio, everyBlock));
+        BOOST_TEST(skipping != render(studio, {})); // the moves are heard
+    }
 }
 
 BOOST_AUTO_TEST_SUITE_END()

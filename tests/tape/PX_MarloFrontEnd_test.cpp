@@ -4,8 +4,11 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 using PX_MarloDsp::dBToGain;
@@ -278,12 +281,15 @@ BOOST_AUTO_TEST_CASE(bypassed) {
 }
 
 // The bypassed meters, held in vectors over the block, step word for word as the followers do one
-// sample at a time: VU (on |x|, or in RMS mode on the detector of x²), peak, the two clip meters.
+// sample at a time: VU (on |x|, or in RMS mode on the detector of x²), peak, the two clip meters;
+// with the usual coefficients (attack at most release) and with a meter whose attack is the slower.
 BOOST_AUTO_TEST_CASE(bypassed_meters_match_the_followers_sample_by_sample) {
-    for (const int32_t rms : {0, 1}) {
+    for (const auto& [rms, slowAttack] : {std::pair{0, false}, {1, false}, {0, true}, {1, true}}) {
         Engine e(48000.0f);
         e.params.mvurms = rms;
         PX_MarloState& s = *e.state;
+        if (slowAttack) std::swap(s.meters[kMeterPeak2].attack, s.meters[kMeterPeak2].release);
+        BOOST_TEST(s.meters[kMeterPeak2].attack != s.meters[kMeterPeak2].release);
         s.meters[kMeterOutClip].value = 0.8f;
         s.meters[kMeterFeedbackLimit].value = 0.3f;
         s.meters[kMeterPeak2].value = 0.9f;
@@ -310,8 +316,9 @@ BOOST_AUTO_TEST_CASE(bypassed_meters_match_the_followers_sample_by_sample) {
             }
             for (const int m :
                  {kMeterVu1, kMeterVu2, kMeterPeak1, kMeterPeak2, kMeterOutClip, kMeterFeedbackLimit})
-                BOOST_TEST(s.meters[m].value == meters[static_cast<std::size_t>(m)].value,
-                           "rms " << rms << " meter " << m);
+                BOOST_TEST(std::bit_cast<uint32_t>(s.meters[m].value) ==
+                               std::bit_cast<uint32_t>(meters[static_cast<std::size_t>(m)].value),
+                           "rms " << rms << " slow attack " << slowAttack << " meter " << m);
             for (int ch = 0; ch < 2; ++ch) BOOST_TEST(s.rmsDetector[ch].state == detector[ch].state);
         }
     }

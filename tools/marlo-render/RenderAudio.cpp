@@ -3,17 +3,21 @@
 #include "RenderOutput.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int32_t kMaxChannels = 16;
-// Frames moved per call to libsndfile, whatever the host block: each call is a system call, and
-// a few large ones cost far less than many small ones.
+// Frames handed to libsndfile per write, whatever the host block: each is a system call, and a
+// few large ones cost far less than many small ones.
 constexpr int64_t kFileChunk = 16384;
 
 // The number after `label` in libsndfile's log of the file, -1 when the log has none.
@@ -45,33 +49,93 @@ int64_t promisedFrames(SNDFILE* file, const SF_INFO& info) {
     return frames > info.frames ? frames : -1;
 }
 
+// A regular file read through one large buffer on libsndfile's behalf: its reads are a few
+// kilobytes each, and each would otherwise be a system call.
+class BufferedFile {
+public:
+    explicit BufferedFile(int descriptor, int64_t size)
+        : fd(descriptor), length(size), buffer(new char[kReadBuffer]) {}
+    ~BufferedFile() { close(fd); }
+    BufferedFile(const BufferedFile&) = delete;
+    BufferedFile& operator=(const BufferedFile&) = delete;
+
+    static SF_VIRTUAL_IO calls() {
+        SF_VIRTUAL_IO io = {};
+        io.get_filelen = [](void* self) -> sf_count_t { return static_cast<BufferedFile*>(self)->length; };
+        io.seek = [](sf_count_t offset, int whence, void* self) {
+            return static_cast<BufferedFile*>(self)->seek(offset, whence);
+        };
+        io.read = [](void* to, sf_count_t count, void* self) {
+            return static_cast<BufferedFile*>(self)->read(static_cast<char*>(to), count);
+        };
+        io.write = [](const void*, sf_count_t, void*) -> sf_count_t { return 0; };
+        io.tell = [](void* self) -> sf_count_t { return static_cast<BufferedFile*>(self)->position; };
+        return io;
+    }
+
+private:
+    static constexpr std::size_t kReadBuffer = 256 * 1024;
+
+    sf_count_t seek(sf_count_t offset, int whence) {
+        const sf_count_t base = whence == SEEK_CUR ? position : whence == SEEK_END ? length : 0;
+        if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+        if (offset < -base) return -1;
+        position = base + offset;
+        return position;
+    }
+
+    sf_count_t read(char* to, sf_count_t count) {
+        sf_count_t done = 0;
+        while (done < count) {
+            if (position < start || position >= start + filled) {
+                // A position outside the buffer: fill it from there.
+                start = position;
+                filled = 0;
+                const ssize_t got = readAt(buffer.get(), kReadBuffer, start);
+                if (got <= 0) break;
+                filled = got;
+            }
+            const sf_count_t n = std::min(count - done, start + filled - position);
+            std::memcpy(to + done, buffer.get() + (position - start), static_cast<std::size_t>(n));
+            position += n;
+            done += n;
+        }
+        return done;
+    }
+
+    ssize_t readAt(char* to, std::size_t size, sf_count_t at) const {
+        for (;;) {
+            const ssize_t got = pread(fd, to, size, static_cast<off_t>(at));
+            if (got >= 0 || errno != EINTR) return got;
+        }
+    }
+
+    int fd;
+    sf_count_t length;
+    sf_count_t position = 0;
+    std::unique_ptr<char[]> buffer;   // not zeroed: only what a read filled is ever served
+    sf_count_t start = 0, filled = 0; // the file's bytes the buffer holds
+};
+
 class FileSource : public RenderSource {
 public:
-    FileSource(SNDFILE* opened, int32_t numChannels)
-        : file(opened), chunk(static_cast<std::size_t>(kFileChunk * numChannels)) {}
+    FileSource(SNDFILE* opened, std::unique_ptr<BufferedFile> through)
+        : file(opened), io(std::move(through)) {}
+    // libsndfile is done with the buffered file before it closes.
     ~FileSource() override { sf_close(file); }
     int64_t read(float* interleaved, int64_t count) override {
         int64_t done = 0;
-        while (done < count) {
-            if (next == filled) {
-                if (ended) break;
-                filled = std::max<sf_count_t>(0, sf_readf_float(file, chunk.data(), kFileChunk));
-                next = 0;
-                ended = filled < kFileChunk;
-                if (filled == 0) break;
-            }
-            const int64_t n = std::min<int64_t>(count - done, filled - next);
-            std::copy_n(chunk.data() + next * channels, n * channels, interleaved + done * channels);
-            next += n;
-            done += n;
+        while (done < count && !ended) {
+            const sf_count_t got = sf_readf_float(file, interleaved + done * channels, count - done);
+            if (got <= 0) ended = true;
+            done += std::max<sf_count_t>(got, 0);
         }
         return done;
     }
 
 private:
     SNDFILE* file;
-    std::vector<float> chunk;
-    int64_t next = 0, filled = 0;
+    std::unique_ptr<BufferedFile> io; // null when libsndfile reads the file itself
     bool ended = false;
 };
 
@@ -141,9 +205,34 @@ private:
 
 } // namespace
 
+namespace {
+// A regular file opened through BufferedFile; null (with nothing left open) when it is none, or
+// when libsndfile cannot take it so (it then opens it by its name, which may say more: a name's
+// ending settles some formats without a header).
+SNDFILE* openBuffered(const std::string& path, SF_INFO& info, std::unique_ptr<BufferedFile>& io) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st = {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    io = std::make_unique<BufferedFile>(fd, static_cast<int64_t>(st.st_size));
+    SF_VIRTUAL_IO calls = BufferedFile::calls();
+    SNDFILE* file = sf_open_virtual(&calls, SFM_READ, &info, io.get());
+    if (!file) {
+        io.reset();
+        info = SF_INFO{};
+    }
+    return file;
+}
+} // namespace
+
 std::unique_ptr<RenderSource> openAudioFile(const std::string& path, std::string& error) {
     SF_INFO info = {};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    std::unique_ptr<BufferedFile> io;
+    SNDFILE* file = openBuffered(path, info, io);
+    if (!file) file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) {
         error = "cannot read '" + path + "': " + sf_strerror(nullptr);
         return nullptr;
@@ -156,7 +245,7 @@ std::unique_ptr<RenderSource> openAudioFile(const std::string& path, std::string
         sf_close(file);
         return nullptr;
     }
-    auto source = std::make_unique<FileSource>(file, info.channels);
+    auto source = std::make_unique<FileSource>(file, std::move(io));
     source->channels = info.channels;
     source->sampleRate = info.samplerate;
     source->frames = info.frames;
@@ -194,23 +283,40 @@ bool RenderWavWriter::open(RenderOutputFile& output, int32_t channels, double sa
     }
     file = &output;
     frameSize = channels;
-    pending.clear();
-    pending.reserve(static_cast<std::size_t>(kFileChunk * channels));
+    pending.assign(static_cast<std::size_t>(kFileChunk * channels), 0.0f);
+    pendingFrames = 0;
     // Integer formats clip rather than wrap.
     sf_command(sound, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return true;
 }
 
+float* RenderWavWriter::room(int64_t frames, std::string& error) {
+    if (frames < 0) frames = 0;
+    const std::size_t wanted = static_cast<std::size_t>((pendingFrames + frames) * frameSize);
+    if (wanted > pending.size() && pendingFrames > 0 && !flush(error)) return nullptr;
+    const std::size_t needed = static_cast<std::size_t>((pendingFrames + frames) * frameSize);
+    if (needed > pending.size()) pending.resize(needed);
+    return pending.data() + pendingFrames * frameSize;
+}
+
+bool RenderWavWriter::commit(int64_t frames, std::string& error) {
+    if (frames <= 0) return true;
+    pendingFrames += frames;
+    return pendingFrames < kFileChunk || flush(error);
+}
+
 bool RenderWavWriter::write(const float* interleaved, int64_t frames, std::string& error) {
     if (frames <= 0) return true;
-    pending.insert(pending.end(), interleaved, interleaved + frames * frameSize);
-    return pending.size() < static_cast<std::size_t>(kFileChunk * frameSize) || flush(error);
+    float* to = room(frames, error);
+    if (!to) return false;
+    std::copy_n(interleaved, frames * frameSize, to);
+    return commit(frames, error);
 }
 
 bool RenderWavWriter::flush(std::string& error) {
-    const int64_t frames = frameSize > 0 ? static_cast<int64_t>(pending.size()) / frameSize : 0;
+    const int64_t frames = pendingFrames;
     const bool written = frames == 0 || (sound && sf_writef_float(sound, pending.data(), frames) == frames);
-    pending.clear();
+    pendingFrames = 0;
     if (written) return true;
     error = "cannot write '" + (file ? file->name() : std::string()) + "': " + sf_strerror(sound);
     return false;

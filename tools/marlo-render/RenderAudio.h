@@ -46,6 +46,11 @@ public:
     bool open(RenderOutputFile& output, int32_t channels, double sampleRate, RenderSampleFormat format,
               std::string& error);
     bool write(const float* interleaved, int64_t frames, std::string& error);
+    // Room for `frames` more interleaved frames after those waiting to be written, to be filled in
+    // place and counted by `commit`; null, with the reason, when writing the waiting ones failed.
+    float* room(int64_t frames, std::string& error);
+    // Counts `frames` filled into the room as waiting; writes them out once enough wait.
+    bool commit(int64_t frames, std::string& error);
     // Completes the WAV and flushes it to disk; the output is then ready to commit.
     bool close(std::string& error);
 
@@ -55,6 +60,7 @@ private:
 
     RenderOutputFile* file = nullptr;
     sf_private_tag* sound = nullptr;
-    std::vector<float> pending; // interleaved frames not yet handed to libsndfile
+    std::vector<float> pending; // interleaved frames not yet handed to libsndfile, at its start
+    int64_t pendingFrames = 0;
     int32_t frameSize = 0;
 };

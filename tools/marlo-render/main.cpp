@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -228,6 +229,61 @@ void interleave(float* const* in, int64_t first, int64_t frames, int32_t count, 
         for (int32_t c = 0; c < count; ++c) interleaved[f * channels + c] = in[c][first + f];
 }
 
+// The largest magnitude and four running sums of squares (sample i into sum i % 4, in doubles)
+// of the first n / 4 * 4 samples; their count. A NaN keeps the peak.
+int64_t levelsByFours(const float* x, int64_t n, float& peak, double partial[4]) {
+    const __m128 magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 peaks = _mm_setzero_ps();
+    __m128d sums01 = _mm_setzero_pd(), sums23 = _mm_setzero_pd();
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 a = _mm_and_ps(_mm_loadu_ps(x + i), magnitudeBits);
+        peaks = _mm_max_ps(a, peaks);
+        const __m128d low = _mm_cvtps_pd(a);
+        const __m128d high = _mm_cvtps_pd(_mm_movehl_ps(a, a));
+        sums01 = _mm_add_pd(sums01, _mm_mul_pd(low, low));
+        sums23 = _mm_add_pd(sums23, _mm_mul_pd(high, high));
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, peaks);
+    _mm_storeu_pd(partial, sums01);
+    _mm_storeu_pd(partial + 2, sums23);
+    peak = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+    return i;
+}
+
+// The same with AVX: the four sums in one vector take the same additions in the same order.
+__attribute__((target("avx"))) int64_t levelsByFoursAvx(const float* x, int64_t n, float& peak,
+                                                        double partial[4]) {
+    const __m256 magnitudeBits = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    __m256 peaks = _mm256_setzero_ps();
+    __m256d sums = _mm256_setzero_pd();
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 a = _mm256_and_ps(_mm256_loadu_ps(x + i), magnitudeBits);
+        peaks = _mm256_max_ps(a, peaks);
+        const __m256d first = _mm256_cvtps_pd(_mm256_castps256_ps128(a));
+        const __m256d second = _mm256_cvtps_pd(_mm256_extractf128_ps(a, 1));
+        sums = _mm256_add_pd(sums, _mm256_mul_pd(first, first));
+        sums = _mm256_add_pd(sums, _mm256_mul_pd(second, second));
+    }
+    __m128 lastPeaks = _mm_setzero_ps();
+    if (i + 4 <= n) {
+        const __m128 a = _mm_and_ps(_mm_loadu_ps(x + i), _mm256_castps256_ps128(magnitudeBits));
+        lastPeaks = _mm_max_ps(a, lastPeaks);
+        const __m256d squares = _mm256_cvtps_pd(a);
+        sums = _mm256_add_pd(sums, _mm256_mul_pd(squares, squares));
+        i += 4;
+    }
+    alignas(32) float lanes[12];
+    _mm256_store_ps(lanes, peaks);
+    _mm_store_ps(lanes + 8, lastPeaks);
+    _mm256_storeu_pd(partial, sums);
+    peak = 0.0f;
+    for (const float lane : lanes) peak = std::max(peak, lane);
+    return i;
+}
+
 // Peak and RMS over all channels, gathered block by block.
 struct Levels {
     double peak = 0.0;
@@ -236,26 +292,12 @@ struct Levels {
     int64_t peakFrame = 0;
 
     void add(const float* interleaved, int64_t frames, int32_t channels, int64_t firstFrame) {
+        static const bool avx = __builtin_cpu_supports("avx");
         const int64_t n = frames * channels;
-        // Four running sums, sample i into sum i % 4, two to a vector of doubles.
-        const __m128 magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-        __m128 peaks = _mm_setzero_ps();
-        __m128d sums01 = _mm_setzero_pd(), sums23 = _mm_setzero_pd();
-        int64_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            const __m128 a = _mm_and_ps(_mm_loadu_ps(interleaved + i), magnitudeBits);
-            peaks = _mm_max_ps(a, peaks); // a NaN keeps the peak
-            const __m128d low = _mm_cvtps_pd(a);
-            const __m128d high = _mm_cvtps_pd(_mm_movehl_ps(a, a));
-            sums01 = _mm_add_pd(sums01, _mm_mul_pd(low, low));
-            sums23 = _mm_add_pd(sums23, _mm_mul_pd(high, high));
-        }
-        alignas(16) float lanes[4];
-        alignas(16) double partial[4];
-        _mm_store_ps(lanes, peaks);
-        _mm_store_pd(partial, sums01);
-        _mm_store_pd(partial + 2, sums23);
-        float blockPeak = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+        double partial[4];
+        float blockPeak = 0.0f;
+        int64_t i = avx ? levelsByFoursAvx(interleaved, n, blockPeak, partial)
+                        : levelsByFours(interleaved, n, blockPeak, partial);
         for (; i < n; ++i) {
             const float a = std::fabs(interleaved[i]);
             blockPeak = std::max(blockPeak, a);
@@ -408,7 +450,6 @@ int main(int argc, char** argv) {
     // on a mono track; the right output is dropped.
     const int32_t busChannels = channels == 1 ? 2 : channels;
     std::vector<float> in(static_cast<std::size_t>(kMaxBlock * channels));
-    std::vector<float> out(static_cast<std::size_t>(kMaxBlock * channels));
     std::vector<std::vector<float>> bus(static_cast<std::size_t>(busChannels),
                                         std::vector<float>(static_cast<std::size_t>(kMaxBlock)));
     std::vector<float*> pointers(static_cast<std::size_t>(busChannels));
@@ -452,10 +493,13 @@ int main(int argc, char** argv) {
         skip -= dropped;
         int64_t emit = n - dropped;
         if (outputFrames >= 0) emit = std::min(emit, outputFrames - framesOut);
-        interleave(pointers.data(), dropped, emit, dry.empty() ? channels : 2, channels, out.data());
-        dry.pop(out.data(), channels, emit);
-        outputLevels.add(out.data(), emit, channels, framesOut);
-        if (!outputWav.write(out.data(), emit, error)) return fail(error);
+        // Joined straight into what waits to be written.
+        float* const out = outputWav.room(emit, error);
+        if (!out) return fail(error);
+        interleave(pointers.data(), dropped, emit, dry.empty() ? channels : 2, channels, out);
+        dry.pop(out, channels, emit);
+        outputLevels.add(out, emit, channels, framesOut);
+        if (!outputWav.commit(emit, error)) return fail(error);
         framesOut += emit;
         progress.update(framesOut);
     }
