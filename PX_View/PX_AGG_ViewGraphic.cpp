@@ -422,6 +422,15 @@ void PX_AGG_Context::renderImage(const Image& image, const double* matrix, const
     for (int32_t i = 0; i < 6; ++i) {
         if (!std::isfinite(matrix[i])) return;
     }
+    // The span interpolator turns image coordinates into integers of 1/256 pixel: a mapping that
+    // takes a pixel of the area (or its neighbour) that far out draws nothing.
+    for (double x : {corners[0] - 1.0, corners[2] + 1.0}) {
+        for (double y : {corners[1] - 1.0, corners[3] + 1.0}) {
+            if (!inRange(matrix[0] * x + matrix[2] * y + matrix[4]) ||
+                !inRange(matrix[1] * x + matrix[3] * y + matrix[5]))
+                return;
+        }
+    }
     if (!prepare()) return;
     Pipeline& p = *pipeline;
     agg::rendering_buffer source(const_cast<uint8_t*>(image.map->buf()), static_cast<unsigned>(image.width),

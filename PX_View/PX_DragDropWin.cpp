@@ -260,7 +260,8 @@ bool PX_DragDropWin::firstFileOfUriList(const std::string& text, std::string& pa
         if (!host.empty() && host != "localhost" && host != own) return false;
         rest = rest.substr(slash);
     }
-    if (rest.empty() || rest[0] != '/') return false;
+    // A zero byte, raw or escaped, would cut the path short where the file is opened.
+    if (rest.empty() || rest[0] != '/' || rest.find('\0') != std::string::npos) return false;
     std::string decoded;
     for (size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] == '%') {
