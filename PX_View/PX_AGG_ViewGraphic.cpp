@@ -354,7 +354,10 @@ void PX_AGG_Context::drawArc(const PX_Point& centre, float innerRadius, float ou
         return;
     const agg::rgba8 colour = colourOf(packedColour());
     Pipeline& p = *pipeline;
-    if (innerRadius == 0.0f && std::fabs(startAngle - endAngle) >= 359.6f) {
+    // The aliased disc's interpolator multiplies the radius by its square in int: a larger disc
+    // is drawn as the ring sector's polygon.
+    constexpr double kLargestAliasedDisc = 1000.0;
+    if (innerRadius == 0.0f && std::fabs(startAngle - endAngle) >= 359.6f && outer <= kLargestAliasedDisc) {
         const int32_t radius = truncInt(outer);
         if (radius < 0) return;
         p.primitives.fill_color(colour);

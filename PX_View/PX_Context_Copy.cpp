@@ -78,6 +78,9 @@ void PX_Context::blitContext(PX_Context* target, const PX_Rect& rect, int32_t mo
     const float sourceHeight = static_cast<float>(getHeight());
     const float hr = sourceWidth / r.w;
     const float vr = sourceHeight / r.h;
+    // A target rectangle of a small fraction of a pixel would send the source positions past any
+    // integer: it draws nothing.
+    if (!(hr <= 1.0e6f && vr <= 1.0e6f)) return;
     const int32_t x0 = static_cast<int32_t>(left), x1 = static_cast<int32_t>(right);
     const int32_t y0 = static_cast<int32_t>(top), y1 = static_cast<int32_t>(bottom);
     const int32_t moveX = static_cast<int32_t>(r.x), moveY = static_cast<int32_t>(r.y);
