@@ -4,16 +4,12 @@
 // message when no Xvfb can be started.
 #include "PX_TestSupport.h"
 #include "PX_View/PX_AGG_ViewGraphic.h"
+#include "PX_VirtualDisplay.h"
 #include "RenderingTestKit.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <boost/test/unit_test.hpp>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cstring>
@@ -24,42 +20,16 @@ using RenderingTest::pixel;
 
 namespace {
 
-// A private X server on a display number it picks itself (-displayfd), stopped at the end.
-class VirtualDisplay {
-public:
+// The test's own X server with a connection to it, closed before the server stops.
+struct VirtualDisplay {
     VirtualDisplay() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        server = fork();
-        if (server == 0) {
-            close(fds[0]);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            dup2(quiet, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd wait{fds[0], POLLIN, 0};
-        char c;
-        while (server > 0 && poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) display = XOpenDisplay((":" + number).c_str());
+        if (!server.name().empty()) display = XOpenDisplay(server.name().c_str());
     }
     ~VirtualDisplay() {
         if (display) XCloseDisplay(display);
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
     }
+    PX_Test::VirtualDisplay server{"320x240x24"};
     Display* display = nullptr;
-
-private:
-    pid_t server = -1;
 };
 
 // The byte scaled into a mask of the visual, as the window keeps it.

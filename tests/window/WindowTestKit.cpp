@@ -1,14 +1,12 @@
 #include "WindowTestKit.h"
 
 #include "PX_RunCommand.h"
+#include "PX_VirtualDisplay.h"
 
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +17,6 @@ namespace WindowTest {
 
 namespace {
 
-int serverPid = -1;
 bool serverRunning = false;
 bool xdotoolThere = false;
 
@@ -40,44 +37,18 @@ int spawnShell(const std::string& script) {
 
 XServer::XServer() {
     ::unsetenv("DISPLAY"); // never the display of whoever runs the tests
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
-                          "1024x768x24", "-nolisten",  "tcp",      nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (spawned == 0) {
-        serverPid = pid;
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        if (!number.empty()) {
-            ::setenv("DISPLAY", (":" + number).c_str(), 1);
-            if (Display* probe = XOpenDisplay(nullptr)) {
-                serverRunning = true;
-                XCloseDisplay(probe);
-            }
+    static PX_Test::VirtualDisplay server("1024x768x24");
+    if (!server.name().empty()) {
+        ::setenv("DISPLAY", server.name().c_str(), 1);
+        if (Display* probe = XOpenDisplay(nullptr)) {
+            serverRunning = true;
+            XCloseDisplay(probe);
         }
     }
-    ::close(fds[0]);
     xdotoolThere = serverRunning && PX_Test::runCommand("xdotool version").status == 0;
 }
 
-XServer::~XServer() {
-    if (serverPid > 0) {
-        ::kill(serverPid, SIGTERM);
-        ::waitpid(serverPid, nullptr, 0);
-    }
-}
+XServer::~XServer() = default;
 
 bool XServer::running() {
     return serverRunning;
