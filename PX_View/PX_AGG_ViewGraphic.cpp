@@ -1,6 +1,7 @@
-// PX_AGG_Context, PX_AGG_PixelMap and PX_AGG_Graphic. The AGG pipeline (rendering buffer, pixel
-// format with our own blender, renderers, rasteriser, scanlines, path and stroker) is made once
-// with the context and reused by every call. Coordinates from skins may be anything: a shape
+// PX_AGG_Context and PX_AGG_PixelMap (the bitmap graphic and its PNG decoder are in
+// PX_AGG_Graphic.cpp). The AGG pipeline (rendering buffer, pixel format with our own blender,
+// renderers, rasteriser, scanlines, path and stroker) is made once with the context and reused by
+// every call. Coordinates from skins may be anything: a shape
 // with a coordinate beyond a million device pixels, or one no float holds, draws nothing, so
 // that AGG's integer arithmetic never overflows.
 #include "PX_AGG_ViewGraphic.h"
@@ -109,34 +110,11 @@ uint8_t channelByte(double c) {
 PX_AGG_PixelMap::PX_AGG_PixelMap(int32_t width, int32_t height)
     : w(std::max(width, 1)), h(std::max(height, 1)) {
     const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-    bits = static_cast<uint8_t*>(PX_MALLOC_ALIGNED(bytes, 16));
-    std::memset(bits, 0, bytes);
+    bits = static_cast<uint8_t*>(PX_CALLOC_ALIGNED(bytes, 16));
 }
 
 PX_AGG_PixelMap::~PX_AGG_PixelMap() {
     PX_FREE(bits);
-}
-
-//--- PX_AGG_Graphic --------------------------------------------------------------------------------
-
-PX_AGG_Graphic::PX_AGG_Graphic(PX_ViewMan* viewManager, const char* fileName, int32_t themeIndex)
-    : PX_PngGraphic(viewManager, fileName, themeIndex) {}
-
-void PX_AGG_Graphic::setPixelMap(std::unique_ptr<PX_AGG_PixelMap> map) {
-    pixelMap = std::move(map);
-}
-
-float PX_AGG_Graphic::getWidth() {
-    return pixelMap ? static_cast<float>(pixelMap->width()) : PX_PngGraphic::getWidth();
-}
-
-float PX_AGG_Graphic::getHeight() {
-    return pixelMap ? static_cast<float>(pixelMap->height()) : PX_PngGraphic::getHeight();
-}
-
-void PX_AGG_Graphic::draw(PX_Context* context, const PX_Rect& rect, float, float angle, float alpha,
-                          PX_Colour*, PX_Colour*) {
-    if (auto* agg = dynamic_cast<PX_AGG_Context*>(context)) agg->drawGraphicRotated(this, rect, angle, alpha);
 }
 
 //--- PX_AGG_Context ---------------------------------------------------------------------------------

@@ -11,16 +11,21 @@
 #include "PX_Context.h"
 #include "PX_ViewGraphic.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 struct _XDisplay;
 typedef struct _XDisplay Display;
 
 class PX_WindowBlit;
+class PX_AGG_Context;
 
 // A 32-bit pixel map of width x height pixels, rows top to bottom one after another (stride
-// width x 4 bytes), zeroed at creation; sides of 0 count as 1. Owns its bits.
+// width x 4 bytes), zeroed at creation; sides of 0 count as 1. Owns its bits. Large maps come as
+// fresh, untouched pages, so a map that a failed decode leaves unwritten costs no memory.
 class PX_AGG_PixelMap {
 public:
     PX_AGG_PixelMap(int32_t width, int32_t height);
@@ -40,29 +45,126 @@ private:
     int32_t h = 1;
 };
 
-// A bitmap graphic drawn through the AGG context's image operations. It holds its pixel map
-// (bytes red, green, blue, alpha, not premultiplied); until the PNG decoding arrives the map is
-// handed over by its maker (setPixelMap).
+// What a bitmap graphic asks of its editor's view manager (GUI toolkit), which installs the
+// answers when it is constructed: the graphics gamma preference (index 0..4), edit mode, and a new
+// offscreen context of the rectangle's size, owned by the caller (null when none can be made).
+struct PX_AGG_GraphicHost {
+    int32_t (*graphicsGamma)(PX_ViewMan* viewManager);
+    bool (*editMode)(PX_ViewMan* viewManager);
+    PX_Context* (*createContext)(PX_ViewMan* viewManager, const PX_Rect* rect);
+};
+
+// The PNG decoder behind PX_AGG_Graphic (Debian's libpng): any PNG (grey, palette, 16 bits per
+// channel, interlaced, with or without transparency) becomes 8-bit pixels, bytes red, green, blue,
+// alpha, rows top to bottom, not premultiplied; alpha 255 without transparency. Gamma is corrected
+// from the file's gamma (0.45455 with an sRGB chunk or without a gAMA chunk) to the screen gamma.
+// Sides above 16384 pixels are refused. Every failure is logged and answers null; nothing throws.
+// any thread; holds no lock.
+namespace PX_AGG_Png {
+constexpr int32_t kMaxSide = 16384;
+constexpr double kDefaultFileGamma = 0.45455;
+// The file at the path (backslash or slash separators): "Can't open '%s'" when it cannot be opened,
+// "problem reading '%s'" when it is no readable PNG.
+std::unique_ptr<PX_AGG_PixelMap> decodeFile(const char* path, double screenGamma);
+// PNG bytes in memory; the label names them in the log lines.
+std::unique_ptr<PX_AGG_PixelMap> decodeMemory(const void* data, size_t size, double screenGamma,
+                                              const char* label);
+} // namespace PX_AGG_Png
+
+// The bitmap graphic editors use: a PNG file of the images folder, decoded on first use (a size
+// query, a draw or the image loader's pass) into a pixel map that all graphics of the same path
+// and file name share through the process-wide image cache, and drawn through the AGG context's
+// image operations. Drawn at another width it keeps up to 16 pre-scaled copies, one per width; a
+// 17th width is drawn scaled every time. Decode, release and the cache hold one process-wide
+// mutex: the view manager's image loader thread and the editor thread both load graphics.
 class PX_AGG_Graphic : public PX_PngGraphic {
 public:
+    static constexpr int32_t kMessageThemeLoaded = 63;
+    static constexpr int32_t kScaledCopies = 16;
+
+    // The graphic of the PNG file at the full path, named after its file name: without its last
+    // four characters, or its first 30 characters for a file name longer than 30.
+    PX_AGG_Graphic(PX_ViewMan* viewManager, const char* path, const char* fileName, int32_t theme);
+    // A graphic whose file name is also its path.
     PX_AGG_Graphic(PX_ViewMan* viewManager, const char* fileName, int32_t theme);
+    // Gives the pixels back to the cache and deletes the scaled copies.
+    ~PX_AGG_Graphic() override;
 
-    // Adopts the map (null: none).
+    // Installs how every bitmap graphic reaches its view manager (null: as without one). any thread.
+    static void setGraphicHost(const PX_AGG_GraphicHost* host);
+
+    // Adopts a map made in memory in place of the file's pixels (null: none); it is not shared
+    // through the cache, and a gamma change keeps it.
     void setPixelMap(std::unique_ptr<PX_AGG_PixelMap> map);
-    PX_AGG_PixelMap* getPixelMap() { return pixelMap.get(); }
+    // The pixels held (null while not loaded); they stay valid until release or destruction.
+    PX_AGG_PixelMap* getPixelMap() { return heldMap.load(std::memory_order_acquire); }
+    const char* getPath() const { return path.c_str(); }
+    // 0 after a successful load (and at construction), 1 after a failed one.
+    int32_t getLoadResult() const { return loadResult.load(); }
+    // The scaled copy in slot n (null when empty or n is outside 0..15).
+    PX_AGG_Context* getScaledCopySlot(int32_t n);
 
-    bool isLoaded() override { return pixelMap != nullptr; }
-    bool ensureLoaded() override { return isLoaded(); }
-    bool load() override { return isLoaded(); }
+    // Message 63 (a theme was loaded) deletes the scaled copies; then as PX_PngGraphic.
+    void receive(PX_Object* sender, int32_t message, intptr_t argument, void* pointer) override;
+    bool hasAlpha() override;
+    // Loads first when not loaded; the pixel map's size, else the width and height properties.
     float getWidth() override;
     float getHeight() override;
-    // drawGraphicRotated of an AGG context with the angle and alpha; nothing for another context.
+    // Not loaded: as PX_Graphic. Loaded: the pixels are decoded anew for the current screen gamma
+    // (the cache answers while another graphic holds them), the change broadcast (mask 2048,
+    // message 47) goes out, then as PX_Graphic; true when either reported true.
+    bool reload() override;
+    // Loads first when not loaded, then drawGraphicRotated of an AGG context with the angle and
+    // alpha (nothing for another context); the value is not used.
     void draw(PX_Context* context, const PX_Rect& rect, float value, float angle, float alpha,
               PX_Colour* firstColour, PX_Colour* secondColour) override;
+    // Loads first when not loaded. At the graphic's own width (context scale x rectangle width)
+    // the image is drawn scaled into the rectangle; at another width the scaled copy of that width
+    // is drawn into it, or the image scaled when no copy can be had.
+    void drawScaled(PX_Context* context, const PX_Rect& rect, float value) override;
+
+    bool isLoaded() override { return getPixelMap() != nullptr; }
+    // Both answer whether the graphic holds its pixels afterwards: a failed decode is tried again
+    // on every later call.
+    bool ensureLoaded() override;
+    bool load() override;
+
+    // Gives the pixels back to the cache and forgets them.
+    virtual void release();
+    // The screen gamma for the view manager's graphics gamma preference: 2.6, 2.4, 2.2, 2.05, 1.9
+    // for index 0..4; 2.2 for any other index and without a view manager.
+    virtual double getScreenGamma();
+    // Loads the pixels from the cache, else from the file; 0 on success, 1 on failure.
+    virtual int32_t decode(double screenGamma);
+    // The copy of the image scaled to ceil(width) pixels wide: made in the first empty slot, found
+    // in the slot of that width; null when all 16 slots hold other widths or no offscreen AGG
+    // context can be made.
+    virtual PX_AGG_Context* getScaledCopy(float width);
 
 private:
-    std::unique_ptr<PX_AGG_PixelMap> pixelMap;
+    void deleteScaledCopies();
+
+    std::string path;
+    std::atomic<PX_AGG_PixelMap*> heldMap{nullptr};
+    std::unique_ptr<PX_AGG_PixelMap> adoptedMap;
+    std::atomic<int32_t> loadResult{0};
+    std::unique_ptr<PX_AGG_Context> scaledCopies[kScaledCopies];
 };
+
+// The process-wide image cache: decoded pixel maps shared by every graphic of the same path and
+// file name (exact byte comparison), newest first, each with the number of graphics holding it.
+// any thread: each call holds the mutex that decoding holds.
+namespace PX_AGG_ImageCache {
+// The map of the first entry of that path and file name, its use count raised; null when none.
+PX_AGG_PixelMap* findCachedImage(const char* path, const char* fileName);
+// A new entry at the front with use count 1; the cache owns the map from then on.
+void addCachedImage(std::unique_ptr<PX_AGG_PixelMap> map, const char* path, const char* fileName);
+// Lowers the use count of the first entry holding the map; at 0 the entry and its map are deleted.
+void releaseImage(const PX_AGG_PixelMap* map);
+// The use count of the entry holding the map, 0 when none holds it; entries in the cache.
+int32_t useCount(const PX_AGG_PixelMap* map);
+int32_t entries();
+} // namespace PX_AGG_ImageCache
 
 class PX_AGG_Context : public PX_Context {
 public:

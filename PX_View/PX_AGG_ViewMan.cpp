@@ -1,5 +1,6 @@
 #include "PX_AGG_ViewMan.h"
 
+#include "PX_View/PX_AGG_ViewGraphic.h"
 #include "PX_View/PX_Context.h"
 #include "PlexarFrame/PX_STD.h"
 
@@ -36,6 +37,11 @@ PX_Context* PX_AGG_ViewMan::createContext(const PX_Rect* rect) {
     auto* context = new PX_Context();
     context->setSize(static_cast<int32_t>(std::ceil(rect->w)), static_cast<int32_t>(std::ceil(rect->h)));
     return context;
+}
+
+PX_Graphic* PX_AGG_ViewMan::createImageGraphic(const char* path, const char* name, int32_t theme) {
+    if (!path || !PX_PngGraphic::fileNameFits(name)) return nullptr;
+    return new PX_AGG_Graphic(this, path, name, theme);
 }
 
 int32_t getModifierKeys() {

@@ -37,7 +37,8 @@ public:
     std::string getClipboardText() override { return {}; }
     // The window context takes the editor bounds and the font folder.
     virtual void updateContext() {}
-    PX_Graphic* createImageGraphic(const char*, const char*, int32_t) override { return nullptr; }
+    // A PX_AGG_Graphic of the PNG file (full path, file name); none for a file name too long for it.
+    PX_Graphic* createImageGraphic(const char* path, const char* name, int32_t theme) override;
 
     void* getParentWindow() const { return parentWindow; }
     const PX_Rect& getContextBounds() const { return contextBounds; }

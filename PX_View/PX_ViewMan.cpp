@@ -1,6 +1,7 @@
 #include "PX_ViewMan.h"
 
 #include "PX_VST/common/PX_View_Interface.h"
+#include "PX_View/PX_AGG_ViewGraphic.h"
 #include "PX_View/PX_Colour.h"
 #include "PX_View/PX_ValueToStringObject.h"
 #include "PX_View/PX_ViewGraphic.h"
@@ -20,11 +21,18 @@ char defaultAuthor[128] = {};
 const char kShapePathNames[PX_ViewMan::kNumShapePaths][32] = {"no path",    "Shapes", "Controls", "Panes",
                                                               "Animations", "Icons",  "Stickers", "Other"};
 
+// How bitmap graphics, which sit below the toolkit, reach their view manager.
+const PX_AGG_GraphicHost graphicHost{
+    [](PX_ViewMan* viewManager) { return viewManager->getGraphicsGamma(); },
+    [](PX_ViewMan* viewManager) { return viewManager->isEditMode(); },
+    [](PX_ViewMan* viewManager, const PX_Rect* rect) { return viewManager->createContext(rect); }};
+
 } // namespace
 
 PX_ViewMan::PX_ViewMan() {
     typeMask = kTypeViewMan;
     PX_GuiObject::setSerialNumberSource(&drawSerialNumber);
+    PX_AGG_Graphic::setGraphicHost(&graphicHost);
     ++liveViewManagers;
     setHost(&objectHost);
     registrar = PX_View_ControlsRegistrar::getInstance();
