@@ -35,6 +35,7 @@ JOBS=${PX_JOBS:-$(nproc)}
 PACKAGES=(cmake ninja-build g++ ccache clang-format
           libboost-test-dev libboost-thread-dev libboost-system-dev
           libboost-filesystem-dev libboost-date-time-dev libbenchmark-dev
+          zlib1g-dev
           pkg-config libsndfile1-dev python3 libmsgpack-cxx-dev libgig-dev
           libpng-dev libx11-dev libxext-dev libagg-dev xvfb xdotool)
 

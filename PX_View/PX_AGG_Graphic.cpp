@@ -98,10 +98,10 @@ int readHeader(png_structp png, png_infop info, double screenGamma, PngHeader* h
 
 // Reads every row (all passes of an interlaced image) and the end of the file; 0 on success.
 // Arms libpng's error jump: nothing with a destructor in this frame.
-int readPixels(png_structp png, png_infop info, png_bytep* rows) {
+int readPixels(png_structp png, png_bytep* rows) {
     if (setjmp(png_jmpbuf(png))) return 1;
     png_read_image(png, rows);
-    png_read_end(png, info);
+    png_read_end(png, nullptr);
     return 0;
 }
 
@@ -135,7 +135,7 @@ std::unique_ptr<PX_AGG_PixelMap> decodePng(PngSource& source, double screenGamma
     if (ok) {
         for (size_t y = 0; y < rows.size(); ++y)
             rows[y] = map->buf() + y * static_cast<size_t>(map->stride());
-        ok = readPixels(png, info, rows.data()) == 0;
+        ok = readPixels(png, rows.data()) == 0;
     }
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok) {
@@ -276,6 +276,7 @@ PX_AGG_Context* PX_AGG_Graphic::getScaledCopySlot(int32_t n) {
 
 void PX_AGG_Graphic::deleteScaledCopies() {
     for (auto& copy : scaledCopies) copy.reset();
+    copiesUnavailable = false;
 }
 
 void PX_AGG_Graphic::receive(PX_Object* sender, int32_t message, intptr_t argument, void* pointer) {
@@ -427,11 +428,14 @@ PX_AGG_Context* PX_AGG_Graphic::getScaledCopy(float targetWidth) {
         if (!(h >= 1.0f && h <= static_cast<float>(PX_AGG_Png::kMaxSide)) || !viewMan || !host ||
             !host->createContext)
             return nullptr;
+        if (copiesUnavailable) return nullptr;
         const PX_Rect area{0.0f, 0.0f, w, h};
         PX_Context* made = host->createContext(viewMan, &area);
         auto* copy = dynamic_cast<PX_AGG_Context*>(made);
-        if (!copy) {
+        if (!copy || copy->getWidth() != static_cast<int32_t>(w)) {
+            // A factory that makes no AGG context of the size asked will not make one next frame.
             delete made;
+            copiesUnavailable = true;
             return nullptr;
         }
         slot.reset(copy);

@@ -137,8 +137,8 @@ public:
     // Loads the pixels from the cache, else from the file; 0 on success, 1 on failure.
     virtual int32_t decode(double screenGamma);
     // The copy of the image scaled to ceil(width) pixels wide: made in the first empty slot, found
-    // in the slot of that width; null when all 16 slots hold other widths or no offscreen AGG
-    // context can be made.
+    // in the slot of that width; null when all 16 slots hold other widths or the view manager makes
+    // no offscreen AGG context of that size (then none is asked for again until message 63).
     virtual PX_AGG_Context* getScaledCopy(float width);
 
 private:
@@ -149,6 +149,7 @@ private:
     std::unique_ptr<PX_AGG_PixelMap> adoptedMap;
     std::atomic<int32_t> loadResult{0};
     std::unique_ptr<PX_AGG_Context> scaledCopies[kScaledCopies];
+    bool copiesUnavailable = false;
 };
 
 // The process-wide image cache: decoded pixel maps shared by every graphic of the same path and

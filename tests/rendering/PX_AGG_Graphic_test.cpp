@@ -4,6 +4,7 @@
 // scaled copies, reload, and a small scene of loaded PNGs pinned pixel for pixel.
 #include "PX_TestSupport.h"
 #include "PX_View/PX_AGG_ViewGraphic.h"
+#include "PX_View/PX_AGG_ViewMan.h"
 #include "PX_View/PX_ViewMan.h"
 #include "PlexarFrame/PX_ObjectHost.h"
 #include "RenderingTestKit.h"
@@ -465,6 +466,21 @@ BOOST_AUTO_TEST_CASE(graphic_names_come_from_the_file_name) {
     BOOST_TEST(std::string(exactly30.getName()) == "abcdefghijklmnopqrstuvwxyz");
 }
 
+// The AGG view manager makes a bitmap graphic for every PNG file its image scan finds.
+BOOST_AUTO_TEST_CASE(agg_view_manager_makes_bitmap_graphics) {
+    ImageFolder folder;
+    const std::string path = folder.write("knob.png", encode(rgbGradient(6, 5)));
+    PX_AGG_ViewMan viewMan(nullptr, 0, nullptr, nullptr);
+    std::unique_ptr<PX_Graphic> made(viewMan.createImageGraphic(path.c_str(), "knob.png", 2));
+    auto* graphic = dynamic_cast<PX_AGG_Graphic*>(made.get());
+    BOOST_TEST_REQUIRE(graphic != nullptr);
+    BOOST_TEST(std::string(graphic->getName()) == "knob");
+    BOOST_TEST(graphic->getTheme() == 2);
+    BOOST_TEST(graphic->getWidth() == 6.0f);
+    const std::string tooLong(255, 'k');
+    BOOST_TEST(viewMan.createImageGraphic(path.c_str(), tooLong.c_str(), 0) == nullptr);
+}
+
 // Graphics of the same path and file name share one decoded map; the same path under another file
 // name is a separate entry; the map lives while any graphic holds it.
 BOOST_AUTO_TEST_CASE(image_cache_shares_pixels_by_path_and_file_name) {
@@ -756,6 +772,21 @@ BOOST_AUTO_TEST_CASE(scaled_copies_per_width) {
     BOOST_TEST(alone->getScaledCopySlot(0) == nullptr);
     for (float w : {0.0f, -3.0f, std::nanf(""), 1.0e9f}) graphic->getScaledCopy(w);
     BOOST_TEST(viewMan.contextsMade == 17);
+    // A view manager whose contexts are no AGG contexts gives no copies, and is asked once.
+    struct PlainViewMan : PX_ViewMan {
+        int32_t made = 0;
+        PX_Context* createContext(const PX_Rect* rect) override {
+            ++made;
+            auto* context = new PX_Context();
+            context->setSize(static_cast<int32_t>(rect->w), static_cast<int32_t>(rect->h));
+            return context;
+        }
+    } plainViewMan;
+    auto plain = loaded(path, &plainViewMan);
+    for (int repeat = 0; repeat < 3; ++repeat) plain->drawScaled(&target, {0, 0, 16, 8}, 0.0f);
+    BOOST_TEST(plainViewMan.made == 1);
+    BOOST_TEST(plain->getScaledCopySlot(0) == nullptr);
+
     PX_Test::LogCapture log;
     PX_AGG_Graphic missing(&viewMan, "/nowhere/missing.png", "missing.png", 0);
     missing.drawScaled(&target, {0, 0, 16, 8}, 0.0f);
