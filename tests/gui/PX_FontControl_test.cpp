@@ -3,7 +3,7 @@
 // still hold a font of a list that went, the "font" property and its line, the descriptors, the
 // "Font" preferences, the "Font" and "Font Size" menus and their commands, and copying.
 #include "GuiTestKit.h"
-#include "PX_Files/PX_FileService.h"
+#include "PX_MemoryFile.h"
 #include "PX_TestSupport.h"
 #include "PX_View/PX_AGG_ViewGraphic.h"
 #include "PX_View/PX_Font.h"
@@ -20,24 +20,6 @@
 namespace {
 
 const char* const kVera = "/usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf";
-
-// Collects what is written to it.
-class TextFile : public PX_VirtualFile {
-public:
-    bool save() override { return true; }
-    bool load() override { return true; }
-    bool hasError() override { return false; }
-    int64_t getSize() override { return static_cast<int64_t>(text.size()); }
-    int32_t getDateModified(int32_t) override { return 0; }
-    bool seek(int64_t, int32_t) override { return false; }
-    int64_t tell() override { return getSize(); }
-    int64_t write(const void* buffer, int64_t count) override {
-        text.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
-        return count;
-    }
-    char* getContentBuffer() override { return text.data(); }
-    std::string text;
-};
 
 // A view manager that records the menu built on it and answers the "Font" preferences it is given.
 class MenuViewMan : public PX_ViewMan {
@@ -211,11 +193,11 @@ BOOST_AUTO_TEST_CASE(settings_come_from_the_font_preferences) {
 
 BOOST_AUTO_TEST_CASE(the_font_line_and_the_descriptors) {
     PX_FontControl* label = make();
-    TextFile none;
+    PX_Test::MemoryFile none;
     label->writeProperties(&none);
     BOOST_TEST(none.text == ""); // no font, and a size of 9 is the descriptor's default
     label->setProperty("font", 0, "Second");
-    TextFile line;
+    PX_Test::MemoryFile line;
     label->writeProperties(&line);
     BOOST_TEST(line.text == "\nPROPERTY control='Label 1' name='font' id='0' value='Second'");
 
