@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 PX_Font* PX_Font::list = nullptr;
 int32_t PX_Font::listUsers = 0;
@@ -56,7 +55,7 @@ std::string fontNameOf(PX_FileObject& entry) {
         if (*p == '/' || *p == '\\') base = p + 1;
     }
     const char* dot = std::strrchr(base, '.');
-    if (!dot || strcasecmp(dot + 1, "ttf") != 0) return {};
+    if (!dot || !PX_String(dot + 1).equalsIgnoreCase(PX_String("ttf"))) return {};
     return std::string(base, static_cast<size_t>(dot - base));
 }
 
