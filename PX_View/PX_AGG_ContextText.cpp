@@ -24,12 +24,15 @@
 #include <agg_renderer_scanline.h>
 #include <agg_trans_affine.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,13 +99,41 @@ bool fits(const std::string& path) {
 
 } // namespace
 
-struct PX_AGG_Context::TextEngine {
-    FontEngine engine{kMaxFaces};
-    FontCache cache{engine, kMaxFonts};
+namespace {
+
+// The glyph cache with the converters over its path adaptor, made and replaced together.
+struct GlyphCache {
+    explicit GlyphCache(FontEngine& engine) : cache(engine, kMaxFonts) {}
+    FontCache cache;
     Curves curves{cache.path_adaptor()};
     Contour contour{curves};
+};
+
+} // namespace
+
+struct PX_AGG_Context::TextEngine {
+    FontEngine engine{kMaxFaces};
+    std::unique_ptr<GlyphCache> glyphs = std::make_unique<GlyphCache>(engine);
+    // The font signatures (file, size, mode, transform) the cache holds glyphs of.
+    std::vector<std::string> signatures;
     bool kerning = true;
     bool hinting = true;
+
+    // The cache for the engine's current font. The cache's own pool drops its oldest font when a
+    // 33rd arrives by copying its table over itself (overlapping memcpy), so a cache about to take
+    // a 33rd font is replaced by a fresh one instead.
+    GlyphCache& current() {
+        const char* signature = engine.font_signature();
+        const std::string key = signature ? signature : "";
+        if (std::find(signatures.begin(), signatures.end(), key) == signatures.end()) {
+            if (signatures.size() >= kMaxFonts) {
+                glyphs = std::make_unique<GlyphCache>(engine);
+                signatures.clear();
+            }
+            signatures.push_back(key);
+        }
+        return *glyphs;
+    }
 };
 
 void PX_AGG_Context::TextEngineDeleter::operator()(TextEngine* engine) const {
@@ -263,18 +294,19 @@ float PX_AGG_Context::getTextWidth(const char* textToMeasure) {
     agg::trans_affine glyphTransform;
     if (outline) glyphTransform *= agg::trans_affine_scaling(1.0 / kOutlineFactor);
     t.engine.transform(glyphTransform);
-    t.curves.approximation_scale(0.1);
-    t.contour.width(fontWeight * size * 0.01);
     if (!loadTextFont(call.path, outline)) return 0.0f;
     t.engine.hinting(t.hinting);
     t.engine.height(size * scale);
     t.engine.width(size * scale);
-    t.cache.reset_last_glyph();
+    GlyphCache& g = t.current();
+    g.curves.approximation_scale(0.1);
+    g.contour.width(fontWeight * size * 0.01);
+    g.cache.reset_last_glyph();
     double x = 0.0, y = 0.0;
     for (const char* c = textToMeasure; *c; ++c) {
-        const agg::glyph_cache* glyph = t.cache.glyph(static_cast<unsigned char>(*c));
+        const agg::glyph_cache* glyph = g.cache.glyph(static_cast<unsigned char>(*c));
         if (!glyph) continue;
-        if (t.kerning) t.cache.add_kerning(&x, &y);
+        if (t.kerning) g.cache.add_kerning(&x, &y);
         x += glyph->advance_x;
     }
     return static_cast<float>(x);
@@ -303,8 +335,6 @@ void PX_AGG_Context::drawText(const char* textToDraw, const PX_Rect& rect, int32
     t.engine.transform(glyphTransform);
     fontWeight = static_cast<float>(kDrawWeight);
     fontGamma = static_cast<float>(kDrawGamma);
-    t.curves.approximation_scale(0.1);
-    t.contour.width(fontWeight * size * 0.01);
     if (!loadTextFont(call.path, outline)) {
         std::fputs("No load font, arrrgh!\n", stdout);
         return;
@@ -313,6 +343,9 @@ void PX_AGG_Context::drawText(const char* textToDraw, const PX_Rect& rect, int32
     t.engine.height(std::trunc(size * scale));
     t.engine.width(std::trunc(size * scale));
     t.engine.gamma(agg::gamma_power(fontGamma));
+    GlyphCache& g = t.current();
+    g.curves.approximation_scale(0.1);
+    g.contour.width(fontWeight * size * 0.01);
 
     const PX_Point origin =
         textOrigin(rect, bounds.x, bounds.y, textWidth, call.textSize, alignment, centred);
@@ -326,32 +359,32 @@ void PX_AGG_Context::drawText(const char* textToDraw, const PX_Rect& rect, int32
     agg::renderer_scanline_aa_solid<RendererBase> solid(p.renderer);
     binary.color(colour);
     solid.color(colour);
-    t.cache.reset_last_glyph();
+    g.cache.reset_last_glyph();
     for (const char* c = fitted; *c; ++c) {
-        const agg::glyph_cache* glyph = t.cache.glyph(static_cast<unsigned char>(*c));
+        const agg::glyph_cache* glyph = g.cache.glyph(static_cast<unsigned char>(*c));
         if (!glyph) {
             std::fputs("no glyph...\n", stdout);
             continue;
         }
-        if (t.kerning) t.cache.add_kerning(&penX, &penY);
-        t.cache.init_embedded_adaptors(glyph, penX, penY);
+        if (t.kerning) g.cache.add_kerning(&penX, &penY);
+        g.cache.init_embedded_adaptors(glyph, penX, penY);
         // A bitmap without pixels (a blank) keeps its box at the integer limits, which the
         // scanline adaptors would move by the pen: it only advances.
         const bool blank = glyph->bounds.x1 > glyph->bounds.x2 || glyph->bounds.y1 > glyph->bounds.y2;
         switch (blank && glyph->data_type != agg::glyph_data_outline ? agg::glyph_data_invalid
                                                                      : glyph->data_type) {
         case agg::glyph_data_mono:
-            agg::render_scanlines(t.cache.mono_adaptor(), t.cache.mono_scanline(), binary);
+            agg::render_scanlines(g.cache.mono_adaptor(), g.cache.mono_scanline(), binary);
             break;
         case agg::glyph_data_gray8:
-            agg::render_scanlines(t.cache.gray8_adaptor(), t.cache.gray8_scanline(), solid);
+            agg::render_scanlines(g.cache.gray8_adaptor(), g.cache.gray8_scanline(), solid);
             break;
         case agg::glyph_data_outline:
             p.rasteriser.reset();
             if (std::fabs(fontWeight) > 0.01)
-                p.rasteriser.add_path(t.contour);
+                p.rasteriser.add_path(g.contour);
             else
-                p.rasteriser.add_path(t.curves);
+                p.rasteriser.add_path(g.curves);
             agg::render_scanlines(p.rasteriser, p.packed, solid);
             break;
         default:

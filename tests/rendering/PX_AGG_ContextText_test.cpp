@@ -255,6 +255,23 @@ BOOST_AUTO_TEST_CASE(sizes_no_glyph_takes_measure_zero_and_draw_nothing) {
     BOOST_TEST(inkOf(*c).left == -1);
 }
 
+BOOST_AUTO_TEST_CASE(a_context_measures_and_draws_at_many_sizes) {
+    // More sizes than the glyph cache holds fonts: the cache starts afresh rather than shifting its
+    // table over itself (found by fuzzing), and a size met again measures as before.
+    auto c = textContext(120, 40, true);
+    c->setFontSize(12.0f);
+    const float first = c->getTextWidth("Marlo");
+    for (int32_t size = 5; size < 45; ++size) {
+        c->setFontSize(static_cast<float>(size));
+        c->setTextAntialiasing(size % 2 == 0);
+        BOOST_TEST(c->getTextWidth("Marlo") > 0.0f);
+        c->drawText("Marlo", {0, 0, 120, 40}, 1, true);
+    }
+    c->setTextAntialiasing(true);
+    c->setFontSize(12.0f);
+    BOOST_TEST(c->getTextWidth("Marlo") == first);
+}
+
 // Several sizes, the three alignments, centred and top, anti-aliased and mono, over white and in
 // colour; pinned to the exact pixels a person looked at (agg_text_scene.png).
 BOOST_AUTO_TEST_CASE(the_text_scene) {
