@@ -109,6 +109,19 @@ struct GlyphCache {
     Contour contour{curves};
 };
 
+// Whether every point of the path lies within a million pixels: the contour follows the text
+// size, not the scale, so a large size at a tiny scale makes an outline far beyond what the
+// rasteriser's integer coordinates hold.
+template <typename Path>
+bool pathInRange(Path& path) {
+    path.rewind(0);
+    double x = 0.0, y = 0.0;
+    for (unsigned command = path.vertex(&x, &y); !agg::is_stop(command); command = path.vertex(&x, &y)) {
+        if (agg::is_vertex(command) && !(std::fabs(x) <= 1.0e6 && std::fabs(y) <= 1.0e6)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 struct PX_AGG_Context::TextEngine {
@@ -381,10 +394,13 @@ void PX_AGG_Context::drawText(const char* textToDraw, const PX_Rect& rect, int32
             break;
         case agg::glyph_data_outline:
             p.rasteriser.reset();
-            if (std::fabs(fontWeight) > 0.01)
+            if (std::fabs(fontWeight) > 0.01) {
+                if (!pathInRange(g.contour)) break;
                 p.rasteriser.add_path(g.contour);
-            else
+            } else {
+                if (!pathInRange(g.curves)) break;
                 p.rasteriser.add_path(g.curves);
+            }
             agg::render_scanlines(p.rasteriser, p.packed, solid);
             break;
         default:

@@ -253,6 +253,13 @@ BOOST_AUTO_TEST_CASE(sizes_no_glyph_takes_measure_zero_and_draw_nothing) {
         c->drawText("Marlo", {0, 0, 60, 20}, 0, false);
     }
     BOOST_TEST(inkOf(*c).left == -1);
+
+    // A huge size at a tiny scale: glyphs of a sane size, but an emboldening contour (it follows
+    // the size alone) far beyond the rasteriser's coordinates; those outlines are not drawn (found
+    // by fuzzing).
+    c->setScale(1.0e-16f, 0.0f, 0.0f);
+    c->setFontSize(1.0e18f);
+    c->drawText("M", {0, 0, 6.0e17f, 2.0e17f}, 0, false);
 }
 
 BOOST_AUTO_TEST_CASE(a_context_measures_and_draws_at_many_sizes) {
