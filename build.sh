@@ -37,7 +37,8 @@ PACKAGES=(cmake ninja-build g++ ccache clang-format
           libboost-filesystem-dev libboost-date-time-dev libbenchmark-dev
           zlib1g-dev
           pkg-config libsndfile1-dev python3 libmsgpack-cxx-dev libgig-dev
-          libpng-dev libx11-dev libxext-dev libagg-dev xvfb xdotool)
+          libpng-dev libx11-dev libxext-dev libagg-dev xvfb xdotool
+          libfreetype-dev ttf-bitstream-vera fonts-dejavu-core)
 
 install_packages() {
   local missing=()

@@ -229,6 +229,43 @@ public:
     // Binds the context to the editor's window on that display (the caller's connection).
     virtual void setWindow(Display* display, unsigned long window);
 
+    //--- text (PX_AGG_ContextText.cpp) ------------------------------------------------------------
+    // Text goes through FreeType and AGG's font engine: outlines at four times the size shrunk by
+    // 0.25 when text anti-aliasing is on, FreeType's one-bit bitmaps at the size otherwise. The
+    // font folder, the text size and the two default font paths (one for measuring, one for
+    // drawing, each resolved once per process) are process-wide and guarded by one mutex; each
+    // context has its own font engine (32 faces) and glyph cache (32 fonts).
+    // Keeps the font and makes its path text. A font destroyed after this call is never touched:
+    // the text operations then use the default font.
+    void setFont(PX_Font* newFont) override;
+    // Also the process-wide text size, which every AGG context measures and draws with.
+    void setFontSize(float size) override;
+    // Device pixels at the process-wide text size; 0 when no font loads.
+    float getTextWidth(const char* text) override;
+    // The text (shortened to the rectangle with fitText) in the paint colour: alignment 0 left,
+    // 1 centred, 2 right; the baseline text size below the top, or centred in the rectangle.
+    // Nothing when the rectangle lies outside the clip; "No load font, arrrgh!" on the standard
+    // output when no font loads.
+    void drawText(const char* text, const PX_Rect& rect, int32_t alignment, bool centred) override;
+    // The process-wide folder of the default font "Vera.ttf" (framework or system form; a path of
+    // 260 bytes or more is refused with a log line).
+    virtual void setFontFolder(const char* path);
+    // Gamma and weight (the weight emboldens outlines); drawText sets 1.3 and 0.9 on every call.
+    virtual void setFontParameters(float gamma, float weight, float unused, int32_t unusedSetting);
+    // Where drawText puts the start of the baseline, in drawing units relative to the bounds
+    // position, for a text measured textWidth drawing units wide.
+    static PX_Point textOrigin(const PX_Rect& rect, float boundsX, float boundsY, float textWidth,
+                               float textSize, int32_t alignment, bool centred);
+    // The process-wide text size.
+    static float getProcessTextSize();
+    // The folder searched (recursively) for the system's font "l_10646.ttf" and the fallback
+    // fonts; /usr/share/fonts unless set. Forgets the resolved default fonts, as does
+    // forgetDefaultFonts (tests start over with them).
+    static void setSystemFontFolder(const char* path);
+    static void forgetDefaultFonts();
+    // The resolved default font path for measuring (false) or drawing (true); empty until resolved.
+    static std::string getDefaultFontPath(bool drawing);
+
     //--- state the editor and tests read -----------------------------------------------------------
     PX_AGG_PixelMap* getPixelMap() { return pixelMap.get(); }
     bool holdsWindowImage() const { return blit != nullptr; }
@@ -263,4 +300,17 @@ private:
     double paintRed = 0.0, paintGreen = 0.0, paintBlue = 0.0, paintAlpha = 1.0;
     std::unique_ptr<PX_AGG_PixelMap> pixelMap;
     std::unique_ptr<Pipeline> pipeline;
+    // Text: the font engine and glyph cache, made on first use.
+    struct TextEngine;
+    struct TextEngineDeleter {
+        void operator()(TextEngine* engine) const;
+    };
+    TextEngine& textEngine();
+    // The current font when it cannot have been destroyed since setFont; else drops it.
+    PX_Font* liveFont();
+    bool loadTextFont(const char* path, bool outline);
+    std::unique_ptr<TextEngine, TextEngineDeleter> text;
+    uint32_t fontDestroyedCount = 0;
+    float fontGamma = 1.0f;
+    float fontWeight = 0.0f;
 };
