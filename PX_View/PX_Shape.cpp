@@ -28,8 +28,6 @@ PX_Graphic* makeShape(PX_ViewMan* viewManager, int32_t theme) {
     return new Shape(viewManager, theme);
 }
 
-// The sizes of the rectangle shapes cut to what the rectangle holds: the radius first to h / 2,
-// then to w / 2; the border likewise.
 void fitToRect(float& size, float w, float h) {
     if (h < 2.0f * size) size = h * 0.5f;
     if (w < 2.0f * size) size = w * 0.5f;
@@ -165,6 +163,18 @@ PX_Colour* PX_Shape::colourOr(PX_Colour* argument, int32_t slot) {
     return argument ? argument : getColour(slot);
 }
 
+void PX_Shape::fillAndStroke(PX_Context* context, const PX_Point* points, int32_t count, PX_Colour* fill,
+                             PX_Colour* line, float width) {
+    if (fill) {
+        context->setPaintColour(fill);
+        context->fillPolygon(points, count);
+    }
+    if (line) {
+        context->setPaintColour(line);
+        context->strokePolyline(points, count, width, true);
+    }
+}
+
 void PX_Shape::showParameterStatus(const char* tag, const char* text) {
     PX_ViewMan* viewManager = getViewMan();
     if (PX_StatusRecord* record = viewManager ? viewManager->getStatusRecord(1) : nullptr) {
@@ -251,17 +261,30 @@ int32_t roundedRectPath(PX_Point* points, const PX_Rect& rect, float r) {
     return 4 * n;
 }
 
+//--- PX_RectShape ------------------------------------------------------------------------------------
+
+int32_t PX_RectShape::borderAndRadius(Parameter* table) {
+    table[0] = {"border", "border", "border", 0, &border, 0.0f, 1.0f, 0.01f};
+    table[1] = {"radius", "radius", "radius", 0, &radius, 0.0f, 1.0f, 0.01f};
+    return 2;
+}
+
+void PX_RectShape::drawnSizes(float w, float h, float& b, float& r) const {
+    b = border * 25.0f;
+    r = radius * 100.0f;
+    fitToRect(r, w, h);
+    fitToRect(b, w, h);
+}
+
 //--- PX_RoundRect ------------------------------------------------------------------------------------
 
 PX_RoundRect::PX_RoundRect(PX_ViewMan* viewManager, int32_t themeIndex)
-    : PX_ParameterShape(viewManager, themeIndex) {
+    : PX_RectShape(viewManager, themeIndex) {
     nameBySerial("Rounded Rect");
 }
 
 int32_t PX_RoundRect::getParameters(Parameter* table) {
-    table[0] = {"border", "border", "border", 0, &border, 0.0f, 1.0f, 0.01f};
-    table[1] = {"radius", "radius", "radius", 0, &radius, 0.0f, 1.0f, 0.01f};
-    return 2;
+    return borderAndRadius(table);
 }
 
 void PX_RoundRect::draw(PX_Context* context, const PX_Rect& rect, float, float, float, PX_Colour* firstColour,
@@ -269,9 +292,8 @@ void PX_RoundRect::draw(PX_Context* context, const PX_Rect& rect, float, float, 
     if (!context) return;
     PX_Colour* fill = colourOr(firstColour, 0);
     PX_Colour* line = colourOr(secondColour, 1);
-    float b = border * 25.0f, r = radius * 100.0f;
-    fitToRect(r, rect.w, rect.h);
-    fitToRect(b, rect.w, rect.h);
+    float b = 0.0f, r = 0.0f;
+    drawnSizes(rect.w, rect.h, b, r);
     if (std::trunc(r) == 0.0f) {
         if (fill) {
             context->setPaintColour(fill);
@@ -285,26 +307,18 @@ void PX_RoundRect::draw(PX_Context* context, const PX_Rect& rect, float, float, 
     }
     PX_Point path[kRoundedRectPoints];
     const int32_t n = roundedRectPath(path, inset(rect, b * 0.5f), r - b * 0.5f);
-    if (fill) {
-        context->setPaintColour(fill);
-        context->fillPolygon(path, n);
-    }
-    if (line) {
-        context->setPaintColour(line);
-        context->strokePolyline(path, n, b, true);
-    }
+    fillAndStroke(context, path, n, fill, line, b);
 }
 
 //--- PX_LolliRect ------------------------------------------------------------------------------------
 
 PX_LolliRect::PX_LolliRect(PX_ViewMan* viewManager, int32_t themeIndex)
-    : PX_ParameterShape(viewManager, themeIndex) {
+    : PX_RectShape(viewManager, themeIndex) {
     nameBySerial("Lolli Rect");
 }
 
 int32_t PX_LolliRect::getParameters(Parameter* table) {
-    table[0] = {"border", "border", "border", 0, &border, 0.0f, 1.0f, 0.01f};
-    table[1] = {"radius", "radius", "radius", 0, &radius, 0.0f, 1.0f, 0.01f};
+    borderAndRadius(table);
     table[2] = {"shadowSize", "shadowSize", "shadowSize", 0, &shadowSize, 0.0f, 1.0f, 0.01f};
     table[3] = {"shadowAlpha", "shadowAlpha", "shadowAlpha", 0, &shadowAlpha, 0.0f, 1.0f, 0.01f};
     return 4;
@@ -319,9 +333,8 @@ void PX_LolliRect::draw(PX_Context* context, const PX_Rect& rect, float, float, 
     if (rect.w >= 16.0f && rect.h >= 16.0f)
         s = std::fmin(std::trunc(limit(shadowSize, 0.0f, 1.0f) * 10.0f),
                       std::floor(std::fmin(rect.w, rect.h) * 0.5f));
-    float b = border * 25.0f, r = radius * 100.0f;
-    fitToRect(r, rect.w - s, rect.h - s);
-    fitToRect(b, rect.w - s, rect.h - s);
+    float b = 0.0f, r = 0.0f;
+    drawnSizes(rect.w - s, rect.h - s, b, r);
     PX_Point path[kRoundedRectPoints];
     if (PX_Colour* shadow = colours[2]; s != 0.0f && shadow) {
         PX_Rect area{rect.x + 1.5f * s, rect.y + 1.5f * s, rect.w - 2.0f * s, rect.h - 2.0f * s};
@@ -336,27 +349,18 @@ void PX_LolliRect::draw(PX_Context* context, const PX_Rect& rect, float, float, 
         }
     }
     const PX_Rect inner{rect.x + b * 0.5f, rect.y + b * 0.5f, rect.w - s - b, rect.h - s - b};
-    const int32_t n = roundedRectPath(path, inner, r - b * 0.5f);
-    if (colours[0]) {
-        context->setPaintColour(colours[0]);
-        context->fillPolygon(path, n);
-    }
-    if (colours[1]) {
-        context->setPaintColour(colours[1]);
-        context->strokePolyline(path, n, b, true);
-    }
+    fillAndStroke(context, path, roundedRectPath(path, inner, r - b * 0.5f), colours[0], colours[1], b);
 }
 
 //--- PX_CaptionRect ----------------------------------------------------------------------------------
 
 PX_CaptionRect::PX_CaptionRect(PX_ViewMan* viewManager, int32_t themeIndex)
-    : PX_ParameterShape(viewManager, themeIndex) {
+    : PX_RectShape(viewManager, themeIndex) {
     nameBySerial("Captioned Rect");
 }
 
 int32_t PX_CaptionRect::getParameters(Parameter* table) {
-    table[0] = {"border", "border", "border", 0, &border, 0.0f, 1.0f, 0.01f};
-    table[1] = {"radius", "radius", "radius", 0, &radius, 0.0f, 1.0f, 0.01f};
+    borderAndRadius(table);
     table[2] = {"caption", "caption", "caption", 0, &caption, 5.0f, 100.0f, 1.0f};
     return 3;
 }
@@ -368,9 +372,8 @@ void PX_CaptionRect::draw(PX_Context* context, const PX_Rect& rect, float, float
     PX_Colour* band = colourOr(secondColour, 1);
     PX_Colour* light = colours[2];
     PX_Colour* dark = colours[3];
-    float b = border * 25.0f, r = radius * 100.0f;
-    fitToRect(r, rect.w, rect.h);
-    fitToRect(b, rect.w, rect.h);
+    float b = 0.0f, r = 0.0f;
+    drawnSizes(rect.w, rect.h, b, r);
     const PX_Rect edge = inset(rect, b * 0.5f);
 
     if (std::trunc(r) == 0.0f) {
@@ -424,11 +427,11 @@ void PX_CaptionRect::draw(PX_Context* context, const PX_Rect& rect, float, float
         }
     }
     if (!light) return;
-    context->setPaintColour(light);
     if (!dark) {
-        context->strokePolyline(path, count, b, true);
+        fillAndStroke(context, path, count, nullptr, light, b);
         return;
     }
+    context->setPaintColour(light);
     // Split at the middle points of the bottom-left and top-right corners: light over the left
     // side and the top, dark over the right side and the bottom.
     const int32_t half = n / 2, split = t - half, end = count - half;

@@ -68,6 +68,10 @@ protected:
     void nameBySerial(const char* label);
     // The colour argument when given, else the slot.
     PX_Colour* colourOr(PX_Colour* argument, int32_t slot);
+    // Fills the outline in the fill colour and strokes it closed at the width in the line colour,
+    // each when its colour is set.
+    static void fillAndStroke(PX_Context* context, const PX_Point* points, int32_t count, PX_Colour* fill,
+                              PX_Colour* line, float width);
     // Status record 1 shows the shape's edit (owner this shape, the tag, the text unless null),
     // then the controls are asked to redraw the shape.
     void showParameterStatus(const char* tag, const char* text);
@@ -119,8 +123,25 @@ protected:
 constexpr int32_t kRoundedRectPoints = 252;
 int32_t roundedRectPath(PX_Point* points, const PX_Rect& rect, float r);
 
+// The rectangle shapes' common part: a border of border x 25 and corners of radius x 100 drawing
+// units, both parameters 0..1 with a drag step of 0.01.
+class PX_RectShape : public PX_ParameterShape {
+public:
+    using PX_ParameterShape::PX_ParameterShape;
+
+    float border = 0.1f;
+    float radius = 0.1f;
+
+protected:
+    // The border and radius entries; answers 2.
+    int32_t borderAndRadius(Parameter* table);
+    // The drawn border b and radius r for a rectangle of w x h: r lowered to h / 2 when h < 2r,
+    // then to w / 2 when w < 2r; b likewise.
+    void drawnSizes(float w, float h, float& b, float& r) const;
+};
+
 // A rectangle with rounded corners: colours 0 fill, 1 border.
-class PX_RoundRect : public PX_ParameterShape {
+class PX_RoundRect : public PX_RectShape {
 public:
     PX_RoundRect(PX_ViewMan* viewManager, int32_t theme);
 
@@ -130,15 +151,12 @@ public:
     void draw(PX_Context* context, const PX_Rect& rect, float value, float angle, float alpha,
               PX_Colour* firstColour, PX_Colour* secondColour) override;
 
-    float border = 0.1f; // x 25 drawing units
-    float radius = 0.1f; // x 100 drawing units
-
 protected:
     int32_t getParameters(Parameter* table) override;
 };
 
 // A panel with a soft drop shadow: colours 0 fill, 1 border, 2 shadow (3 not used).
-class PX_LolliRect : public PX_ParameterShape {
+class PX_LolliRect : public PX_RectShape {
 public:
     PX_LolliRect(PX_ViewMan* viewManager, int32_t theme);
 
@@ -149,8 +167,6 @@ public:
     void draw(PX_Context* context, const PX_Rect& rect, float value, float angle, float alpha,
               PX_Colour* firstColour, PX_Colour* secondColour) override;
 
-    float border = 0.1f;
-    float radius = 0.1f;
     float shadowSize = 0.0f; // x 10 drawing units
     float shadowAlpha = 1.0f;
 
@@ -160,7 +176,7 @@ protected:
 
 // A panel with a caption band and a bevelled edge: colours 0 body, 1 caption band, 2 light edge,
 // 3 dark edge.
-class PX_CaptionRect : public PX_ParameterShape {
+class PX_CaptionRect : public PX_RectShape {
 public:
     PX_CaptionRect(PX_ViewMan* viewManager, int32_t theme);
 
@@ -170,8 +186,6 @@ public:
     void draw(PX_Context* context, const PX_Rect& rect, float value, float angle, float alpha,
               PX_Colour* firstColour, PX_Colour* secondColour) override;
 
-    float border = 0.1f;
-    float radius = 0.1f;
     float caption = 12.0f; // the band's height in drawing units
 
 protected:

@@ -42,6 +42,15 @@ struct DescriptorWriter {
         p.defaultValue = defaultValue;
         p.step = step;
     }
+    // The angle span and the radii both descriptor shapes have.
+    void addAngles(float* minAngle, float* maxAngle) {
+        add("minAngle", minAngle, -360.0f, 360.0f, -150.0f, 1.0f);
+        add("maxAngle", maxAngle, -360.0f, 360.0f, -150.0f, 1.0f);
+    }
+    void addRadii(float* innerRadius, float* outerRadius) {
+        add("innerRadius", innerRadius, 0.0f, 100.0f, 50.0f, 1.0f);
+        add("outerRadius", outerRadius, 0.0f, 100.0f, 70.0f, 1.0f);
+    }
 };
 
 } // namespace
@@ -123,10 +132,8 @@ PX_ShapeRotateTri::PX_ShapeRotateTri(PX_ViewMan* viewManager, int32_t themeIndex
 
 int32_t PX_ShapeRotateTri::describeProperties(PX_GraphicProperty* table, int32_t capacity) {
     DescriptorWriter out{table, capacity};
-    out.add("minAngle", &minAngle, -360.0f, 360.0f, -150.0f, 1.0f);
-    out.add("maxAngle", &maxAngle, -360.0f, 360.0f, -150.0f, 1.0f);
-    out.add("innerRadius", &innerRadius, 0.0f, 100.0f, 50.0f, 1.0f);
-    out.add("outerRadius", &outerRadius, 0.0f, 100.0f, 70.0f, 1.0f);
+    out.addAngles(&minAngle, &maxAngle);
+    out.addRadii(&innerRadius, &outerRadius);
     out.add("arrowAngle", &arrowAngle, 1.0f, 120.0f, 60.0f, 1.0f);
     return out.count;
 }
@@ -164,12 +171,10 @@ PX_ShapeTickRing::PX_ShapeTickRing(PX_ViewMan* viewManager, int32_t themeIndex)
 
 int32_t PX_ShapeTickRing::describeProperties(PX_GraphicProperty* table, int32_t capacity) {
     DescriptorWriter out{table, capacity};
-    out.add("minAngle", &minAngle, -360.0f, 360.0f, -150.0f, 1.0f);
-    out.add("maxAngle", &maxAngle, -360.0f, 360.0f, -150.0f, 1.0f);
+    out.addAngles(&minAngle, &maxAngle);
     out.add("numTicks", &numTicks, 2.0f, 100.0f, 5.0f, 1.0f);
     out.add("numDivs", &numDivs, 0.0f, 10.0f, 0.0f, 1.0f);
-    out.add("innerRadius", &innerRadius, 0.0f, 100.0f, 50.0f, 1.0f);
-    out.add("outerRadius", &outerRadius, 0.0f, 100.0f, 70.0f, 1.0f);
+    out.addRadii(&innerRadius, &outerRadius);
     out.add("tickWidth", &tickWidth, 0.1f, 10.0f, 2.0f, 0.1f);
     out.add("divWidth", &divWidth, 1.0f, 100.0f, 90.0f, 1.0f);
     out.add("divLen", &divLen, 0.0f, 100.0f, 50.0f, 1.0f);
@@ -297,15 +302,8 @@ void PX_ShapeStar::draw(PX_Context* context, const PX_Rect& rect, float v, float
                         PX_Colour* firstColour, PX_Colour*) {
     if (!context) return;
     PX_Point points[kOutlinePoints];
-    const int32_t n = outline(points, rect, v);
-    if (PX_Colour* fill = colourOr(firstColour, 0)) {
-        context->setPaintColour(fill);
-        context->fillPolygon(points, n);
-    }
-    if (colours[1]) {
-        context->setPaintColour(colours[1]);
-        context->strokePolyline(points, n, outlineWidth, true);
-    }
+    fillAndStroke(context, points, outline(points, rect, v), colourOr(firstColour, 0), colours[1],
+                  outlineWidth);
 }
 
 int32_t PX_ShapeStar::getOutline(PX_Point* points, const PX_Rect& rect, float v, float, int32_t capacity) {

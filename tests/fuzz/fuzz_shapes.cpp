@@ -3,9 +3,9 @@
 // line "draw x y w h v" draws it at the value into an AGG context and the base context and asks
 // for its outline. Properties: nothing throws, an outline stays within the capacity given, and
 // the skin lines written back are bounded.
+#include "FuzzCountingFile.h"
 #include "FuzzSupport.h"
 
-#include "PX_Files/PX_FileService.h"
 #include "PX_View/PX_AGG_ViewGraphic.h"
 #include "PX_View/PX_Shape.h"
 #include "PX_View/PX_ViewMan.h"
@@ -18,22 +18,6 @@
 
 namespace {
 constexpr const char* kName = "shapes";
-
-struct CountingFile : PX_VirtualFile {
-    bool save() override { return true; }
-    bool load() override { return true; }
-    bool hasError() override { return false; }
-    int64_t getSize() override { return written; }
-    int32_t getDateModified(int32_t) override { return 0; }
-    bool seek(int64_t, int32_t) override { return false; }
-    int64_t tell() override { return written; }
-    int64_t write(const void*, int64_t count) override {
-        written += count;
-        return count;
-    }
-    char* getContentBuffer() override { return nullptr; }
-    int64_t written = 0;
-};
 
 // One view manager for the process: colours to name, and the registrar that makes the shapes.
 PX_ViewMan& editor() {
@@ -94,7 +78,7 @@ PX_FUZZ_TARGET(shapes) {
             shape->getParameterName(i);
             shape->adjustParameter(i, 1.0f);
         }
-        CountingFile file;
+        FuzzSupport::CountingFile file;
         shape->writeScript(&file);
         FuzzSupport::check(file.written > 0 && file.written < 8192, kName,
                            "the skin lines are written, bounded");

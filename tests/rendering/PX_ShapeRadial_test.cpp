@@ -2,7 +2,6 @@
 #include "PX_TestSupport.h"
 #include "PX_View/PX_ShapeRadial.h"
 #include "PX_View/PX_View_ControlsRegistrar.h"
-#include "RenderingTestKit.h"
 #include "ShapeTestKit.h"
 
 #include <boost/test/unit_test.hpp>
@@ -12,6 +11,7 @@
 
 using ShapeTest::Editor;
 using ShapeTest::RecordingContext;
+using ShapeTest::skinOf;
 
 namespace {
 
@@ -22,12 +22,6 @@ Shape* make(Editor& editor) {
     auto* shape = new Shape(editor.viewMan.get(), 0);
     editor.viewMan->addGraphic(shape);
     return shape;
-}
-
-std::string skinOf(PX_Graphic& shape) {
-    RenderingTest::MemoryFile file;
-    shape.writeScript(&file);
-    return file.text;
 }
 
 bool allFinite(const RecordingContext& context) {

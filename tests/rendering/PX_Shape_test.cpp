@@ -4,7 +4,6 @@
 #include "PX_View/PX_Shape.h"
 #include "PX_View/PX_ShapeRadial.h"
 #include "PX_View/PX_View_ControlsRegistrar.h"
-#include "RenderingTestKit.h"
 #include "ShapeTestKit.h"
 
 #include <boost/test/unit_test.hpp>
@@ -17,6 +16,7 @@
 
 using ShapeTest::Editor;
 using ShapeTest::RecordingContext;
+using ShapeTest::skinOf;
 
 namespace {
 
@@ -28,12 +28,6 @@ Shape* make(Editor& editor, const char* typeName) {
     BOOST_TEST_REQUIRE(shape);
     editor.viewMan->addGraphic(shape);
     return shape;
-}
-
-std::string skinOf(PX_Graphic& shape) {
-    RenderingTest::MemoryFile file;
-    shape.writeScript(&file);
-    return file.text;
 }
 
 } // namespace

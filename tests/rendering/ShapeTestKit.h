@@ -5,8 +5,10 @@
 
 #include "PX_View/PX_Colour.h"
 #include "PX_View/PX_Context.h"
+#include "PX_View/PX_ViewGraphic.h"
 #include "PX_View/PX_ViewMan.h"
 #include "PlexarFrame/PX_STD.h"
+#include "RenderingTestKit.h"
 
 #include <memory>
 #include <string>
@@ -30,6 +32,13 @@ struct Editor {
 
     std::unique_ptr<PX_ViewMan> viewMan;
 };
+
+// The skin lines the graphic writes.
+inline std::string skinOf(PX_Graphic& graphic) {
+    RenderingTest::MemoryFile file;
+    graphic.writeScript(&file);
+    return file.text;
+}
 
 // Records fills, strokes, rectangles, arcs and lines instead of drawing them.
 class RecordingContext : public PX_Context {
