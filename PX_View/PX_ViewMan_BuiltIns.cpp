@@ -1,7 +1,8 @@
-// The view manager's built-in registrations: its named colours, the control types and the
-// formatters. The control types are one table in registration order; a type whose class does
-// not exist yet has no creator and is not registered.
+// The view manager's built-in registrations: its named colours, the control types, the vector
+// shapes' graphic types and the formatters. The control types are one table in registration order; a type
+// whose class does not exist yet has no creator and is not registered.
 #include "PX_View/PX_Colour.h"
+#include "PX_View/PX_Shape.h"
 #include "PX_View/PX_ValueToStringObject.h"
 #include "PX_View/PX_ViewMan.h"
 #include "PX_View/PX_View_ControlsRegistrar.h"
@@ -126,6 +127,7 @@ void PX_ViewMan::registerBuiltIns() {
     if (registrar)
         for (const PX_ControlPrototype& type : kBuiltInTypes)
             if (type.creator) registrar->registerControlType(&type, type.size);
+    if (registrar) PX_Shape::registerTypes(registrar);
 
     addValueToStringObject(new PX_ValueToStringObject("generic"));
     addValueToStringObject(new PX_RatioValueToStringObject("ratio"));

@@ -125,3 +125,28 @@ int32_t PX_View_ControlsRegistrar::getNumValueToStringObjects() const {
     for (const PX_Tree* node = firstFormatter; node; node = node->next) ++n;
     return n;
 }
+
+void PX_View_ControlsRegistrar::registerGraphicType(const char* typeName, PX_GraphicCreator creator) {
+    if (!typeName || !creator) return;
+    for (int32_t i = 0; i < numGraphicTypes; ++i) {
+        if (std::strcmp(graphicTypes[i].name, typeName) != 0) continue;
+        if (graphicTypes[i].creator != creator)
+            PX_STD::print("warning: graphic type %s already registered (call will be ignored)", typeName);
+        return;
+    }
+    if (numGraphicTypes == kMaxGraphicTypes || std::strlen(typeName) >= sizeof graphicTypes[0].name) {
+        PX_STD::print("warning: graphic type %s not registered", typeName);
+        return;
+    }
+    GraphicType& type = graphicTypes[numGraphicTypes++];
+    std::memcpy(type.name, typeName, std::strlen(typeName) + 1);
+    type.creator = creator;
+}
+
+PX_Graphic* PX_View_ControlsRegistrar::createGraphic(const char* typeName, PX_ViewMan* viewManager,
+                                                     int32_t theme) {
+    for (int32_t i = 0; typeName && i < numGraphicTypes; ++i)
+        if (std::strcmp(graphicTypes[i].name, typeName) == 0)
+            return graphicTypes[i].creator(viewManager, theme);
+    return nullptr;
+}

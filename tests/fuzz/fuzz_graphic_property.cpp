@@ -1,9 +1,9 @@
 // Fuzz target of the skin's GR_PROPERTY values as a graphic reads them (PX_Graphic::setProperty)
 // and writes them back (writeScript). The input is lines "name=value". Properties: nothing throws,
 // text members stay terminated within their capacity, and what is written back is bounded.
+#include "FuzzCountingFile.h"
 #include "FuzzSupport.h"
 
-#include "PX_Files/PX_FileService.h"
 #include "PX_View/PX_ViewGraphic.h"
 #include "PropertyGraphic.h"
 
@@ -12,23 +12,6 @@
 
 namespace {
 constexpr const char* kName = "graphic_property";
-
-// Counts what is written.
-struct CountingFile : PX_VirtualFile {
-    bool save() override { return true; }
-    bool load() override { return true; }
-    bool hasError() override { return false; }
-    int64_t getSize() override { return written; }
-    int32_t getDateModified(int32_t) override { return 0; }
-    bool seek(int64_t, int32_t) override { return false; }
-    int64_t tell() override { return written; }
-    int64_t write(const void*, int64_t count) override {
-        written += count;
-        return count;
-    }
-    char* getContentBuffer() override { return nullptr; }
-    int64_t written = 0;
-};
 } // namespace
 
 PX_FUZZ_TARGET(graphic_property) {
@@ -50,7 +33,7 @@ PX_FUZZ_TARGET(graphic_property) {
         }
         FuzzSupport::check(std::memchr(graphic.label, 0, sizeof graphic.label) != nullptr, kName,
                            "the text member stays terminated");
-        CountingFile file;
+        FuzzSupport::CountingFile file;
         graphic.writeScript(&file);
         FuzzSupport::check(file.written > 0 && file.written < 4096, kName,
                            "the records are written, bounded");
