@@ -152,7 +152,8 @@ void PX_ViewControl::receive(PX_Object* sender, int32_t message, intptr_t argume
                 parentControl->receive(this, message, argument, pointer);
         break;
     case PX_ViewMsg::kSizeFigures:
-        if (pointer && viewMan) *static_cast<int32_t*>(pointer) += static_cast<int32_t>(viewMan->getControlSize(creator));
+        if (pointer && viewMan)
+            *static_cast<int32_t*>(pointer) += static_cast<int32_t>(viewMan->getControlSize(creator));
         break;
     case PX_ViewMsg::kColourAssign:
         setColour(static_cast<PX_Colour*>(pointer), static_cast<int32_t>(argument));
@@ -165,7 +166,8 @@ void PX_ViewControl::receive(PX_Object* sender, int32_t message, intptr_t argume
     PX_ViewControlBase::receive(sender, message, argument, pointer);
 }
 
-bool PX_ViewControl::receiveDesignMessage(PX_Object* sender, int32_t message, intptr_t argument, void* pointer) {
+bool PX_ViewControl::receiveDesignMessage(PX_Object* sender, int32_t message, intptr_t argument,
+                                          void* pointer) {
     const bool disposed = (flags & PX_ControlFlag::kDisposed) != 0;
     const bool fromMaster = sender && sender == designMaster;
     switch (message) {
@@ -176,7 +178,8 @@ bool PX_ViewControl::receiveDesignMessage(PX_Object* sender, int32_t message, in
         relaying = true;
         if (message == PX_ViewMsg::kMasterInset) {
             const auto* record = static_cast<const PX_InsetRecord*>(pointer);
-            if (record && !isSelected()) inset(record->left, record->top, record->right, record->bottom, false);
+            if (record && !isSelected())
+                inset(record->left, record->top, record->right, record->bottom, false);
         } else if (message == PX_ViewMsg::kMasterGraphic) {
             setGraphic(static_cast<PX_Graphic*>(pointer), static_cast<int32_t>(argument));
         } else {
@@ -191,7 +194,8 @@ bool PX_ViewControl::receiveDesignMessage(PX_Object* sender, int32_t message, in
     case PX_ViewMsg::kCollectOfType: {
         const auto* query = static_cast<const PX_ControlTypeQuery*>(pointer);
         const PX_ControlPrototype* type = getPrototype();
-        if (!disposed && query && type && std::strncmp(type->name, query->typeName, sizeof query->typeName) == 0)
+        if (!disposed && query && type &&
+            std::strncmp(type->name, query->typeName, sizeof query->typeName) == 0)
             offerAsMenuItem(argument, query->current == this);
         return true;
     }
@@ -250,9 +254,10 @@ void PX_ViewControl::offerPorts(PX_ViewControl* asking, int32_t declaration, voi
         }
         PX_STD::print("found...");
         if (providerMenu < 0)
-            providerMenu = viewMan->addSubMenu(static_cast<int32_t>(reinterpret_cast<intptr_t>(subMenu)), name, 0);
-        viewMan->addMenuItem(providerMenu, declaration * 65536 + kListenerCommand, port.definition->name, 0, 0,
-                             &port);
+            providerMenu =
+                viewMan->addSubMenu(static_cast<int32_t>(reinterpret_cast<intptr_t>(subMenu)), name, 0);
+        viewMan->addMenuItem(providerMenu, declaration * 65536 + kListenerCommand, port.definition->name, 0,
+                             0, &port);
     }
 }
 
@@ -827,7 +832,8 @@ bool PX_ViewControl::liesAbove(const PX_ViewControl* candidate) const {
     return viewMan->findOverlay(this) > viewMan->findOverlay(candidate);
 }
 
-PX_ViewControl* PX_ViewControl::getControlInPoint(PX_Point point, bool logRelative, PX_ViewControl* candidate) {
+PX_ViewControl* PX_ViewControl::getControlInPoint(PX_Point point, bool logRelative,
+                                                  PX_ViewControl* candidate) {
     const bool inside = holds(bounds, point);
     const bool editing = (flags & PX_ControlFlag::kEditMode) != 0;
     if (PX_ViewControl* sibling = asControl(next)) {
@@ -846,10 +852,9 @@ PX_ViewControl* PX_ViewControl::getControlInPoint(PX_Point point, bool logRelati
         // A plain control whose parent lies below the candidate leaves the point to it.
         const PX_ViewControl* parentControl = asControl(parent);
         const int32_t candidateLevel = candidate->getZLevel();
-        if (parentControl &&
-            (parentControl->getZLevel() < candidateLevel ||
-             (parentControl->getZLevel() == candidateLevel && viewMan &&
-              viewMan->findOverlay(parentControl) < viewMan->findOverlay(candidate))))
+        if (parentControl && (parentControl->getZLevel() < candidateLevel ||
+                              (parentControl->getZLevel() == candidateLevel && viewMan &&
+                               viewMan->findOverlay(parentControl) < viewMan->findOverlay(candidate))))
             result = candidate;
     }
     if (result) return result;
@@ -857,7 +862,9 @@ PX_ViewControl* PX_ViewControl::getControlInPoint(PX_Point point, bool logRelati
 }
 
 PX_ViewControl* PX_ViewControl::getNextControlInPoint(PX_Point point) {
-    PX_ViewControl* first = parent ? asControl(parent->firstChild) : viewMan ? viewMan->getRootControl() : nullptr;
+    PX_ViewControl* first = parent    ? asControl(parent->firstChild)
+                            : viewMan ? viewMan->getRootControl()
+                                      : nullptr;
     PX_ViewControl* nearest = nullptr;
     for (PX_ViewControl* c = first; c && c != this; c = asControl(c->next))
         if (c->isVisible(true) && holds(c->bounds, point)) nearest = c;
@@ -898,7 +905,8 @@ void PX_ViewControl::drawInRect(PX_Context* context, const PX_Rect* rect, bool d
         }
     }
     // The later siblings one after another, each drawing its own subtree.
-    for (PX_ViewControl* sibling = withSiblings ? asControl(next) : nullptr; sibling; sibling = asControl(sibling->next))
+    for (PX_ViewControl* sibling = withSiblings ? asControl(next) : nullptr; sibling;
+         sibling = asControl(sibling->next))
         sibling->drawInRect(context, rect, drawSelf, drawOverlay, false);
 }
 
@@ -906,7 +914,8 @@ void PX_ViewControl::drawTree(PX_Context* context, bool withSiblings) {
     if (!context) return;
     draw(context);
     if (PX_ViewControl* child = asControl(firstChild)) child->drawTree(context, true);
-    for (PX_ViewControl* sibling = withSiblings ? asControl(next) : nullptr; sibling; sibling = asControl(sibling->next))
+    for (PX_ViewControl* sibling = withSiblings ? asControl(next) : nullptr; sibling;
+         sibling = asControl(sibling->next))
         sibling->drawTree(context, false);
 }
 
@@ -917,7 +926,8 @@ uint32_t PX_ViewControl::overlayColour() const {
     static constexpr uint32_t kLightOrPrimitive[] = {0x80FF8040u, 0x00FF00FFu, 0x80FF80A0u, 0x00FF00A0u};
     const int32_t column = (isSelected() ? 1 : 0) + ((flags & PX_ControlFlag::kInsideSelected) != 0 ? 2 : 0);
     if ((typeMask & PX_ControlType::kLightOrPrimitive) != 0) return kLightOrPrimitive[column];
-    if ((typeMask & (PX_ControlType::kSurface | PX_ControlType::kGraphicFilter)) != 0) return kSurfaceOrFilter[column];
+    if ((typeMask & (PX_ControlType::kSurface | PX_ControlType::kGraphicFilter)) != 0)
+        return kSurfaceOrFilter[column];
     return kPlain[column];
 }
 
@@ -934,12 +944,13 @@ void PX_ViewControl::drawEditOverlay(PX_Context* context) {
     const float x = bounds.x, y = bounds.y, w = bounds.w, h = bounds.h;
     context->setPaintColour(overlayColour());
     context->drawRect({x + 0.5f, y + 0.5f, w - 1.0f, h - 1.0f}, 1.0f);
-    constexpr uint32_t kFixed = PX_ControlFlag::kLocked | PX_ControlFlag::kNoLockItem | PX_ControlFlag::kNoResize;
+    constexpr uint32_t kFixed =
+        PX_ControlFlag::kLocked | PX_ControlFlag::kNoLockItem | PX_ControlFlag::kNoResize;
     if (isSelected() && (flags & PX_ControlFlag::kInsideSelected) == 0 && (flags & kFixed) == 0 && viewMan &&
         viewMan->isLiveScaleOn()) {
         const float left = x, centre = x + w / 2.0f - 2.0f, right = x + w - 5.0f;
         const float top = y, middle = y + h / 2.0f - 2.0f, bottom = y + h - 5.0f;
-        const PX_Point handles[] = {{left, top},    {centre, top},    {right, top},  {left, middle},
+        const PX_Point handles[] = {{left, top},     {centre, top},  {right, top},     {left, middle},
                                     {right, middle}, {left, bottom}, {centre, bottom}, {right, bottom}};
         for (const PX_Point& corner : handles) context->fillRect({corner.x, corner.y, 5.0f, 5.0f});
     }
@@ -975,7 +986,8 @@ void PX_ViewControl::drawLock(PX_Context* context) {
     context->drawText("locked", bounds, 1, true);
 }
 
-void PX_ViewControl::drawStateMarker(PX_Context* context, bool fill, uint32_t frameColour, uint32_t fillColour) {
+void PX_ViewControl::drawStateMarker(PX_Context* context, bool fill, uint32_t frameColour,
+                                     uint32_t fillColour) {
     if (!context) return;
     const PX_Rect marker{bounds.x + 1.0f, bounds.y + 1.0f, bounds.w - 2.0f, bounds.h - 2.0f};
     if (isRound()) {
@@ -1064,14 +1076,14 @@ const char* PX_ViewControl::getAttachedLabelText() {
 }
 
 int32_t PX_ViewControl::collectLearnableParameters(std::vector<const ParameterInfo*>& list) {
-    constexpr uint32_t kNotLearnable = PX_EditorParamFlag::kNotOffered | PX_EditorParamFlag::kNoKeyEntry |
-                                       PX_EditorParamFlag::kNotLearnable;
+    constexpr uint32_t kNotLearnable =
+        PX_EditorParamFlag::kNotOffered | PX_EditorParamFlag::kNoKeyEntry | PX_EditorParamFlag::kNotLearnable;
     for (const PX_ControlPort& port : ports) {
         const ParameterInfo* info = port.parameter;
         if (!info) continue;
         const uint32_t kind = info->getKind();
-        if (kind == k_meter || kind == k_complex || kind == k_paramRef || (info->flags & kNotLearnable) != 0 ||
-            info->minValue == info->maxValue)
+        if (kind == k_meter || kind == k_complex || kind == k_paramRef ||
+            (info->flags & kNotLearnable) != 0 || info->minValue == info->maxValue)
             continue;
         list.push_back(info);
     }
@@ -1101,7 +1113,8 @@ const char* preferenceSection(const PX_ViewControl& control, const PX_Preference
 
 } // namespace
 
-void PX_ViewControl::registerPreferences(bool withSiblings, std::vector<const PX_PreferenceDefinition*>& list) {
+void PX_ViewControl::registerPreferences(bool withSiblings,
+                                         std::vector<const PX_PreferenceDefinition*>& list) {
     for (PX_ViewControl* c = this; c; c = withSiblings ? asControl(c->next) : nullptr) {
         std::vector<const PX_PreferenceDefinition*> definitions;
         c->getPreferences(definitions);

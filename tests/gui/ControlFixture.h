@@ -56,13 +56,16 @@ public:
         auto found = preferences.find(std::string(section) + "/" + key + "/" + std::to_string(id));
         return found == preferences.end() ? nullptr : found->second.c_str();
     }
-    void setPreferenceGUIInfo(const char* section, const char* key, int32_t, const PX_PreferenceDefinition*) override {
+    void setPreferenceGUIInfo(const char* section, const char* key, int32_t,
+                              const PX_PreferenceDefinition*) override {
         guiInfo.push_back(std::string(section) + "/" + key);
     }
-    void registerListenerToPreference(const char* section, const char* key, PX_View_IPreferenceListener*) override {
+    void registerListenerToPreference(const char* section, const char* key,
+                                      PX_View_IPreferenceListener*) override {
         listening.push_back(std::string(section) + "/" + key);
     }
-    void unregisterListenerToPreference(const char* section, const char* key, PX_View_IPreferenceListener*) override {
+    void unregisterListenerToPreference(const char* section, const char* key,
+                                        PX_View_IPreferenceListener*) override {
         unlistened.push_back(std::string(section) + "/" + key);
     }
     void invalidate(const PX_Rect* rect) override {

@@ -12,7 +12,8 @@ bool same(const PX_Rect& a, const PX_Rect& b) {
 }
 
 std::string text(const PX_Rect& r) {
-    return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.w) + " " + std::to_string(r.h);
+    return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.w) + " " +
+           std::to_string(r.h);
 }
 
 } // namespace
@@ -193,8 +194,8 @@ BOOST_AUTO_TEST_CASE(hit_tests_find_the_control_under_a_point) {
     Box* pane = desk.child(root, {10, 10, 100, 100}, "Pane");
     Box* knob = desk.child(pane, {20, 20, 20, 20}, "Knob");
     Box* stray = desk.child(pane, {300, 300, 10, 10}, "Stray");
-    BOOST_TEST(root->getControlInPoint({40, 30}, false, nullptr) == knob);  // right edge
-    BOOST_TEST(root->getControlInPoint({40, 40}, false, nullptr) == knob);  // bottom right corner
+    BOOST_TEST(root->getControlInPoint({40, 30}, false, nullptr) == knob); // right edge
+    BOOST_TEST(root->getControlInPoint({40, 40}, false, nullptr) == knob); // bottom right corner
     BOOST_TEST(root->getControlInPoint({40.5f, 30}, false, nullptr) == pane);
     BOOST_TEST(root->getControlInPoint({500, 30}, false, nullptr) == nullptr);
 
