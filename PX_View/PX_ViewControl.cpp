@@ -43,6 +43,11 @@ void defaultSlotName(char (&out)[48], const char* slotName) {
     PX_STD::Sprintf(out, "default%s", slotName);
 }
 
+// The control being renamed and its name before, shared by every editor of the process (all run
+// on the one user-interface thread).
+PX_ViewControl* renameTarget = nullptr;
+char renameOldName[PX_GuiObject::kNameSize] = {};
+
 } // namespace
 
 PX_ViewControl::PX_ViewControl(PX_ViewMan* viewManager, const PX_Rect* rect)
@@ -53,6 +58,7 @@ PX_ViewControl::PX_ViewControl(PX_ViewMan* viewManager, const PX_Rect* rect)
 }
 
 PX_ViewControl::~PX_ViewControl() {
+    if (renameTarget == this) renameTarget = nullptr;
     if (PX_View_Interface* provider = getProvider())
         for (PX_ControlPort& port : ports) provider->connect(&port, -1, false);
     for (PX_ControlPort& port : ports) port.parameter = nullptr;
@@ -155,6 +161,9 @@ void PX_ViewControl::receive(PX_Object* sender, int32_t message, intptr_t argume
         if (pointer && viewMan)
             *static_cast<int32_t*>(pointer) += static_cast<int32_t>(viewMan->getControlSize(creator));
         break;
+    case PX_ViewMsg::kTextEntryDone:
+        if (editing && renameTarget == this) finishRename(static_cast<const char*>(pointer));
+        break;
     case PX_ViewMsg::kColourAssign:
         setColour(static_cast<PX_Colour*>(pointer), static_cast<int32_t>(argument));
         updateInspector();
@@ -222,6 +231,31 @@ bool PX_ViewControl::receiveDesignMessage(PX_Object* sender, int32_t message, in
     default:
         return false;
     }
+}
+
+void PX_ViewControl::beginRename(PX_ViewControl* control) {
+    renameTarget = control;
+    PX_STD::StrncpyWhole(renameOldName, control ? control->name : "", sizeof renameOldName);
+}
+
+void PX_ViewControl::finishRename(const char* entered) {
+    renameTarget = nullptr;
+    char wanted[kNameSize];
+    PX_STD::StrncpyWhole(wanted, entered ? entered : name, sizeof wanted);
+    if (std::strcmp(wanted, renameOldName) == 0) return;
+    if (std::strlen(wanted) <= 2) {
+        setName(renameOldName);
+        return;
+    }
+    setName("###");
+    PX_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
+    if (root && root->findByName32(wanted)) {
+        PX_STD::print("A Control called %s already exists!\n", wanted);
+        setName(renameOldName);
+    } else {
+        setName(wanted);
+    }
+    invalidate();
 }
 
 void PX_ViewControl::tellClones(int32_t message, intptr_t argument, void* pointer) {

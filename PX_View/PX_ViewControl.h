@@ -340,6 +340,10 @@ public:
     virtual void setDesignMaster(PX_ViewControl* master) { designMaster = master; }
     virtual PX_ViewControl* getDesignMaster() const { return designMaster; }
 
+    // Remembers the control as the one being renamed, with its present name; the end of the text
+    // entry (message 58) then names it, unless the new name is too short or taken.
+    static void beginRename(PX_ViewControl* control);
+
     //--- skin lines ----------------------------------------------------------------------------
     virtual void writeControlTree(PX_VirtualFile*) {}
     virtual void writeControl(PX_VirtualFile*) {}
@@ -415,6 +419,9 @@ private:
     uint32_t overlayColour() const;
     // Whether the control lies above the candidate by z-level and overlay order.
     bool liesAbove(const PX_ViewControl* candidate) const;
+    // The end of a rename: the entered text becomes the name unless it is unchanged, of at most 2
+    // characters (the old name comes back) or another control's name (logged, the old name stays).
+    void finishRename(const char* entered);
     // Broadcasts a design change to the clones (messages 35 to 37) while construction history is on.
     void tellClones(int32_t message, intptr_t argument, void* pointer);
     // Set while the control tells its clones of a change or follows its master's: a control does

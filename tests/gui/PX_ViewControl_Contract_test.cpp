@@ -328,4 +328,45 @@ BOOST_AUTO_TEST_CASE(per_control_preferences) {
     BOOST_TEST(desk.viewMan->listening.empty());
 }
 
+// The end of a rename: a new name is taken unless it is of at most 2 characters or taken by
+// another control; only the control being renamed, in edit mode, takes it.
+BOOST_AUTO_TEST_CASE(rename_ends_with_the_text_entry) {
+    struct Case {
+        const char* entered;
+        const char* result;
+        bool logged;
+    };
+    const Case cases[] = {{"Knob 1", "Knob 1", false},
+                          {"ab", "Knob 1", false},
+                          {"Other", "Knob 1", true},
+                          {"Drive", "Drive", false}};
+    for (const Case& c : cases) {
+        Desk desk;
+        Box* root = desk.top({0, 0, 100, 100}, "Root");
+        Box* knob = desk.child(root, {0, 0, 10, 10}, "Knob 1");
+        desk.child(root, {20, 0, 10, 10}, "Other");
+        knob->setEditMode(true, false);
+        PX_ViewControl::beginRename(knob);
+        char entry[32];
+        std::strcpy(entry, c.entered);
+        PX_Test::LogCapture log;
+        knob->receive(root, PX_ViewMsg::kTextEntryDone, 0, entry);
+        BOOST_TEST(std::string(knob->getName()) == c.result, c.entered);
+        BOOST_TEST((GuiKit::countLines(log, "A Control called Other already exists!") == 1) == c.logged);
+        // Forgotten: a second end changes nothing.
+        std::strcpy(entry, "Later");
+        knob->receive(root, PX_ViewMsg::kTextEntryDone, 0, entry);
+        BOOST_TEST(std::string(knob->getName()) == c.result);
+    }
+    Desk desk;
+    Box* knob = desk.top({0, 0, 10, 10}, "Knob");
+    PX_ViewControl::beginRename(knob);
+    knob->receive(nullptr, PX_ViewMsg::kTextEntryDone, 0, const_cast<char*>("ab")); // not in edit mode
+    BOOST_TEST(std::string(knob->getName()) == "Knob");
+    knob->setEditMode(true, false);
+    knob->receive(nullptr, PX_ViewMsg::kTextEntryDone, 0, const_cast<char*>("ab"));
+    BOOST_TEST(std::string(knob->getName()) == "Knob");
+    PX_ViewControl::beginRename(nullptr);
+}
+
 BOOST_AUTO_TEST_SUITE_END()
