@@ -215,18 +215,10 @@ bool PX_ViewControl::receiveDesignMessage(PX_Object* sender, int32_t message, in
         offerPorts(dynamic_cast<PX_ViewControl*>(sender), static_cast<int32_t>(argument), pointer);
         return true;
     case PX_ViewMsg::kGraphicChanged:
-        for (PX_Graphic* graphic : graphics)
-            if (graphic && graphic == pointer) {
-                invalidate();
-                break;
-            }
+        if (pointer && std::find(graphics.begin(), graphics.end(), pointer) != graphics.end()) invalidate();
         return true;
     case PX_ViewMsg::kColourChanged:
-        for (PX_Colour* colour : colours)
-            if (colour && colour == pointer) {
-                invalidate();
-                break;
-            }
+        if (pointer && std::find(colours.begin(), colours.end(), pointer) != colours.end()) invalidate();
         return true;
     default:
         return false;
@@ -1145,44 +1137,48 @@ const char* preferenceSection(const PX_ViewControl& control, const PX_Preference
     return type ? type->name : nullptr;
 }
 
+// Each definition the control offers that has a section, with its section and key.
+template <typename Visit>
+void visitPreferences(PX_ViewControl& control, Visit&& visit) {
+    std::vector<const PX_PreferenceDefinition*> definitions;
+    control.getPreferences(definitions);
+    for (const PX_PreferenceDefinition* definition : definitions) {
+        const char* section = definition ? preferenceSection(control, *definition) : nullptr;
+        if (!section) continue;
+        char key[PX_PreferenceDefinition::kTextSize];
+        PX_STD::StrncpyWhole(key, definition->property, sizeof key);
+        visit(*definition, section, key);
+    }
+}
+
 } // namespace
 
 void PX_ViewControl::registerPreferences(bool withSiblings,
                                          std::vector<const PX_PreferenceDefinition*>& list) {
-    for (PX_ViewControl* c = this; c; c = withSiblings ? asControl(c->next) : nullptr) {
-        std::vector<const PX_PreferenceDefinition*> definitions;
-        c->getPreferences(definitions);
-        for (const PX_PreferenceDefinition* definition : definitions) {
-            const char* section = definition ? preferenceSection(*c, *definition) : nullptr;
-            if (!section || !viewMan) continue;
-            char key[PX_PreferenceDefinition::kTextSize];
-            PX_STD::StrncpyWhole(key, definition->property, sizeof key);
-            if (!viewMan->getPreference(section, key, definition->id)) {
-                char value[PX_PreferenceDefinition::kTextSize];
-                PX_STD::StrncpyWhole(value, definition->defaultValue, sizeof value);
-                viewMan->setPreference(section, key, value, definition->id, definition->type, false);
-            }
-            if (std::find(list.begin(), list.end(), definition) == list.end()) list.push_back(definition);
-            viewMan->setPreferenceGUIInfo(section, key, definition->id, definition);
-            if (c->ownsPreference(key)) viewMan->registerListenerToPreference(section, key, c);
-        }
+    for (PX_ViewControl* c = this; c && viewMan; c = withSiblings ? asControl(c->next) : nullptr) {
+        visitPreferences(
+            *c, [&](const PX_PreferenceDefinition& definition, const char* section, const char* key) {
+                if (!viewMan->getPreference(section, key, definition.id)) {
+                    char value[PX_PreferenceDefinition::kTextSize];
+                    PX_STD::StrncpyWhole(value, definition.defaultValue, sizeof value);
+                    viewMan->setPreference(section, key, value, definition.id, definition.type, false);
+                }
+                if (std::find(list.begin(), list.end(), &definition) == list.end())
+                    list.push_back(&definition);
+                viewMan->setPreferenceGUIInfo(section, key, definition.id, &definition);
+                if (c->ownsPreference(key)) viewMan->registerListenerToPreference(section, key, c);
+            });
         if (PX_ViewControl* child = asControl(c->firstChild)) child->registerPreferences(true, list);
     }
 }
 
 void PX_ViewControl::unregisterPreferences(bool withSiblings) {
-    for (PX_ViewControl* c = this; c; c = withSiblings ? asControl(c->next) : nullptr) {
-        std::vector<const PX_PreferenceDefinition*> definitions;
-        c->getPreferences(definitions);
-        for (const PX_PreferenceDefinition* definition : definitions) {
-            const char* section = definition ? preferenceSection(*c, *definition) : nullptr;
-            if (!section || !viewMan) continue;
-            char key[PX_PreferenceDefinition::kTextSize];
-            PX_STD::StrncpyWhole(key, definition->property, sizeof key);
-            if (!c->ownsPreference(key)) continue;
+    for (PX_ViewControl* c = this; c && viewMan; c = withSiblings ? asControl(c->next) : nullptr) {
+        visitPreferences(*c, [&](const PX_PreferenceDefinition&, const char* section, const char* key) {
+            if (!c->ownsPreference(key)) return;
             PX_STD::print("unregister %s from prefs", c->getName());
             viewMan->unregisterListenerToPreference(section, key, c);
-        }
+        });
         if (PX_ViewControl* child = asControl(c->firstChild)) child->unregisterPreferences(true);
     }
 }

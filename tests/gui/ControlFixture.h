@@ -190,14 +190,16 @@ struct Desk {
     ~Desk() { viewMan.reset(); }
 
     // A top-level box (the first one becomes the root).
-    Box* top(PX_Rect rect, const char* boxName, uint32_t kind = 0) {
-        auto* box = new Box(viewMan.get(), rect, boxName, kind);
+    template <typename Control = Box>
+    Control* top(PX_Rect rect, const char* boxName, uint32_t kind = 0) {
+        auto* box = new Control(viewMan.get(), rect, boxName, kind);
         viewMan->registerControl(box, false);
         return box;
     }
     // A child box at absolute coordinates.
-    Box* child(PX_ViewControl* parent, PX_Rect rect, const char* boxName, int32_t mask = -1) {
-        auto* box = new Box(viewMan.get(), rect, boxName);
+    template <typename Control = Box>
+    Control* child(PX_ViewControl* parent, PX_Rect rect, const char* boxName, int32_t mask = -1) {
+        auto* box = new Control(viewMan.get(), rect, boxName);
         parent->addControl(box, mask, false);
         return box;
     }

@@ -65,10 +65,8 @@ BOOST_AUTO_TEST_SUITE(PX_ViewControl_contract)
 // fills a colour slot; a disposed control answers message 30 with message 31.
 BOOST_AUTO_TEST_CASE(queries_and_requests_of_the_message_table) {
     Desk desk;
-    auto* root = new HearingBox(desk.viewMan.get(), {0, 0, 100, 100}, "Root");
-    desk.viewMan->registerControl(root, false);
-    auto* a = new HearingBox(desk.viewMan.get(), {0, 0, 10, 10}, "A");
-    root->addControl(a, -1, false);
+    auto* root = desk.top<HearingBox>({0, 0, 100, 100}, "Root");
+    auto* a = desk.child<HearingBox>(root, {0, 0, 10, 10}, "A");
     Box* b = desk.child(root, {20, 0, 10, 10}, "B");
     Listener asker(desk.viewMan->getObjectHost());
     b->setFlags(PX_ControlFlag::kSelected, true);
@@ -295,10 +293,8 @@ BOOST_AUTO_TEST_CASE(controls_of_a_type) {
 // control listens to the ones it owns and lets go of them again.
 BOOST_AUTO_TEST_CASE(per_control_preferences) {
     Desk desk;
-    auto* root = new PreferenceBox(desk.viewMan.get(), {0, 0, 100, 100}, "Graph");
-    desk.viewMan->registerControl(root, false);
-    auto* child = new PreferenceBox(desk.viewMan.get(), {0, 0, 10, 10}, "Inner");
-    root->addControl(child, -1, false);
+    auto* root = desk.top<PreferenceBox>({0, 0, 100, 100}, "Graph");
+    auto* child = desk.child<PreferenceBox>(root, {0, 0, 10, 10}, "Inner");
     desk.viewMan->preferences["Box/Graph Mode/1"] = "fade";
 
     std::vector<const PX_PreferenceDefinition*> list;

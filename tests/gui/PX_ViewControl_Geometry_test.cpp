@@ -16,6 +16,14 @@ std::string text(const PX_Rect& r) {
            std::to_string(r.h);
 }
 
+// A root of 400 x 400 holding a pane at (10, 10) with a knob at (20, 20), both 100 and 20 square.
+struct Nest {
+    Desk desk;
+    Box* root = desk.top({0, 0, 400, 400}, "Root");
+    Box* pane = desk.child(root, {10, 10, 100, 100}, "Pane");
+    Box* knob = desk.child(pane, {20, 20, 20, 20}, "Knob");
+};
+
 } // namespace
 
 BOOST_AUTO_TEST_SUITE(PX_ViewControl_geometry)
@@ -189,10 +197,9 @@ BOOST_AUTO_TEST_CASE(total_and_visible_bounds) {
 // The deepest control at a point, edges included; a child outside its parent is found only while
 // the parent is in edit mode; an overlay on a higher level wins over a later plain sibling.
 BOOST_AUTO_TEST_CASE(hit_tests_find_the_control_under_a_point) {
-    Desk desk;
-    Box* root = desk.top({0, 0, 400, 400}, "Root");
-    Box* pane = desk.child(root, {10, 10, 100, 100}, "Pane");
-    Box* knob = desk.child(pane, {20, 20, 20, 20}, "Knob");
+    Nest nest;
+    Desk& desk = nest.desk;
+    Box *root = nest.root, *pane = nest.pane, *knob = nest.knob;
     Box* stray = desk.child(pane, {300, 300, 10, 10}, "Stray");
     BOOST_TEST(root->getControlInPoint({40, 30}, false, nullptr) == knob); // right edge
     BOOST_TEST(root->getControlInPoint({40, 40}, false, nullptr) == knob); // bottom right corner
@@ -230,11 +237,9 @@ BOOST_AUTO_TEST_CASE(hit_tests_find_the_control_under_a_point) {
 // The first visible control in tree order meeting a rectangle, children before their parent,
 // edges counting.
 BOOST_AUTO_TEST_CASE(rectangle_search_prefers_children_and_counts_edges) {
-    Desk desk;
-    Box* root = desk.top({0, 0, 400, 400}, "Root");
-    Box* pane = desk.child(root, {10, 10, 100, 100}, "Pane");
-    Box* knob = desk.child(pane, {20, 20, 20, 20}, "Knob");
-    Box* far = desk.child(root, {200, 200, 10, 10}, "Far");
+    Nest nest;
+    Box *pane = nest.pane, *knob = nest.knob;
+    Box* far = nest.desk.child(nest.root, {200, 200, 10, 10}, "Far");
     const PX_Rect touching{40, 40, 5, 5};
     BOOST_TEST(pane->getControlInRect(&touching, false) == knob);
     const PX_Rect paneOnly{90, 90, 5, 5};
