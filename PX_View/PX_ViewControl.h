@@ -65,6 +65,34 @@ struct PX_PropertyDescriptor {
     float step = 0.0f;
 };
 
+// What the control base asks of a caption label: the "Label" type implements it, so that a
+// control can make, name and read its attached label.
+class PX_CaptionLabel {
+public:
+    virtual ~PX_CaptionLabel() = default;
+    virtual void setText(const char* text) = 0;
+    virtual const char* getText() const = 0;
+    // Marks the label as the caption of its parent control.
+    virtual void setParentLabel(bool on) = 0;
+};
+
+// The record of message 35 (a design master was inset): the first value is 0, then the four
+// amounts of inset.
+struct PX_InsetRecord {
+    float zero = 0.0f;
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+};
+
+// The record of message 42 (design menu: controls of a type): the type name and the control the
+// asking menu marks as chosen.
+struct PX_ControlTypeQuery {
+    char typeName[32] = {};
+    const PX_ViewControl* current = nullptr;
+};
+
 class PX_ViewControl : public PX_ViewControlBase, public PX_View_IPreferenceListener {
 public:
     // Callers of getPropertyDescriptors provide room for this many descriptors.
@@ -72,6 +100,17 @@ public:
     static constexpr int32_t kNumMenuParameters = 20;
     // Slot, port and listener counts are bytes.
     static constexpr int32_t kMaxSlots = 255;
+    // Menu commands of the items controls offer: a container to attach, a port to listen to.
+    static constexpr int32_t kAttachCommand = 16;
+    static constexpr int32_t kListenerCommand = 20;
+    // Design-mode drawing: the focus frame, the lock text, the kind bits that pick the frame's
+    // colour and show the name.
+    static constexpr uint32_t kFocusColour = 0xFF800080u;
+    static constexpr uint32_t kLockColour = 0xFF8800FFu;
+    static constexpr uint32_t kKindBits =
+        PX_ControlType::kSurface | PX_ControlType::kGraphicFilter | PX_ControlType::kLightOrPrimitive;
+    // The smallest side inset leaves.
+    static constexpr float kMinInsetSide = 6.0f;
 
     explicit PX_ViewControl(PX_ViewMan* viewManager, const PX_Rect* rect = nullptr);
     // Takes every port off the bridge; a disposed control also leaves the timer and display chains
@@ -90,8 +129,9 @@ public:
     }
 
     //--- object tree ---------------------------------------------------------------------------
-    // The control's messages (listeners, removal of a control, remap, skin writing, layout), then
-    // the GUI object's handling.
+    // The control's messages (selection query, removal of a control, skin writing, design
+    // masters, menu collections, listeners, redraws, remap, layout, size figures), then the GUI
+    // object's handling.
     void receive(PX_Object* sender, int32_t message, intptr_t argument, void* pointer) override;
     // The control's type; none for a control without one (it is not written to a skin).
     virtual const PX_ControlPrototype* getPrototype() const { return nullptr; }
@@ -187,11 +227,20 @@ public:
     //--- drawing -------------------------------------------------------------------------------
     virtual PX_Rect getPaintBounds() const { return bounds; }
     virtual void draw(PX_Context*) {}
-    virtual void drawEditOverlay(PX_Context*) {}
-    virtual void drawLock(PX_Context*) {}
+    // Design mode: the frame in the colour of the control's kind and selection, the eight resize
+    // handles of a selected control, the name of a control with kind bits. Otherwise the focus
+    // frame of the keyboard's focus control.
+    virtual void drawEditOverlay(PX_Context* context);
+    // The lock mark of a control whose parameter is locked: the skin's graphic "Lock", else the
+    // text "locked".
+    virtual void drawLock(PX_Context* context);
     virtual void paintInRect(PX_Context*, const PX_Rect*) {}
-    virtual void drawStateMarker(PX_Context*, bool, uint32_t, uint32_t) {}
-    virtual void drawMidiLearnState(PX_Context*) {}
+    // The frame (and with fill the area) of the control's rectangle inset by 1, a circle for a
+    // round control; a colour of 0 keeps the context's paint colour.
+    virtual void drawStateMarker(PX_Context* context, bool fill, uint32_t frameColour, uint32_t fillColour);
+    // The marker of the control's learnable parameters: filled when one has a MIDI assignment,
+    // framed in "CC select" while one is being learned, else in "CC unset".
+    virtual void drawMidiLearnState(PX_Context* context);
     // Hands the control's area to the view manager's dirty rectangles.
     virtual void invalidate();
     virtual bool hasFocusMark() const { return focusMarkFlag; }
@@ -199,36 +248,50 @@ public:
     virtual bool canTakeKeyFocus() { return false; }
     virtual void showFocusValue() {}
     virtual bool isKeyReceiver() const { return false; }
-    virtual void drawInRect(PX_Context*, const PX_Rect*, bool, bool, bool) {}
-    virtual void drawTree(PX_Context*, bool) {}
+    // The visible controls of the subtree (and the later siblings) that meet the rectangle, edges
+    // included; a control outside it still draws its children in edit mode or when it does not clip
+    // them.
+    virtual void drawInRect(PX_Context* context, const PX_Rect* rect, bool drawSelf, bool drawOverlay,
+                            bool withSiblings);
+    // The subtree (and the later siblings) without any test.
+    virtual void drawTree(PX_Context* context, bool withSiblings);
     virtual PX_Context* getOffScreenContext() { return nullptr; }
 
     //--- geometry and layers -------------------------------------------------------------------
-    virtual void setVisible(bool on, int32_t, bool) { visible = on; }
+    // Shows or hides the control and its subtree when the mask meets its layers; the later
+    // siblings too when asked (with the same mask).
+    virtual void setVisible(bool on, int32_t mask, bool withSiblings);
     // Strict: a control with flag 0x2000000 answers false.
     virtual bool isVisible(bool strict) const {
         return visible && !(strict && (flags & PX_ControlFlag::kHiddenStrict) != 0);
     }
-    virtual void moveBy(float dx, float dy, bool, bool) {
-        bounds.x += dx;
-        bounds.y += dy;
-    }
+    // Moves the control with its subtree (and the later siblings, and the rest of the selection
+    // when asked), then redraws the old and the new place.
+    virtual void moveBy(float dx, float dy, bool withSiblings, bool withSelection);
     virtual void moveTo(PX_Point point, bool withSelection) {
         moveBy(point.x - bounds.x, point.y - bounds.y, false, withSelection);
     }
-    virtual void inset(float, float, float, float, bool) {}
-    virtual void scale(float, float, bool, bool) {}
+    // Grows the rectangle by the four amounts (negative ones shrink it); sides stay at least 6.
+    virtual void inset(float left, float top, float right, float bottom, bool withSelection);
+    // Scales the size and the children's distances from the control's origin.
+    virtual void scale(float sx, float sy, bool withSiblings, bool withSelection);
     virtual void layout() {}
     virtual void sendForSelection(int32_t, intptr_t, void*) {}
     virtual void overlayListChanged() {}
-    virtual PX_ViewControl* getControlInPoint(PX_Point, bool, PX_ViewControl*) { return nullptr; }
-    virtual PX_ViewControl* getNextControlInPoint(PX_Point) { return nullptr; }
-    virtual PX_ViewControl* getControlInRect(const PX_Rect*, bool) { return nullptr; }
+    // The deepest control at the point, from this control through its later siblings and the
+    // children, above the candidate by z-level and overlay order.
+    virtual PX_ViewControl* getControlInPoint(PX_Point point, bool logRelative, PX_ViewControl* candidate);
+    // The nearest earlier sibling that is visible and holds the point.
+    virtual PX_ViewControl* getNextControlInPoint(PX_Point point);
+    // The first visible control in tree order (children before their parent) that meets the
+    // rectangle, edges included.
+    virtual PX_ViewControl* getControlInRect(const PX_Rect* rect, bool logRelative);
     // Appends the child (on the layers of the mask), registers it with the view manager.
     virtual void addControl(PX_ViewControl* child, int32_t childLayerMask, bool offsetByParent);
-    virtual PX_ViewControl* createAttachedLabel(uint32_t) { return nullptr; }
-    virtual void setAttachedLabelText(const char*) {}
-    virtual const char* getAttachedLabelText() { return nullptr; }
+    // A "Label" child with this control's name, placed by the alignment code flags / 256.
+    virtual PX_ViewControl* createAttachedLabel(uint32_t flags);
+    virtual void setAttachedLabelText(const char* text);
+    virtual const char* getAttachedLabelText();
     virtual void setLayerMask(int32_t mask) { layerMask = mask; }
     virtual int32_t getLayerMask() const { return layerMask; }
     virtual bool clipsChildren() const { return clipsChildrenFlag; }
@@ -239,16 +302,18 @@ public:
     virtual void createLayer(const char*) {}
     virtual int32_t getZLevel() const { return zLevel; }
     virtual void setZLevel(int32_t level) { zLevel = level; }
-    virtual void alignInRect(const PX_Rect*, int32_t, bool) {}
-    virtual void moveTreeBy(PX_Point) {}
+    // Moves the control to its place inside the rectangle by a PX_Rect alignment code.
+    virtual void alignInRect(const PX_Rect* rect, int32_t code, bool withSelection);
+    // Adds the offset to this control, its children get this control's new position, the later
+    // siblings the same offset: positions relative to their parents become absolute.
+    virtual void moveTreeBy(PX_Point offset);
     virtual PX_Rect& getBoundsRef() { return bounds; }
-    virtual PX_Rect getVisibleBounds() { return bounds; }
+    virtual PX_Rect getVisibleBounds();
     virtual PX_Rect getBounds() const { return bounds; }
     virtual float getRelativeX() const;
     virtual float getRelativeY() const;
-    virtual void getTotalBounds(PX_Rect* out, bool unite) {
-        if (out && !unite) *out = bounds;
-    }
+    // Unite: joined with the control and its later siblings; in edit mode the children too.
+    virtual void getTotalBounds(PX_Rect* out, bool unite);
 
     //--- design mode ---------------------------------------------------------------------------
     virtual void setEditMode(bool on, bool withSiblings);
@@ -275,6 +340,10 @@ public:
     virtual void setDesignMaster(PX_ViewControl* master) { designMaster = master; }
     virtual PX_ViewControl* getDesignMaster() const { return designMaster; }
 
+    // Remembers the control as the one being renamed, with its present name; the end of the text
+    // entry (message 58) then names it, unless the new name is too short or taken.
+    static void beginRename(PX_ViewControl* control);
+
     //--- skin lines ----------------------------------------------------------------------------
     virtual void writeControlTree(PX_VirtualFile*) {}
     virtual void writeControl(PX_VirtualFile*) {}
@@ -290,10 +359,13 @@ public:
                                   const char* formatterName);
     virtual int32_t getMouseDownModifiers() const { return mouseDownModifiers; }
     virtual bool isMidiLearnable() { return false; }
-    virtual int32_t collectLearnableParameters(std::vector<const ParameterInfo*>&) { return getNumPorts(); }
-    virtual void findControlsOfType(const char*, std::vector<PX_ViewControl*>&) {}
-    virtual void registerPreferences(bool, std::vector<const PX_PreferenceDefinition*>&) {}
-    virtual void unregisterPreferences(bool) {}
+    // Appends the bound parameters that MIDI learn can take; answers the port count.
+    virtual int32_t collectLearnableParameters(std::vector<const ParameterInfo*>& list);
+    virtual void findControlsOfType(const char* typeName, std::vector<PX_ViewControl*>& list);
+    // Stores the defaults of the control's preferences that are missing and listens to its own;
+    // then the children, and the later siblings when asked.
+    virtual void registerPreferences(bool withSiblings, std::vector<const PX_PreferenceDefinition*>& list);
+    virtual void unregisterPreferences(bool withSiblings);
 
     //--- fields ----------------------------------------------------------------------------------
     PX_Rect bounds;
@@ -335,6 +407,26 @@ private:
     void rebind(PX_ControlPort& port, const ParameterInfo* info);
     void remapPorts(int32_t baseParameter, int32_t offset);
     void dropListenersOf(const PX_Object* going);
+    // Handles the design-mode messages (menus, design masters, redraws); true when the
+    // message was one of them.
+    bool receiveDesignMessage(PX_Object* sender, int32_t message, intptr_t argument, void* pointer);
+    // Offers the ports that the asking control's listener declaration accepts (controls named
+    // "_..." only), as a sub-menu of the menu given as pointer.
+    void offerPorts(PX_ViewControl* asking, int32_t declaration, void* subMenu);
+    // Adds this control to the menu as a command-16 item, checked when asked.
+    void offerAsMenuItem(intptr_t menu, bool checked);
+    // The colour of the design-mode frame by kind bits and selection state.
+    uint32_t overlayColour() const;
+    // Whether the control lies above the candidate by z-level and overlay order.
+    bool liesAbove(const PX_ViewControl* candidate) const;
+    // The end of a rename: the entered text becomes the name unless it is unchanged, of at most 2
+    // characters (the old name comes back) or another control's name (logged, the old name stays).
+    void finishRename(const char* entered);
+    // Broadcasts a design change to the clones (messages 35 to 37) while construction history is on.
+    void tellClones(int32_t message, intptr_t argument, void* pointer);
+    // Set while the control tells its clones of a change or follows its master's: a control does
+    // not follow a change it is part of, so masters that name each other cannot recurse.
+    bool relaying = false;
     // Whether i is a slot of the array of that count; logs the rest.
     bool checkSlot(int32_t i, std::size_t count, const char* operation, const char* kind) const;
 };
