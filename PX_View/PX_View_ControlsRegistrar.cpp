@@ -125,3 +125,29 @@ int32_t PX_View_ControlsRegistrar::getNumValueToStringObjects() const {
     for (const PX_Tree* node = firstFormatter; node; node = node->next) ++n;
     return n;
 }
+
+bool PX_View_ControlsRegistrar::registerGraphicType(const char* typeName, PX_GraphicCreator creator) {
+    if (!typeName || !creator || std::strlen(typeName) >= sizeof graphicTypes[0].name) {
+        PX_STD::print("registerGraphicType: refused type '%s'", typeName ? typeName : "");
+        return false;
+    }
+    if (findGraphicType(typeName)) {
+        PX_STD::print("graphic type %s already registered", typeName);
+        return false;
+    }
+    if (numGraphicTypes >= kMaxGraphicTypes) {
+        PX_STD::print("registerGraphicType: no room for '%s' (%d types)", typeName, kMaxGraphicTypes);
+        return false;
+    }
+    GraphicType& row = graphicTypes[numGraphicTypes++];
+    std::strcpy(row.name, typeName);
+    row.creator = creator;
+    return true;
+}
+
+PX_GraphicCreator PX_View_ControlsRegistrar::findGraphicType(const char* typeName) const {
+    if (!typeName) return nullptr;
+    for (int32_t i = 0; i < numGraphicTypes; ++i)
+        if (std::strcmp(graphicTypes[i].name, typeName) == 0) return graphicTypes[i].creator;
+    return nullptr;
+}

@@ -21,6 +21,10 @@
 #include <cstdint>
 
 class PX_ValueToStringObject;
+class PX_Graphic;
+
+// Makes a graphic of one GRAPHIC type for the view manager and theme index, unnamed and unlisted.
+using PX_GraphicCreator = PX_Graphic* (*)(PX_ViewMan* viewManager, int32_t theme);
 
 class PX_View_ControlsRegistrar {
 public:
@@ -63,11 +67,26 @@ public:
     int32_t getNumValueToStringObjects() const;
     PX_ObjectHost* getObjectHost() { return &objectHost; }
 
+    // The classes of the skin's GRAPHIC types (vector shapes, composites) register their type
+    // name here; the skin reader makes graphics only through them. False when the name is taken,
+    // too long or the table of kMaxGraphicTypes is full (logged).
+    static constexpr int32_t kMaxGraphicTypes = 16;
+    bool registerGraphicType(const char* typeName, PX_GraphicCreator creator);
+    // None when no class registered the name.
+    PX_GraphicCreator findGraphicType(const char* typeName) const;
+
 private:
+    struct GraphicType {
+        char name[32];
+        PX_GraphicCreator creator;
+    };
+
     PX_View_ControlsRegistrar();
     const PX_ControlPrototype* findType(const char* typeName) const;
 
     PX_ControlPrototype* firstType = nullptr;
     PX_ValueToStringObject* firstFormatter = nullptr;
     PX_ObjectHost objectHost{kObjectHostCapacity, "ControlsRegistrar"};
+    GraphicType graphicTypes[kMaxGraphicTypes] = {};
+    int32_t numGraphicTypes = 0;
 };
