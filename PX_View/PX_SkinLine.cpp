@@ -171,9 +171,3 @@ bool isSafePaneName(const char* paneName) {
 }
 
 } // namespace PX_Skin
-
-int64_t PX_SkinTextFile::write(const void* buffer, int64_t count) {
-    if (!buffer || count <= 0) return 0;
-    text.append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
-    return count;
-}

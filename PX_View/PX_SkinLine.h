@@ -3,15 +3,13 @@
 // attribute table names the attributes each record reads and how a value converts (text,
 // decimal, unsigned, float list, hexadecimal). Values are bounded: a numeric value of more than
 // 127 characters is not converted, and of more than 16 numbers the first 16 are kept (both
-// logged). PX_SkinTextFile collects a skin being written in memory, so that the file is replaced
-// only once all of it exists. editor thread only; no allocation while reading a line.
+// logged). editor thread only; no allocation while reading a line.
 #pragma once
 
-#include "PX_Files/PX_FileService.h"
 #include "PX_Files/PX_TokenLine.h"
+#include "PX_Files/PX_VirtualTextFile.h"
 
 #include <cstdint>
-#include <string>
 
 // One tokenised line of a skin, reused for every line of a parse.
 using PX_SkinLine = PX_TokenLine;
@@ -95,19 +93,5 @@ bool isSafePaneName(const char* paneName);
 
 } // namespace PX_Skin
 
-// A file in memory: what is written is appended to a text. The skin writer writes into it and
-// replaces the file with the whole text at the end.
-class PX_SkinTextFile : public PX_VirtualFile {
-public:
-    bool save() override { return true; }
-    bool load() override { return true; }
-    bool hasError() override { return false; }
-    int64_t getSize() override { return static_cast<int64_t>(text.size()); }
-    int32_t getDateModified(int32_t) override { return 0; }
-    bool seek(int64_t, int32_t) override { return false; }
-    int64_t tell() override { return static_cast<int64_t>(text.size()); }
-    int64_t write(const void* buffer, int64_t count) override;
-    char* getContentBuffer() override { return text.data(); }
-
-    std::string text;
-};
+// The skin writer writes into a text in memory and replaces the file with the whole text at the end.
+using PX_SkinTextFile = PX_VirtualTextFile;

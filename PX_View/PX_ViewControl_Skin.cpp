@@ -56,6 +56,15 @@ void moduleShortName(const PX_ModuleNameRow* module, char (&out)[9]) {
     if (module) std::memcpy(out, module->shortName, sizeof module->shortName);
 }
 
+// One PROPERTY line per colour or graphic slot, in slot order; "none" for an empty slot.
+template <typename Slot>
+void writeSlots(PX_VirtualFile* writer, const char* controlName, const char* kind,
+                const std::vector<Slot*>& slots) {
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        writer->fprintf(kLineSize, "\nPROPERTY control='%s' name='%s' id='%d' value='%s'", controlName, kind,
+                        static_cast<int32_t>(i), slots[i] ? slots[i]->getName() : "none");
+}
+
 } // namespace
 
 int32_t PX_PropertyDescriptor::append(PX_PropertyDescriptor* list, int32_t count, int32_t room,
@@ -105,22 +114,8 @@ void PX_ViewControl::writeControl(PX_VirtualFile* writer) {
     if (parent) writer->fprintf(kLineSize, " parent='%s'", parent->getName());
     writer->fprintf(kLineSize, " layerMask='%x'", static_cast<uint32_t>(layerMask));
 
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        if (colours[i])
-            writer->fprintf(kLineSize, "\nPROPERTY control='%s' name='colours' id='%d' value='%s'", name,
-                            static_cast<int32_t>(i), colours[i]->getName());
-        else
-            writer->fprintf(kLineSize, "\nPROPERTY control='%s' name='colours' id='%d' value='none'", name,
-                            static_cast<int32_t>(i));
-    }
-    for (std::size_t i = 0; i < graphics.size(); ++i) {
-        if (graphics[i])
-            writer->fprintf(kLineSize, "\nPROPERTY control='%s' name='graphics' id='%d' value='%s'", name,
-                            static_cast<int32_t>(i), graphics[i]->getName());
-        else
-            writer->fprintf(kLineSize, "\nPROPERTY control='%s' name='graphics' id='%d' value='none'", name,
-                            static_cast<int32_t>(i));
-    }
+    writeSlots(writer, name, "colours", colours);
+    writeSlots(writer, name, "graphics", graphics);
 
     PX_View_Interface* provider = getProvider();
     for (const PX_ControlPort& port : ports) {

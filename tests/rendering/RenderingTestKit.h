@@ -2,7 +2,7 @@
 // pictures of the drawing tests written as PNG files under the test build folder.
 #pragma once
 
-#include "PX_Files/PX_FileService.h"
+#include "PX_Files/PX_VirtualTextFile.h"
 #include "PX_View/PX_Context.h"
 #include "PX_View/PX_ContextPng.h"
 
@@ -15,23 +15,7 @@
 namespace RenderingTest {
 
 // Collects what is written to it.
-class MemoryFile : public PX_VirtualFile {
-public:
-    bool save() override { return true; }
-    bool load() override { return true; }
-    bool hasError() override { return false; }
-    int64_t getSize() override { return static_cast<int64_t>(text.size()); }
-    int32_t getDateModified(int32_t) override { return 0; }
-    bool seek(int64_t, int32_t) override { return false; }
-    int64_t tell() override { return static_cast<int64_t>(text.size()); }
-    int64_t write(const void* buffer, int64_t count) override {
-        text.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
-        return count;
-    }
-    char* getContentBuffer() override { return text.data(); }
-
-    std::string text;
-};
+using MemoryFile = PX_VirtualTextFile;
 
 // The pixel as the little-endian word 0xAABBGGRR reads it.
 inline uint32_t word(const PX_Pixel& p) {
