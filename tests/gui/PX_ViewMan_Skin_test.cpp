@@ -372,6 +372,35 @@ BOOST_AUTO_TEST_CASE(include_continues_with_the_included_scripts_state) {
     BOOST_TEST(skin.viewMan->getLastScriptPath() == main);
 }
 
+// THEME loads the named script record: theme 0 from the Scripts folder as the skin is loaded,
+// any other theme from its own path, immutable. Texts in memory and the Inject script read the
+// same way.
+BOOST_AUTO_TEST_CASE(themes_texts_and_the_inject_script) {
+    Skin skin;
+    skin.file("Light.txt", "CONTROL type='Widget' name='light' parent='root'\n");
+    const std::string dark =
+        skin.file("Themes/Dark/Dark.txt", "CONTROL type='Widget' name='dark' parent='root'\n");
+    skin.viewMan->setSkinEditable(true);
+    skin.parse("ALTERNATIVE filename='Light.txt' name='Light'\nTHEME name='Light'\n");
+    BOOST_TEST(skin.find("light")->isMutable());
+    skin.viewMan->addScript(dark.c_str(), "Dark", 2);
+    skin.parse("THEME name='Dark'\n");
+    BOOST_TEST(!skin.find("dark")->isMutable());
+    BOOST_TEST(skin.viewMan->getThemeIndex() == 2);
+
+    const std::string pane = "CONTROL type='Widget' name='*placeholder*Knob' parent='*placeholder*'\n";
+    skin.parse("CONTROL type='Box' name='Holder' parent='root'\n");
+    BOOST_TEST(skin.viewMan->loadScriptText(pane.c_str(), -1, false, "Holder"));
+    BOOST_TEST(skin.find("HolderKnob")->parent == skin.find("Holder"));
+
+    const std::string inject =
+        skin.file("Inject.txt", "CONTROL type='Widget' name='injected' parent='root'\n");
+    skin.viewMan->setFolder(PX_ViewMan::kFolderInject, inject.c_str());
+    BOOST_TEST(skin.viewMan->loadInjectScript());
+    BOOST_TEST(!skin.find("injected")->isMutable());
+    BOOST_TEST(skin.viewMan->getLastScriptPath() == inject);
+}
+
 // Malformed skins are refused with a log line and change nothing: the controls, colours,
 // graphics, script records and preferences stay as they were.
 BOOST_AUTO_TEST_CASE(malformed_skins_change_nothing) {
