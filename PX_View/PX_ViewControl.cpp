@@ -1182,19 +1182,3 @@ void PX_ViewControl::unregisterPreferences(bool withSiblings) {
         if (PX_ViewControl* child = asControl(c->firstChild)) child->unregisterPreferences(true);
     }
 }
-
-//--- skin lines ------------------------------------------------------------------------------------
-
-void PX_ViewControl::setProperty(const char* propertyName, int32_t id, const char* value) {
-    if (!propertyName || !value || !viewMan) return;
-    const bool none = std::strcmp(value, "none") == 0;
-    if (std::strcmp(propertyName, "prototype") == 0) {
-        PX_ViewControl* root = viewMan->getRootControl();
-        if (auto* master = root ? dynamic_cast<PX_ViewControl*>(root->findByName32(value)) : nullptr)
-            setDesignMaster(master);
-    } else if (std::strcmp(propertyName, "colours") == 0) {
-        setColour(none ? nullptr : viewMan->findColour(value), id);
-    } else if (std::strcmp(propertyName, "graphics") == 0) {
-        setGraphic(none ? nullptr : viewMan->findGraphic(value), id);
-    }
-}

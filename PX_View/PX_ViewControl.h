@@ -63,6 +63,11 @@ struct PX_PropertyDescriptor {
     float maxValue = 0.0f;
     float defaultValue = 0.0f;
     float step = 0.0f;
+
+    // Puts the descriptor at list[count] when count is below room; answers the new count. One
+    // past the room is refused with a log line.
+    static int32_t append(PX_PropertyDescriptor* list, int32_t count, int32_t room,
+                          const PX_PropertyDescriptor& descriptor);
 };
 
 // What the control base asks of a caption label: the "Label" type implements it, so that a
@@ -344,16 +349,25 @@ public:
     // entry (message 58) then names it, unless the new name is too short or taken.
     static void beginRename(PX_ViewControl* control);
 
-    //--- skin lines ----------------------------------------------------------------------------
-    virtual void writeControlTree(PX_VirtualFile*) {}
-    virtual void writeControl(PX_VirtualFile*) {}
-    virtual void writePropertiesTree(PX_VirtualFile*) {}
-    virtual void writeProperties(PX_VirtualFile*) {}
-    // The skin's PROPERTY line: "colours" and "graphics" fill a slot (an id beyond the slots is
-    // logged and ignored); other names are the subclass's.
+    //--- skin lines (PX_ViewControl_Skin.cpp) -------------------------------------------------
+    // This control's lines when it is mutable, then its children's (none below an immutable
+    // control); then the later siblings'.
+    virtual void writeControlTree(PX_VirtualFile* writer);
+    // The CONTROL line, the colour and graphic slots as PROPERTY lines, a PARAMETER line per bound
+    // port. A control without a prototype writes nothing.
+    virtual void writeControl(PX_VirtualFile* writer);
+    // The same walk as writeControlTree with writeProperties.
+    virtual void writePropertiesTree(PX_VirtualFile* writer);
+    // The design master, the LISTENER lines, then every descriptor that differs from its default
+    // (texts always).
+    virtual void writeProperties(PX_VirtualFile* writer);
+    // The skin's PROPERTY line: "prototype" names the design master, "colours" and "graphics"
+    // fill a slot (an id beyond the slots is logged and ignored), any other name is a property
+    // descriptor's (unknown names change nothing; a text is cut to its member's capacity).
     virtual void setProperty(const char* propertyName, int32_t id, const char* value);
-    // Appends the class's descriptors; answers the new total (0 in the base).
-    virtual int32_t getPropertyDescriptors(PX_PropertyDescriptor*) { return 0; }
+    // Appends the class's descriptors to the list after its base class's, never beyond `room`
+    // entries (PX_PropertyDescriptor::append); answers the new total (0 in the base).
+    virtual int32_t getPropertyDescriptors(PX_PropertyDescriptor*, int32_t) { return 0; }
     // The skin's PARAMETER line.
     virtual void connectParameter(const char* portName, const char* moduleName, const char* parameterName,
                                   const char* formatterName);

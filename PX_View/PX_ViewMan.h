@@ -38,6 +38,8 @@ class PX_Graphic;
 class PX_Context;
 class PX_DragDropWin;
 class PX_VirtualFile;
+struct PX_TokenLine;
+struct PX_SkinParse;
 
 // One item of the menu under construction; item 0 is the menu's own header.
 struct PX_MenuItem {
@@ -273,15 +275,33 @@ public:
     virtual void selectControl(PX_ViewControl*, bool) {}
 
     //--- skins and scripts ---------------------------------------------------------------------
+    // The skin reader and writer (PX_ViewMan_Skin.cpp). Every file a skin names stays inside its
+    // folder; INCLUDE and THEME nest at most kMaxScriptDepth files deep and never reopen a file
+    // that is still being read; a script file of more than kMaxScriptSize bytes is not read.
+    static constexpr int32_t kMaxScriptDepth = 8;
+    static constexpr int64_t kMaxScriptSize = 4 * 1024 * 1024;
+    static constexpr int32_t kMaxControlDepth = 256;
+
     virtual void loadMessagePane(const char*) {}
-    virtual bool parseSkin(const char*, int32_t, bool) { return false; }
+    // Reads every record of the text (length bytes); objects made while editable is false are
+    // immutable and never written back. False for a text that could not be read at all.
+    virtual bool parseSkin(const char* text, int32_t length, bool editable);
     PX_ViewControl* getRootControl() override { return rootControl; }
     virtual PX_ViewControl* getDesignRoot() { return designRoot; }
-    virtual bool loadScript(const char*, const char*, bool) { return false; }
-    virtual bool loadInjectScript() { return false; }
-    virtual bool loadScriptText(const char*, int32_t, bool) { return false; }
+    // Reads the script file and parses it. No path: the current skin (folder slot 6), editable.
+    // With a placeholder name every "*placeholder*" of the text becomes that name, and the path
+    // is not remembered as the skin's. False when nothing was parsed.
+    virtual bool loadScript(const char* path, const char* placeholderName, bool editable);
+    // loadScript of the Inject path (folder slot 9).
+    virtual bool loadInjectScript(bool editable = false, const char* placeholderName = nullptr);
+    // The same as loadScript on a text held in memory (length bytes).
+    virtual bool loadScriptText(const char* text, int32_t length, bool editable,
+                                const char* placeholderName = nullptr);
     virtual void showPreferencesPane() {}
-    virtual bool loadSetup(const char*) { return false; }
+    // A script of the Scripts folder, or the default skin for "default".
+    virtual bool loadSetup(const char* fileName);
+    // The value of attribute row `index` in the line (PX_Skin::getSkinAttribute).
+    const char* getSkinAttribute(PX_TokenLine& line, int32_t index, int32_t* count);
     virtual const char* chooseDefaultSkin(int32_t* theme) {
         if (theme) *theme = 0;
         return nullptr;
@@ -294,9 +314,18 @@ public:
     virtual int32_t getThemeIndex() { return currentTheme; }
     virtual void scanThemes() {}
     virtual void resetControlTree() {}
-    virtual bool saveScript(const char*) { return false; }
-    virtual bool savePaneScript(PX_ViewControl*, const char*) { return false; }
-    virtual void setViewProperty(const char*, const char*) {}
+    // Writes the editable skin to the path (none: the last script loaded without a placeholder
+    // name), replacing the file only when all of it is written. The undo history goes only
+    // after a successful save. True when the file holds the new skin.
+    virtual bool saveScript(const char* path);
+    // Writes the pane's children to the pane file beside the skin ("<skin><pane>.txt", or the
+    // given path). A pane name that cannot name a file is refused.
+    virtual bool savePaneScript(PX_ViewControl* pane, const char* path);
+    // A V_PROPERTY record: "ObjectInstance", "Author" or "Preference"; other names are ignored.
+    virtual void setViewProperty(const char* propertyName, int32_t id, const char* value);
+    // The last script loaded without a placeholder name (the target of saveScript).
+    const std::string& getLastScriptPath() const { return lastScriptPath; }
+    int32_t getInstanceNumber() const { return instanceNumber; }
 
     //--- design flags --------------------------------------------------------------------------
     virtual bool isConstructionHistoryOn() { return constructionHistory; }
@@ -330,7 +359,9 @@ public:
         pageUpdatePending = true;
         pageUpdateForced = pageUpdateForced || force;
     }
-    virtual void forwardDotLine(const char*) {}
+    // Broadcasts a skin line beginning with '.' to every object of the editor (message 161, the
+    // token count as argument, the line record as pointer).
+    virtual void forwardDotLine(const PX_TokenLine& line, int32_t tokenCount);
     virtual bool isMidiLearnParameter(int32_t index);
     // The file part of a path (after the last separator).
     virtual const char* getFileName(const char* path);
@@ -460,8 +491,23 @@ protected:
     PX_View_IModalMessageBox* currentMessageBox = nullptr;
     bool inEvent = false;
     bool firstDrawTiming = true;
+    std::string lastScriptPath;
 
 private:
+    // The reader's steps with the state of one parse, which INCLUDE and THEME hand on.
+    bool parseSkinWith(PX_SkinParse& parse, const char* text, int32_t length, bool editable);
+    bool loadScriptWith(PX_SkinParse& parse, const char* path, const char* placeholderName, bool editable);
+    bool loadSetupWith(PX_SkinParse& parse, const char* fileName);
+    bool parseScriptText(PX_SkinParse& parse, const char* text, int64_t length, bool editable,
+                         const char* placeholderName);
+    void readSkinRecord(PX_SkinParse& parse, PX_TokenLine& line, bool editable);
+    void readControlRecord(PX_SkinParse& parse, PX_TokenLine& line, bool editable);
+    void readGraphicRecord(PX_TokenLine& line, bool editable);
+    void readColourRecord(PX_TokenLine& line, bool editable, bool element);
+    void readThemeRecord(PX_SkinParse& parse, PX_TokenLine& line);
+    // Writes the text over the file at path through the atomic replace; logs a failure.
+    bool replaceScriptFile(const std::string& path, const std::string& text);
+
     static int32_t drawSerialNumber(PX_ViewMan* viewManager) { return viewManager->nextSerialNumber(); }
 
     bool rebuildRequested = false;

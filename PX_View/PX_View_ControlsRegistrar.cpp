@@ -126,27 +126,35 @@ int32_t PX_View_ControlsRegistrar::getNumValueToStringObjects() const {
     return n;
 }
 
-void PX_View_ControlsRegistrar::registerGraphicType(const char* typeName, PX_GraphicCreator creator) {
-    if (!typeName || !creator) return;
-    for (int32_t i = 0; i < numGraphicTypes; ++i) {
-        if (std::strcmp(graphicTypes[i].name, typeName) != 0) continue;
-        if (graphicTypes[i].creator != creator)
-            PX_STD::print("warning: graphic type %s already registered (call will be ignored)", typeName);
-        return;
+bool PX_View_ControlsRegistrar::registerGraphicType(const char* typeName, PX_GraphicCreator creator) {
+    if (!typeName || !creator || std::strlen(typeName) >= sizeof graphicTypes[0].name) {
+        PX_STD::print("registerGraphicType: refused type '%s'", typeName ? typeName : "");
+        return false;
     }
-    if (numGraphicTypes == kMaxGraphicTypes || std::strlen(typeName) >= sizeof graphicTypes[0].name) {
-        PX_STD::print("warning: graphic type %s not registered", typeName);
-        return;
+    if (const PX_GraphicCreator known = findGraphicType(typeName)) {
+        if (known == creator) return true;
+        PX_STD::print("graphic type %s already registered", typeName);
+        return false;
     }
-    GraphicType& type = graphicTypes[numGraphicTypes++];
-    std::memcpy(type.name, typeName, std::strlen(typeName) + 1);
-    type.creator = creator;
+    if (numGraphicTypes >= kMaxGraphicTypes) {
+        PX_STD::print("registerGraphicType: no room for '%s' (%d types)", typeName, kMaxGraphicTypes);
+        return false;
+    }
+    GraphicType& row = graphicTypes[numGraphicTypes++];
+    std::strcpy(row.name, typeName);
+    row.creator = creator;
+    return true;
+}
+
+PX_GraphicCreator PX_View_ControlsRegistrar::findGraphicType(const char* typeName) const {
+    if (!typeName) return nullptr;
+    for (int32_t i = 0; i < numGraphicTypes; ++i)
+        if (std::strcmp(graphicTypes[i].name, typeName) == 0) return graphicTypes[i].creator;
+    return nullptr;
 }
 
 PX_Graphic* PX_View_ControlsRegistrar::createGraphic(const char* typeName, PX_ViewMan* viewManager,
                                                      int32_t theme) {
-    for (int32_t i = 0; typeName && i < numGraphicTypes; ++i)
-        if (std::strcmp(graphicTypes[i].name, typeName) == 0)
-            return graphicTypes[i].creator(viewManager, theme);
-    return nullptr;
+    const PX_GraphicCreator creator = findGraphicType(typeName);
+    return creator ? creator(viewManager, theme) : nullptr;
 }

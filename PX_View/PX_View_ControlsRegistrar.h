@@ -23,7 +23,8 @@
 class PX_Graphic;
 class PX_ValueToStringObject;
 
-// Makes a graphic of one skin type for the view manager and its theme; the caller owns it.
+// Makes a graphic of one GRAPHIC type for the view manager and theme index, unnamed and unlisted;
+// the caller owns it.
 using PX_GraphicCreator = PX_Graphic* (*)(PX_ViewMan* viewManager, int32_t theme);
 
 class PX_View_ControlsRegistrar {
@@ -31,7 +32,6 @@ public:
     using InitCallback = void (*)(PX_View_ControlsRegistrar* registrar);
     static constexpr int32_t kObjectHostCapacity = 256;
     static constexpr int32_t kNumBuiltInTypes = 60;
-    static constexpr int32_t kMaxGraphicTypes = 16;
 
     // The built-in control types in registration order (name, default size, label code); a type
     // whose class does not exist yet has no creator. None outside the table.
@@ -62,32 +62,36 @@ public:
     // None with a warning.
     PX_ValueToStringObject* getValueToStringObject(const char* formatterName);
 
-    // The graphic types the skin reader makes from GRAPHIC records (the vector shapes). The same
-    // name and creator again is taken silently; another creator for a known name, or a type
-    // beyond kMaxGraphicTypes, is logged and ignored.
-    void registerGraphicType(const char* typeName, PX_GraphicCreator creator);
-    // A new graphic of the registered type, owned by the caller; none for an unknown type.
-    PX_Graphic* createGraphic(const char* typeName, PX_ViewMan* viewManager, int32_t theme);
-    int32_t getNumGraphicTypes() const { return numGraphicTypes; }
-
     const PX_ControlPrototype* getFirstControlType() const { return firstType; }
     PX_ValueToStringObject* getFirstValueToStringObject() const { return firstFormatter; }
     int32_t getNumControlTypes() const;
     int32_t getNumValueToStringObjects() const;
     PX_ObjectHost* getObjectHost() { return &objectHost; }
 
+    // The classes of the skin's GRAPHIC types (vector shapes, composites) register their type
+    // name here; the skin reader makes graphics only through them. The same name and creator
+    // again is taken silently (true); another creator for a known name, a name too long or a
+    // table of kMaxGraphicTypes that is full is logged and refused (false).
+    static constexpr int32_t kMaxGraphicTypes = 16;
+    bool registerGraphicType(const char* typeName, PX_GraphicCreator creator);
+    // None when no class registered the name.
+    PX_GraphicCreator findGraphicType(const char* typeName) const;
+    // A new graphic of the registered type, owned by the caller; none for an unknown type.
+    PX_Graphic* createGraphic(const char* typeName, PX_ViewMan* viewManager, int32_t theme);
+    int32_t getNumGraphicTypes() const { return numGraphicTypes; }
+
 private:
+    struct GraphicType {
+        char name[32];
+        PX_GraphicCreator creator;
+    };
+
     PX_View_ControlsRegistrar();
     const PX_ControlPrototype* findType(const char* typeName) const;
 
     PX_ControlPrototype* firstType = nullptr;
     PX_ValueToStringObject* firstFormatter = nullptr;
     PX_ObjectHost objectHost{kObjectHostCapacity, "ControlsRegistrar"};
-
-    struct GraphicType {
-        char name[PX_GuiObject::kNameSize];
-        PX_GraphicCreator creator;
-    };
     GraphicType graphicTypes[kMaxGraphicTypes] = {};
     int32_t numGraphicTypes = 0;
 };

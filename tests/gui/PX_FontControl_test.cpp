@@ -3,7 +3,7 @@
 // still hold a font of a list that went, the "font" property and its line, the descriptors, the
 // "Font" preferences, the "Font" and "Font Size" menus and their commands, and copying.
 #include "GuiTestKit.h"
-#include "PX_MemoryFile.h"
+#include "PX_Files/PX_VirtualTextFile.h"
 #include "PX_TestSupport.h"
 #include "PX_View/PX_AGG_ViewGraphic.h"
 #include "PX_View/PX_Font.h"
@@ -193,11 +193,11 @@ BOOST_AUTO_TEST_CASE(settings_come_from_the_font_preferences) {
 
 BOOST_AUTO_TEST_CASE(the_font_line_and_the_descriptors) {
     PX_FontControl* label = make();
-    PX_Test::MemoryFile none;
+    PX_VirtualTextFile none;
     label->writeProperties(&none);
     BOOST_TEST(none.text == ""); // no font, and a size of 9 is the descriptor's default
     label->setProperty("font", 0, "Second");
-    PX_Test::MemoryFile line;
+    PX_VirtualTextFile line;
     label->writeProperties(&line);
     BOOST_TEST(line.text == "\nPROPERTY control='Label 1' name='font' id='0' value='Second'");
 

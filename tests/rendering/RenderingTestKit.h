@@ -2,7 +2,7 @@
 // pictures of the drawing tests written as PNG files under the test build folder.
 #pragma once
 
-#include "PX_MemoryFile.h"
+#include "PX_Files/PX_VirtualTextFile.h"
 #include "PX_View/PX_Context.h"
 #include "PX_View/PX_ContextPng.h"
 
@@ -15,7 +15,7 @@
 namespace RenderingTest {
 
 // Collects what is written to it.
-using MemoryFile = PX_Test::MemoryFile;
+using MemoryFile = PX_VirtualTextFile;
 
 // The pixel as the little-endian word 0xAABBGGRR reads it.
 inline uint32_t word(const PX_Pixel& p) {

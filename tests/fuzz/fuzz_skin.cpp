@@ -1,0 +1,74 @@
+// Fuzz target of the skin reader (PX_ViewMan::parseSkin): the input is a skin text, parsed as
+// editable into a fresh view manager with a root container and the test control and graphic
+// types; then the tree is written back as a save writes it, and the written text is parsed into
+// a second fresh view manager. INCLUDE and THEME name files of a Scripts folder that does not
+// exist, so the reader's file paths are walked without reading any file. Properties: nothing
+// throws, every text property stays terminated within its member, and what is written is bounded
+// by what was read.
+#include "FuzzSupport.h"
+
+#include "PX_View/PX_SkinLine.h"
+#include "PX_View/PX_ViewMan.h"
+#include "SkinTestTypes.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+constexpr const char* kName = "skin";
+
+// A view manager of no editor whose skin has a root container "root".
+struct Editor {
+    PX_ViewMan viewMan;
+    PX_ViewControl* root = nullptr;
+    Editor() {
+        SkinTest::registerTypes(viewMan);
+        const PX_Rect area{0, 0, 400, 300};
+        root = viewMan.createControl("Box", &area);
+        root->setName("root");
+        viewMan.registerControl(root, false);
+        viewMan.setFolder(PX_ViewMan::kFolderScripts, "/nonexistent-px-fuzz-scripts/");
+    }
+};
+
+bool captionsTerminated(const PX_Tree* node) {
+    for (; node; node = node->next) {
+        if (const auto* widget = dynamic_cast<const SkinTest::Widget*>(node))
+            if (!std::memchr(widget->caption, 0, sizeof widget->caption)) return false;
+        if (!captionsTerminated(node->firstChild)) return false;
+    }
+    return true;
+}
+
+std::string written(Editor& editor) {
+    PX_SkinTextFile file;
+    if (auto* top = dynamic_cast<PX_ViewControl*>(editor.root->firstChild)) {
+        top->writeControlTree(&file);
+        top->writePropertiesTree(&file);
+    }
+    return file.text;
+}
+} // namespace
+
+PX_FUZZ_TARGET(skin) {
+    FuzzSupport::prepareProcess();
+    const std::string text = FuzzSupport::textOf(data, size);
+    try {
+        std::string once;
+        {
+            Editor editor;
+            editor.viewMan.parseSkin(text.data(), static_cast<int32_t>(text.size()), true);
+            FuzzSupport::check(captionsTerminated(editor.root), kName, "text properties stay terminated");
+            once = written(editor);
+        }
+        // Each record written comes from a line read: a CONTROL line writes at most its slots
+        // and ports beside it, so the text grows by a bounded factor only.
+        FuzzSupport::check(once.size() <= 64 * 1024 + 64 * text.size(), kName, "the written skin is bounded");
+        Editor second;
+        second.viewMan.parseSkin(once.data(), static_cast<int32_t>(once.size()), true);
+        FuzzSupport::check(captionsTerminated(second.root), kName, "text properties stay terminated");
+    } catch (...) {
+        FuzzSupport::propertyFailed(kName, "reading or writing the skin threw");
+    }
+    return 0;
+}
