@@ -221,6 +221,13 @@ public:
     virtual void layout() {}
     virtual void sendForSelection(int32_t, intptr_t, void*) {}
     virtual void overlayListChanged() {}
+    // The view manager's overlay list changed for this control: put in (on) or taken out, with the
+    // caller's argument; list and secondList are the view manager's two arrays of 128 entries.
+    // The base passes it on to overlayListChanged().
+    virtual void overlayListChanged(PX_ViewControl** /*list*/, PX_ViewControl** /*secondList*/, bool /*on*/,
+                                    int32_t /*argument*/) {
+        overlayListChanged();
+    }
     virtual PX_ViewControl* getControlInPoint(PX_Point, bool, PX_ViewControl*) { return nullptr; }
     virtual PX_ViewControl* getNextControlInPoint(PX_Point) { return nullptr; }
     virtual PX_ViewControl* getControlInRect(const PX_Rect*, bool) { return nullptr; }
