@@ -39,6 +39,8 @@ class ViewMan : public GuiKit::TestViewMan {
 public:
     using GuiKit::TestViewMan::TestViewMan;
     PX_Context* getContext() override { return context; }
+    // The design root builds the selection list in the editor.
+    void setSelectionHead(PX_ViewControl* head) { selection = head; }
     PX_Context* context = nullptr;
 };
 
