@@ -26,9 +26,8 @@ public:
     // A new off-screen context of the rectangle's width and height, owned by the caller; none for
     // a missing or empty rectangle.
     PX_Context* createContext(const PX_Rect* rect) override;
-    bool showMenu(int32_t) override { return false; }
-    void beginTextInput(PX_ViewControl*, int32_t, char*, int32_t, bool) override {}
-    void abortTextInput() override {}
+    // Menus and text entries go through the base and its presenters (the window's popup and entry
+    // windows are set with setMenuPresenter and setTextEntryPresenter).
     void showSavePresetDialog(const char*) override {}
     // A dialog that cannot be shown answers 0, cancel.
     int32_t askPresetExists() override { return 0; }

@@ -46,6 +46,8 @@ public:
 
     //--- paint cycle and size -------------------------------------------------------------------
     virtual void beginPaint() {}
+    // Closes what beginPaint opened (the window's device context); nothing in the base.
+    virtual void endPaint() {}
     // Sets the clip to the whole area. Keeps the buffer when it holds width x height pixels
     // (without clearing it), else allocates a zeroed one. Negative sides count as 0; a side above
     // 16384 is refused with a log line and changes nothing.

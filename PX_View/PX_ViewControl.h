@@ -283,6 +283,13 @@ public:
     virtual void layout() {}
     virtual void sendForSelection(int32_t, intptr_t, void*) {}
     virtual void overlayListChanged() {}
+    // The view manager's overlay list changed for this control: put in (on) or taken out, with the
+    // caller's argument; list and secondList are the view manager's two arrays of 128 entries.
+    // The base passes it on to overlayListChanged().
+    virtual void overlayListChanged(PX_ViewControl** /*list*/, PX_ViewControl** /*secondList*/, bool /*on*/,
+                                    int32_t /*argument*/) {
+        overlayListChanged();
+    }
     // The deepest control at the point, from this control through its later siblings and the
     // children, above the candidate by z-level and overlay order.
     virtual PX_ViewControl* getControlInPoint(PX_Point point, bool logRelative, PX_ViewControl* candidate);

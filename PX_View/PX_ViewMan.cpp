@@ -10,6 +10,7 @@
 #include "PlexarFrame/PX_STD.h"
 #include "PlexarFrame/PX_UndoObject.h"
 
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -26,10 +27,16 @@ const PX_AGG_GraphicHost graphicHost{
     [](PX_ViewMan* viewManager) { return viewManager->getGraphicsGamma(); },
     [](PX_ViewMan* viewManager) { return viewManager->isEditMode(); },
     [](PX_ViewMan* viewManager, const PX_Rect* rect) { return viewManager->createContext(rect); }};
+uint64_t steadyMicroseconds() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
 
 } // namespace
 
 PX_ViewMan::PX_ViewMan() {
+    startMicroseconds = steadyMicroseconds();
     typeMask = kTypeViewMan;
     PX_GuiObject::setSerialNumberSource(&drawSerialNumber);
     PX_AGG_Graphic::setGraphicHost(&graphicHost);
@@ -45,8 +52,15 @@ PX_ViewMan::PX_ViewMan(PX_View_Interface* bridge, int32_t word, void* context) :
 }
 
 PX_ViewMan::~PX_ViewMan() {
-    delete rootControl; // the whole tree: children and later siblings go with it
+    if (textEntryPresenter && textEntryCount > 0) textEntryPresenter->closeTextEntry();
+    menuPresenter = nullptr;
+    textEntryPresenter = nullptr;
+    // Nothing walks the tree while it goes: the chains and the overlay list let go first.
+    PX_ViewControl* root = rootControl;
     rootControl = nullptr;
+    timerChain = displayChain = nullptr;
+    for (PX_ViewControl*& entry : overlays) entry = nullptr;
+    delete root; // the whole tree: children and later siblings go with it
     delete firstGraphic;
     firstGraphic = lastGraphic = nullptr;
     delete firstColour;
@@ -59,14 +73,63 @@ PX_ViewMan::~PX_ViewMan() {
     pendingMessageBoxes.clear();
     delete currentMessageBox;
     currentMessageBox = nullptr;
+    freeMenuTexts(false);
     delete[] menu;
     menu = nullptr;
     setHost(nullptr);
     if (--liveViewManagers == 0) PX_View_ControlsRegistrar::destroyInstance();
 }
 
+double PX_ViewMan::secondsSinceStart() const {
+    return static_cast<double>(steadyMicroseconds() - startMicroseconds) * 0.000001;
+}
+
 void PX_ViewMan::receive(PX_Object* sender, int32_t message, intptr_t argument, void* pointer) {
+    if (message == PX_ViewMsg::kControlGoing && sender) forgetObject(sender);
     PX_ViewManBase::receive(sender, message, argument, pointer);
+}
+
+void PX_ViewMan::EditorObjectHost::unregisterObject(PX_Object* object) {
+    PX_ObjectHost::unregisterObject(object);
+    if (object && object != &owner) owner.forgetObject(object);
+}
+
+void PX_ViewMan::forgetObject(const PX_Object* object) {
+    // Pointers are compared as objects: the object may already be down to its PX_Object part.
+    const auto is = [object](const PX_ViewControl* control) {
+        return control && static_cast<const PX_Object*>(control) == object;
+    };
+    for (int32_t i = 0; i < kNumOverlays && overlays[i];) {
+        if (is(overlays[i])) {
+            std::memmove(&overlays[i], &overlays[i + 1],
+                         sizeof overlays[0] * static_cast<size_t>(kNumOverlays - 1 - i));
+            overlays[kNumOverlays - 1] = nullptr;
+        } else {
+            ++i;
+        }
+    }
+    for (PX_ViewControl*& entry : secondOverlays)
+        if (is(entry)) entry = nullptr;
+    if (is(menuOwner)) menuOwner = nullptr;
+    if (is(textEntryControl)) {
+        // The buffer belonged to the control: the entry ends without an answer.
+        if (textEntryPresenter) textEntryPresenter->closeTextEntry();
+        textEntryControl = nullptr;
+        textEntryBuffer = nullptr;
+        textEntryMaxLength = 0;
+        textEntryArgument = 0;
+        if (textEntryCount > 0) --textEntryCount;
+    }
+    // The chains cannot be walked here (their other members may be gone too); the type bits, which
+    // live in the object's own part, say which chain may hold it. Both are rebuilt when next needed.
+    if (object->typeMask & PX_ControlType::kWantsTimer) {
+        timerChain = nullptr;
+        timerChainDirty = true;
+    }
+    if (object->typeMask & PX_ControlType::kStatusDisplay) {
+        displayChain = nullptr;
+        displayChainDirty = true;
+    }
 }
 
 const PX_ControlPrototype* PX_ViewMan::getPrototypeList() {
@@ -135,10 +198,6 @@ bool PX_ViewMan::sendKeyToKeyControl(int32_t key, int32_t modifiers) {
     return keyControl && keyControl->handleKey(key, modifiers);
 }
 
-void PX_ViewMan::setHintText(const char* text) {
-    PX_STD::StrncpyWhole(hintText, text ? text : "", sizeof hintText);
-}
-
 void PX_ViewMan::setFolder(int32_t n, const char* path) {
     if (n < 0 || n >= kNumFolderSlots) {
         PX_STD::print("PX_ViewMan::setFolder: no slot %d", n);
@@ -152,26 +211,19 @@ const char* PX_ViewMan::getFolder(int32_t n) {
     return folders[n].c_str();
 }
 
-void PX_ViewMan::setScale(float factor) {
-    if (!(factor > 0.0f)) {
-        PX_STD::print("PX_ViewMan::setScale: refused %f", factor);
-        return;
-    }
-    scale = factor;
-    inverseScale = 1.0f / factor;
-}
-
 void PX_ViewMan::registerControl(PX_ViewControl* control, bool notTopLevel) {
     if (!control) return;
     control->setHost(&objectHost);
     if (control->isKeyReceiver()) keyControl = control;
+    if (!notTopLevel) {
+        if (!rootControl)
+            rootControl = control;
+        else
+            rootControl->appendSibling(control);
+    }
+    // The chains are walked from the root, so a top-level control joins them once it is linked.
     if (control->getTypeMask() & PX_ControlType::kWantsTimer) updateTimerChain();
     if (control->getTypeMask() & PX_ControlType::kStatusDisplay) updateDisplayChain();
-    if (notTopLevel) return;
-    if (!rootControl)
-        rootControl = control;
-    else
-        rootControl->appendSibling(control);
 }
 
 void PX_ViewMan::addGraphic(PX_Graphic* graphic) {
@@ -227,33 +279,6 @@ PX_ViewControl* PX_ViewMan::createControl(const char* typeName, const PX_Rect* r
     if (!type || !type->creator) return nullptr;
     const PX_Rect defaultRect{0.0f, 0.0f, type->defaultWidth, type->defaultHeight};
     return type->creator(this, rect ? rect : &defaultRect);
-}
-
-void PX_ViewMan::invalidate(const PX_Rect* rect) {
-    PX_Rect area = rect ? *rect : rootControl ? rootControl->getBounds() : PX_Rect{};
-    if (area.w * area.h < 1.0f) return;
-    // Recorded only: the first empty slot takes it, else the last slot grows to cover it.
-    for (PX_Rect& slot : dirtyRects) {
-        if (slot.w * slot.h < 1.0f) {
-            slot = area;
-            redrawPending = true;
-            return;
-        }
-    }
-    dirtyRects[kNumDirtyRects - 1].unite(area);
-    redrawPending = true;
-}
-
-PX_StatusRecord* PX_ViewMan::getStatusRecord(int32_t n) {
-    if (n < 0 || n >= kNumStatusRecords) {
-        PX_STD::print("PX_ViewMan::getStatusRecord: no record %d", n);
-        return nullptr;
-    }
-    return &statusRecords[n];
-}
-
-void PX_ViewMan::showStatusRecord(int32_t n, bool shown) {
-    if (PX_StatusRecord* record = getStatusRecord(n)) record->shown = shown ? 1 : 0;
 }
 
 int32_t PX_ViewMan::findShapePath(const char* pathName) {

@@ -41,6 +41,8 @@ class PX_VirtualFile;
 struct PX_TokenLine;
 struct PX_SkinParse;
 
+class PX_ViewMan;
+
 // One item of the menu under construction; item 0 is the menu's own header.
 struct PX_MenuItem {
     char* text = nullptr; // "-" makes a separator
@@ -48,6 +50,28 @@ struct PX_MenuItem {
     int32_t value = 0;    // handed back to the owner (for a submenu: its index)
     void* target = nullptr;
     int32_t argument = 0;
+};
+
+// The window system's popup for the menu table (our own X11 popup in the editor; a scripted one in
+// the tests). It shows items 1 to count under item 0 at the position and answers the index of the
+// chosen item, 0 when the user chose nothing. editor thread only.
+class PX_MenuPresenter {
+public:
+    virtual ~PX_MenuPresenter() = default;
+    virtual int32_t presentMenu(const PX_MenuItem* items, int32_t count, PX_Point position, int32_t mode) = 0;
+};
+
+// The window system's text entry: a small window that shows the text (at most maxLength
+// characters) near the position. It answers false when it cannot be shown. Later the user's
+// answer comes back through the view manager: finishTextInput with the typed text for OK,
+// abortTextInput for Cancel. closeTextEntry takes the window away when the entry ended otherwise.
+// editor thread only.
+class PX_TextEntryPresenter {
+public:
+    virtual ~PX_TextEntryPresenter() = default;
+    virtual bool openTextEntry(PX_ViewMan* viewManager, const char* text, int32_t maxLength, bool multiline,
+                               PX_Point position) = 0;
+    virtual void closeTextEntry() = 0;
 };
 
 // A script or theme the editor knows of.
@@ -157,7 +181,9 @@ public:
     void requestRefresh() override { refreshRequested = true; }
     void presetNameChanged() override {}
     bool isRefreshRequested() override { return refreshRequested; }
-    virtual void updateTimerChain() { timerChainDirty = false; }
+    // Rebuilds the chain of controls that get timer ticks (not in edit mode, type bit 0x80000).
+    virtual void updateTimerChain();
+    // Marks the chain; the tick rebuilds it.
     virtual void requestTimerChainUpdate() { timerChainDirty = true; }
 
     //--- keys ----------------------------------------------------------------------------------
@@ -169,6 +195,8 @@ public:
     virtual bool sendKeyToKeyControl(int32_t key, int32_t modifiers);
     virtual bool isKeyControl() { return false; }
     virtual void setKeyControl(bool) {}
+    // Shows the layer or unit of that name: message 66 to the controls (0 hides the old hint, 1
+    // shows the new one); at most 31 characters are kept.
     virtual void setHintText(const char* text);
 
     //--- folders, scale, context, gamma --------------------------------------------------------
@@ -177,6 +205,9 @@ public:
     // kept. A slot outside 0 to 9 is logged and ignored.
     void setFolder(int32_t n, const char* path) override;
     const char* getFolder(int32_t n) override;
+    // The GUI scale: the context and the host window take the root's size times the factor, every
+    // object gets message 64, everything is repainted. A factor that is not a positive number, or
+    // that would make a side beyond PX_Context::kMaxSide pixels, is refused with a log line.
     virtual void setScale(float factor);
     virtual float getScale() { return scale; }
     virtual float getInverseScale() { return inverseScale; }
@@ -209,10 +240,15 @@ public:
     // Hands the formatter to the registry, which owns it from then on (a refused duplicate is
     // deleted).
     virtual void addValueToStringObject(PX_ValueToStringObject* formatter);
-    virtual void addOverlay(PX_ViewControl*, bool, int32_t) {}
-    virtual bool removeOverlay(PX_ViewControl*) { return false; }
-    virtual int32_t findOverlay(const PX_ViewControl*) { return -1; }
-    virtual void suppressOverlays(bool) {}
+    // Takes the control out of the overlay list, then (with insert) puts it back in before the
+    // first entry of a greater z-level; the control hears of it through overlayListChanged.
+    virtual void addOverlay(PX_ViewControl* control, bool insert, int32_t argument);
+    // True when the control was in the list.
+    virtual bool removeOverlay(PX_ViewControl* control);
+    // The control's position in the overlay list; -1 when absent.
+    virtual int32_t findOverlay(const PX_ViewControl* control);
+    // Counts up (on) or down; overlays are painted only at 0. Crossing 0 repaints everything.
+    virtual void suppressOverlays(bool on);
     virtual PX_Graphic* findGraphicInPath(const char* graphicName, int32_t path);
     // The current theme first, then path 0.
     virtual PX_Graphic* findGraphic(const char* graphicName);
@@ -226,25 +262,56 @@ public:
     virtual PX_ViewControl* createControl(const char* typeName, const PX_Rect* rect);
 
     //--- painting ------------------------------------------------------------------------------
-    // Records the area for the next paint (none: the root control's bounds).
+    // Records the area for the next paint (none: the root control's bounds), cut to the root and
+    // to the visible area, merged into at most eight dirty rectangles.
     virtual void invalidate(const PX_Rect* rect);
-    virtual void paint(const PX_Rect*) {}
-    virtual void paintAll() {}
+    // Paints the rectangle now (with a margin of a device pixel), or the dirty rectangles when none
+    // is given, through the drawing context; nothing without a context.
+    virtual void paint(const PX_Rect* rect);
+    virtual void paintAll();
     virtual void setVisibleArea(const PX_Rect* rect) { visibleArea = rect ? *rect : PX_Rect{}; }
     virtual void setExcludedArea(const PX_Rect* rect) { excludedArea = rect ? *rect : PX_Rect{}; }
 
     //--- menus, text entry, dialogs ------------------------------------------------------------
-    virtual void beginMenu(PX_ViewControl*, PX_Point, int32_t) {}
-    virtual int32_t addMenuItem(int32_t, int32_t, const char*, int32_t, uint32_t, void*) { return 0; }
-    virtual int32_t addSubMenu(int32_t, const char*, int32_t) { return 0; }
-    virtual void sortMenus() {}
-    virtual bool showMenu(int32_t) { return false; }
-    virtual bool performMenuCommand(PX_ViewControl*, PX_Point, int32_t, int32_t, PX_MenuItem*) {
-        return false;
-    }
-    virtual void endMenu() {}
-    virtual void beginTextInput(PX_ViewControl*, int32_t, char*, int32_t, bool) {}
-    virtual void abortTextInput() {}
+    // Starts a menu for the owner at the point; value is item 0's (0x7FFFFFFF design menus, 0
+    // run-time menus). Texts a previous menu still owns are freed.
+    virtual void beginMenu(PX_ViewControl* owner, PX_Point point, int32_t value);
+    // Answers the item's index; 0 for a separator that would follow a separator or open the menu.
+    // Beyond item 8191 the last item is overwritten (logged). flags: PX_MenuFlag bits; with
+    // kOwnedText the text is copied (at most 63 characters) and freed by endMenu.
+    virtual int32_t addMenuItem(int32_t parent, int32_t value, const char* text, int32_t argument,
+                                uint32_t flags, void* target);
+    // Answers the new submenu's index (at most 255), the parent of its items.
+    virtual int32_t addSubMenu(int32_t parent, const char* text, int32_t argument);
+    virtual void sortMenus();
+    // Presents the menu through the menu presenter, hands a choice to performMenuCommand and ends
+    // the menu; nothing is shown without a presenter. Answers false.
+    virtual bool showMenu(int32_t mode);
+    // Hands the choice to the owner, or to every selected control for an item of kAllSelected
+    // when the owner is selected.
+    virtual bool performMenuCommand(PX_ViewControl* owner, PX_Point point, int32_t menuValue, int32_t index,
+                                    PX_MenuItem* item);
+    // Frees the copied texts.
+    virtual void endMenu();
+    // Opens a text entry on the control's buffer of maxLength bytes through the text-entry
+    // presenter; a second entry while one is open is refused, and an entry that cannot be shown
+    // ends at once as cancelled (the control gets message 58 with its text unchanged).
+    virtual void beginTextInput(PX_ViewControl* control, int32_t maxLength, char* text, int32_t argument,
+                                bool multiline);
+    // Ends the entry; the control gets message 58 with its argument and buffer.
+    virtual void abortTextInput();
+    // The entry's OK: the typed text goes into the control's buffer (at most maxLength - 1
+    // characters; CR, CR LF and LF CR each become LF), then abortTextInput.
+    virtual void finishTextInput(const char* typed);
+    // A number typed for the port's parameter, in the parameter's units: read in the C locale,
+    // held in the parameter's range, mapped back through its travel curve to a position and
+    // handed to the control's changeValue. False, logged and nothing changed, for a text that is
+    // not a number or a port without a number parameter.
+    virtual bool enterTypedValue(PX_ViewControl* control, int32_t port, const char* typed);
+    // The window system's popup and text entry (not owned; none: menus are not shown and text
+    // entries end as cancelled).
+    void setMenuPresenter(PX_MenuPresenter* presenter) { menuPresenter = presenter; }
+    void setTextEntryPresenter(PX_TextEntryPresenter* presenter) { textEntryPresenter = presenter; }
     virtual void showSavePresetDialog(const char*) {}
     // Without the dialog: 0, cancel, so nothing is written over.
     int32_t askPresetExists() override { return 0; }
@@ -255,7 +322,8 @@ public:
     // Status record n (0 or 1); none, logged, for another n.
     PX_StatusRecord* getStatusRecord(int32_t n) override;
     void showStatusRecord(int32_t n, bool shown) override;
-    virtual void updateDisplayChain() {}
+    // Rebuilds the chain of controls that show status records (type bit 0x800000).
+    virtual void updateDisplayChain();
 
     //--- focus, shape paths, design tools, selection -------------------------------------------
     virtual void setFocusControl(PX_ViewControl* control) { focusControl = control; }
@@ -403,8 +471,50 @@ public:
     }
     bool isRedrawPending() const { return redrawPending; }
     bool isTimerChainDirty() const { return timerChainDirty; }
+    PX_ViewControl* getTimerChain() const { return timerChain; }
+    PX_ViewControl* getDisplayChain() const { return displayChain; }
+    // Overlay entry i; none beyond the list.
+    PX_ViewControl* getOverlay(int32_t i) const { return i >= 0 && i < kNumOverlays ? overlays[i] : nullptr; }
+    int32_t getOverlaySuppression() const { return overlaySuppression; }
+    const char* getHintText() const { return hintText; }
+    // Item i of the menu being built; none before the first menu or beyond the table.
+    const PX_MenuItem* getMenuItem(int32_t i) const {
+        return menu && i >= 0 && i < kNumMenuItems ? &menu[i] : nullptr;
+    }
+    int32_t getMenuItemCount() const { return menuItemCount; }
+    int32_t getSubMenuCount() const { return subMenuCount; }
+    PX_ViewControl* getTextEntryControl() const { return textEntryControl; }
+    int32_t getTextEntryCount() const { return textEntryCount; }
 
 protected:
+    // The editor's object host: an object leaving it (its destruction included) leaves every
+    // record of the view manager that points at it, so nothing is painted or called after free.
+    class EditorObjectHost : public PX_ObjectHost {
+    public:
+        explicit EditorObjectHost(PX_ViewMan& owner)
+            : PX_ObjectHost(kObjectHostCapacity, "ViewHost"), owner(owner) {}
+        void unregisterObject(PX_Object* object) override;
+
+    private:
+        PX_ViewMan& owner;
+    };
+
+    // Drops every record of this part of the view manager that points at the object: overlay
+    // entries, the menu owner, the text entry (ended without a message), the chains. Only
+    // compares the pointer: the object may be half destroyed.
+    virtual void forgetObject(const PX_Object* object);
+    // Seconds of the steady clock since construction (the first-draw log).
+    double secondsSinceStart() const;
+    // Paints one rectangle: around the excluded area, or cut to device pixels.
+    void paintRect(PX_Context* context, const PX_Rect& rect);
+    // One piece: clip, the tree, the overlays, the copy to the window.
+    void paintPiece(PX_Context* context, const PX_Rect& piece);
+    void paintOverlays(PX_Context* context, const PX_Rect& piece);
+    // Frees the texts the menu table owns (logged when asked).
+    void freeMenuTexts(bool log);
+    // Grows the item count by one; answers the slot (the last one, logged, once the table is full).
+    int32_t nextMenuSlot();
+
     int32_t serialCounter = 0;
 
     //--- fields, in the order of the editor's state --------------------------------------------
@@ -437,7 +547,7 @@ protected:
     bool pageUpdatePending = false;
     bool pageUpdateForced = false;
     int32_t complexUpdateParameter = 0;
-    PX_ObjectHost objectHost{kObjectHostCapacity, "ViewHost"};
+    EditorObjectHost objectHost{*this};
     PX_View_ControlsRegistrar* registrar = nullptr;
     PX_MenuItem* menu = nullptr; // kNumMenuItems items, made with the first menu
     int32_t menuItemCount = 0;
@@ -492,6 +602,10 @@ protected:
     bool inEvent = false;
     bool firstDrawTiming = true;
     std::string lastScriptPath;
+    bool displayChainDirty = false; // rebuilt before the next status record is shown
+    uint64_t startMicroseconds = 0; // the steady clock at construction, for the first-draw log
+    PX_MenuPresenter* menuPresenter = nullptr;
+    PX_TextEntryPresenter* textEntryPresenter = nullptr;
 
 private:
     // The reader's steps with the state of one parse, which INCLUDE and THEME hand on.
