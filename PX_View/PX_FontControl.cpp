@@ -107,13 +107,12 @@ void PX_FontControl::setProperty(const char* propertyName, int32_t id, const cha
     PX_ViewControl::setProperty(propertyName, id, value);
 }
 
-int32_t PX_FontControl::getPropertyDescriptors(PX_PropertyDescriptor* descriptors) {
-    int32_t n = PX_ViewControl::getPropertyDescriptors(descriptors);
+int32_t PX_FontControl::getPropertyDescriptors(PX_PropertyDescriptor* descriptors, int32_t room) {
+    int32_t n = PX_ViewControl::getPropertyDescriptors(descriptors, room);
     if (!descriptors) return n;
     auto add = [&](PX_PropertyDescriptor::Type type, const char* descriptorName, void* member, float minValue,
                    float maxValue, float defaultValue) {
-        PX_PropertyDescriptor& d = descriptors[n++];
-        d = PX_PropertyDescriptor{};
+        PX_PropertyDescriptor d;
         d.type = type;
         PX_STD::Strncpy(d.name, descriptorName, static_cast<int>(sizeof d.name));
         d.member = member;
@@ -121,6 +120,7 @@ int32_t PX_FontControl::getPropertyDescriptors(PX_PropertyDescriptor* descriptor
         d.maxValue = maxValue;
         d.defaultValue = defaultValue;
         d.step = 1.0f;
+        n = PX_PropertyDescriptor::append(descriptors, n, room, d);
     };
     add(PX_PropertyDescriptor::kFloat, "FontSize", &FontSize, 7.0f, 100.0f, 9.0f);
     add(PX_PropertyDescriptor::kFloat, "FontVOffset", &FontVOffset, -20.0f, 20.0f, -2.0f);

@@ -50,7 +50,7 @@ public:
     // the list has no such font); every name then goes to the base.
     void setProperty(const char* propertyName, int32_t id, const char* value) override;
     // The base's descriptors, then FontSize, FontVOffset, FontAlignment, FontVAlignment.
-    int32_t getPropertyDescriptors(PX_PropertyDescriptor* descriptors) override;
+    int32_t getPropertyDescriptors(PX_PropertyDescriptor* descriptors, int32_t room) override;
 
     //--- fields --------------------------------------------------------------------------------
     PX_Font* font = nullptr;

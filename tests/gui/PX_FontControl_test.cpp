@@ -202,7 +202,7 @@ BOOST_AUTO_TEST_CASE(the_font_line_and_the_descriptors) {
     BOOST_TEST(line.text == "\nPROPERTY control='Label 1' name='font' id='0' value='Second'");
 
     PX_PropertyDescriptor d[PX_ViewControl::kMaxDescriptors];
-    const int32_t n = label->getPropertyDescriptors(d);
+    const int32_t n = label->getPropertyDescriptors(d, PX_ViewControl::kMaxDescriptors);
     BOOST_REQUIRE(n >= 4);
     struct Expected {
         const char* name;
