@@ -15,8 +15,10 @@ VirtualDisplay::VirtualDisplay(const char* screen) {
     int fds[2];
     if (::pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
-                          screen, "-nolisten",  "tcp",      nullptr};
+    // -noreset: without it the server resets whenever its last client goes, and a test that
+    // connects during the reset is refused.
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen",  "0",
+                          screen, "-nolisten",  "tcp",      "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
