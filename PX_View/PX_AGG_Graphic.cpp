@@ -69,6 +69,7 @@ struct PngHeader {
 int readHeader(png_structp png, png_infop info, double screenGamma, PngHeader* header) {
     if (setjmp(png_jmpbuf(png))) return 1;
     png_set_user_limits(png, PX_AGG_Png::kMaxSide, PX_AGG_Png::kMaxSide);
+    png_set_chunk_malloc_max(png, PX_AGG_Png::kMaxChunkBytes);
     png_read_info(png, info);
     const int colourType = png_get_color_type(png, info);
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);

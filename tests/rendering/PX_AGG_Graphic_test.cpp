@@ -385,6 +385,11 @@ BOOST_AUTO_TEST_CASE(broken_and_oversized_pngs_are_refused) {
     corrupt[good.size() - 20] ^= 0x5A; // inside the image data: the chunk's CRC fails
     std::vector<uint8_t> badSignature = good;
     badSignature[1] = 'Q';
+    // After the header, a suggested-palette chunk that declares 1.9 GB: libpng drops it before
+    // asking for its memory.
+    std::vector<uint8_t> hugeChunk(good.begin(), good.begin() + 33);
+    const uint8_t hugeTail[] = {0x73, 0x52, 0x47, 0x42, 's', 'P', 'L', 'T', 0x45, 0x4f};
+    hugeChunk.insert(hugeChunk.end(), std::begin(hugeTail), std::end(hugeTail));
     const std::vector<Case> cases = {
         {"empty", {}, "unexpected end"},
         {"signature only", std::vector<uint8_t>(good.begin(), good.begin() + 8), "unexpected end"},
@@ -392,6 +397,7 @@ BOOST_AUTO_TEST_CASE(broken_and_oversized_pngs_are_refused) {
         {"without IEND", noEnd, "unexpected end"},
         {"corrupt", corrupt, "IDAT"},
         {"not a PNG", badSignature, "Not a PNG file"},
+        {"chunk of 1.9 GB", hugeChunk, "chunk data is too large"},
         {"too wide", withSize(16385, 1), "exceeds user limit"},
         {"too high", withSize(1, 16385), "exceeds user limit"},
         {"zero wide", withSize(0, 4), "width is zero"},
