@@ -2,7 +2,9 @@
 // outside input (file names, nesting, size), the writer's exact bytes, the atomic save and the
 // round trip of write(read(skin)).
 #include "GuiTestKit.h"
+#include "PX_Files/PX_VirtualTextFile.h"
 #include "PX_View/PX_Colour.h"
+#include "PX_View/PX_Shape.h"
 #include "PX_View/PX_SkinLine.h"
 #include "PX_View/PX_ValueToStringObject.h"
 #include "PX_View/PX_ViewGraphic.h"
@@ -655,6 +657,40 @@ BOOST_AUTO_TEST_CASE(pane_files_need_a_skin_path_ending_in_txt) {
     PX_Test::LogCapture log;
     BOOST_TEST(!skin.viewMan->savePaneScript(skin.find("Tools"), nullptr));
     BOOST_TEST(log.contains("does not end in \".txt\""));
+}
+
+// The vector shapes' own GRAPHIC and GR_PROPERTY lines, read into another editor, make the same
+// shape: it writes the same lines again, colours and changed parameters included.
+BOOST_AUTO_TEST_CASE(vector_shapes_read_back_from_their_own_lines) {
+    const char* types[] = {"rotate tri",     "rounded rect", "lolli rect",
+                           "captioned rect", "star shape",   "tick ring"};
+    auto linesOf = [](PX_Graphic& graphic) {
+        PX_VirtualTextFile file;
+        graphic.writeScript(&file);
+        return file.text;
+    };
+    for (const char* type : types) {
+        BOOST_TEST_CONTEXT(type) {
+            Skin writer;
+            PX_Shape::registerTypes(writer.viewMan->getRegistrar()); // the test's own "circ" stays
+            std::unique_ptr<PX_Graphic> made(
+                writer.viewMan->getRegistrar()->createGraphic(type, writer.viewMan.get(), 0));
+            auto* shape = dynamic_cast<PX_Shape*>(made.get());
+            BOOST_REQUIRE(shape);
+            shape->setName("Shape");
+            shape->setColour(0, writer.viewMan->findColour("black"));
+            for (int32_t i = 0; i < shape->getNumParameters(); ++i) shape->adjustParameter(i, 3.0f);
+            const std::string lines = linesOf(*shape);
+            BOOST_TEST(lines.find("type='" + std::string(type) + "'") != std::string::npos);
+
+            Skin reader;
+            BOOST_TEST(reader.parse(lines));
+            auto* read = dynamic_cast<PX_Shape*>(reader.viewMan->findGraphic("Shape"));
+            BOOST_REQUIRE(read);
+            BOOST_TEST((typeid(*read) == typeid(*shape)));
+            BOOST_TEST(linesOf(*read) == lines);
+        }
+    }
 }
 
 BOOST_AUTO_TEST_SUITE_END()

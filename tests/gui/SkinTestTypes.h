@@ -124,11 +124,10 @@ inline void registerTypes(PX_ViewMan& viewMan) {
     if (!registrar) return;
     const PX_ControlPrototype* pane = PX_View_ControlsRegistrar::findBuiltInType("Pane");
     if (pane && !registrar->hasControlType(pane)) registrar->registerControlType(pane, pane->size);
-    if (!registrar->findGraphicType("circ")) {
+    if (!registrar->hasControlType(&kWidgetType))
         registrar->registerControlType(&kWidgetType, sizeof(Widget));
-        registrar->registerControlType(&kBoxType, sizeof(Box));
-        registrar->registerGraphicType("circ", &Shape::create);
-    }
+    if (!registrar->hasControlType(&kBoxType)) registrar->registerControlType(&kBoxType, sizeof(Box));
+    if (!registrar->findGraphicType("circ")) registrar->registerGraphicType("circ", &Shape::create);
 }
 
 } // namespace SkinTest
