@@ -14,6 +14,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -48,6 +49,21 @@ void readSource(png_structp png, png_bytep out, size_t count) {
     if (count > source->size - source->position) png_error(png, "unexpected end of data");
     std::memcpy(out, source->data + source->position, count);
     source->position += count;
+}
+
+// libpng's own memory (chunks it keeps whole, text, profiles, zlib's window): libpng asks for
+// what a chunk declares before it has read it, so a request beyond kMaxChunkBytes is refused
+// here and a few bytes cannot ask for gigabytes. libpng drops such a chunk or refuses the file.
+png_voidp pngMalloc(png_structp, png_alloc_size_t size) {
+    if (size > PX_AGG_Png::kMaxChunkBytes) {
+        PX_STD::print("libpng asked for %.0f bytes: refused", static_cast<double>(size));
+        return nullptr;
+    }
+    return std::malloc(size);
+}
+
+void pngFree(png_structp, png_voidp memory) {
+    std::free(memory);
 }
 
 [[noreturn]] void pngError(png_structp png, png_const_charp message) {
@@ -107,7 +123,8 @@ int readPixels(png_structp png, png_bytep* rows) {
 }
 
 std::unique_ptr<PX_AGG_PixelMap> decodePng(PngSource& source, double screenGamma, const char* label) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning, nullptr,
+                                               pngMalloc, pngFree);
     if (!png) {
         PX_Platform::notify("PNG loading", "png_ptr == NULL");
         return nullptr;

@@ -62,8 +62,8 @@ struct PX_AGG_GraphicHost {
 // any thread; holds no lock.
 namespace PX_AGG_Png {
 constexpr int32_t kMaxSide = 16384;
-// The most libpng may allocate for one chunk it keeps whole (ancillary chunks, decompressed text
-// and profiles); a chunk declaring more is dropped or refuses the file before anything is taken.
+// The most libpng may allocate at once (a chunk it keeps whole, decompressed text or profiles); a
+// chunk declaring more is dropped or refuses the file before its memory is taken.
 constexpr size_t kMaxChunkBytes = 8u << 20;
 constexpr double kDefaultFileGamma = 0.45455;
 // The file at the path (backslash or slash separators): "Can't open '%s'" when it cannot be opened,

@@ -397,7 +397,7 @@ BOOST_AUTO_TEST_CASE(broken_and_oversized_pngs_are_refused) {
         {"without IEND", noEnd, "unexpected end"},
         {"corrupt", corrupt, "IDAT"},
         {"not a PNG", badSignature, "Not a PNG file"},
-        {"chunk of 1.9 GB", hugeChunk, "chunk data is too large"},
+        {"chunk of 1.9 GB", hugeChunk, "libpng asked for 1934772035 bytes: refused"},
         {"too wide", withSize(16385, 1), "exceeds user limit"},
         {"too high", withSize(1, 16385), "exceeds user limit"},
         {"zero wide", withSize(0, 4), "width is zero"},
