@@ -99,19 +99,12 @@ void PX_Context::drawTextDirect(const char* text, const PX_Rect& rect, int32_t a
 }
 
 void PX_Context::clipRect(const PX_Rect& r) {
-    const bool overlaps =
-        r.x <= clip.x + clip.w && clip.x <= r.x + r.w && r.y <= clip.y + clip.h && clip.y <= r.y + r.h;
-    if (!overlaps) {
+    if (!r.meets(clip)) {
         clip.w = 0.0f;
         clip.h = 0.0f;
         return;
     }
-    const float right = std::min(clip.x + clip.w, r.x + r.w);
-    const float bottom = std::min(clip.y + clip.h, r.y + r.h);
-    clip.x = std::max(clip.x, r.x);
-    clip.y = std::max(clip.y, r.y);
-    clip.w = right - clip.x;
-    clip.h = bottom - clip.y;
+    clip = clip.intersection(r);
 }
 
 void PX_Context::pushClip() {

@@ -99,6 +99,24 @@ void PX_Rect::unite(const PX_Rect& r) {
     h = bottom - y;
 }
 
+bool PX_Rect::meets(const PX_Rect& r) const {
+    return x <= r.x + r.w && r.x <= x + w && y <= r.y + r.h && r.y <= y + h;
+}
+
+bool PX_Rect::overlaps(const PX_Rect& r) const {
+    return x < r.x + r.w && r.x < x + w && y < r.y + r.h && r.y < y + h;
+}
+
+PX_Rect PX_Rect::intersection(const PX_Rect& r) const {
+    const float left = std::max(x, r.x), top = std::max(y, r.y);
+    const float right = std::min(x + w, r.x + r.w), bottom = std::min(y + h, r.y + r.h);
+    return {left, top, right - left, bottom - top};
+}
+
+bool PX_Rect::holds(const PX_Point& p) const {
+    return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h;
+}
+
 void PX_Rect::includePoint(float px, float py) {
     const float right = std::max(x + w, px);
     const float bottom = std::max(y + h, py);

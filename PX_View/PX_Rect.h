@@ -39,6 +39,14 @@ struct PX_Rect {
     // code % 6 the row in the same way (above, top, centre, bottom, below). The size never changes.
     void alignTo(const PX_Rect& reference, int32_t code);
     void unite(const PX_Rect& other);
+    // Edges count: rectangles that touch meet.
+    bool meets(const PX_Rect& other) const;
+    // The insides overlap; touching edges do not.
+    bool overlaps(const PX_Rect& other) const;
+    // The common part; its width or height is 0 or less when the two do not overlap.
+    PX_Rect intersection(const PX_Rect& other) const;
+    // The point lies inside or on an edge.
+    bool holds(const PX_Point& p) const;
     void includePoint(float px, float py);
     // The box of a path: the first two points (separators included) and every further point that
     // is not a separator. Nothing for a null path or fewer than two points.

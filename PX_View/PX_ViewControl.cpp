@@ -701,15 +701,6 @@ PX_ViewControl* asControl(PX_Tree* node) {
     return dynamic_cast<PX_ViewControl*>(node);
 }
 
-// Edges count: rectangles that touch meet.
-bool meets(const PX_Rect& a, const PX_Rect& b) {
-    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
-}
-
-bool holds(const PX_Rect& r, PX_Point p) {
-    return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
-}
-
 } // namespace
 
 void PX_ViewControl::invalidate() {
@@ -828,11 +819,9 @@ PX_Rect PX_ViewControl::getVisibleBounds() {
     area = getPaintBounds();
     if (!parentControl->clipsChildren()) return area;
     const PX_Rect& clip = parentControl->bounds;
-    const float left = std::max(area.x, clip.x), top = std::max(area.y, clip.y);
-    const float right = std::min(area.x + area.w, clip.x + clip.w);
-    const float bottom = std::min(area.y + area.h, clip.y + clip.h);
-    if (!(right > left && bottom > top)) return {area.x, area.y, 0.0f, 0.0f};
-    return {left, top, right - left, bottom - top};
+    const PX_Rect common = area.intersection(clip);
+    if (!(common.w > 0.0f && common.h > 0.0f)) return {area.x, area.y, 0.0f, 0.0f};
+    return common;
 }
 
 //--- visibility --------------------------------------------------------------------------------------
@@ -860,7 +849,7 @@ bool PX_ViewControl::liesAbove(const PX_ViewControl* candidate) const {
 
 PX_ViewControl* PX_ViewControl::getControlInPoint(PX_Point point, bool logRelative,
                                                   PX_ViewControl* candidate) {
-    const bool inside = holds(bounds, point);
+    const bool inside = bounds.holds(point);
     const bool editing = (flags & PX_ControlFlag::kEditMode) != 0;
     if (PX_ViewControl* sibling = asControl(next)) {
         PX_ViewControl* best = isVisible(true) && inside && liesAbove(candidate) ? this : candidate;
@@ -893,7 +882,7 @@ PX_ViewControl* PX_ViewControl::getNextControlInPoint(PX_Point point) {
                                       : nullptr;
     PX_ViewControl* nearest = nullptr;
     for (PX_ViewControl* c = first; c && c != this; c = asControl(c->next))
-        if (c->isVisible(true) && holds(c->bounds, point)) nearest = c;
+        if (c->isVisible(true) && c->bounds.holds(point)) nearest = c;
     return nearest;
 }
 
@@ -904,7 +893,7 @@ PX_ViewControl* PX_ViewControl::getControlInRect(const PX_Rect* rect, bool logRe
         if (!c->isVisible(true)) continue;
         PX_Rect area = c->bounds;
         if ((c->flags & PX_ControlFlag::kEditMode) != 0) c->getTotalBounds(&area, false);
-        if (!meets(area, *rect)) continue;
+        if (!area.meets(*rect)) continue;
         if (PX_ViewControl* child = asControl(c->firstChild))
             if (PX_ViewControl* found = child->getControlInRect(rect, logRelative)) return found;
         return c;
@@ -920,7 +909,7 @@ void PX_ViewControl::drawInRect(PX_Context* context, const PX_Rect* rect, bool d
     if (isVisible(true)) {
         context->setFont(nullptr);
         PX_ViewControl* child = asControl(firstChild);
-        if (meets(bounds, *rect)) {
+        if (bounds.meets(*rect)) {
             if (drawSelf) draw(context);
             if (drawOverlay) drawEditOverlay(context);
             if (child) child->drawInRect(context, rect, drawSelf, drawOverlay, true);

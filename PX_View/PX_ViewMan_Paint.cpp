@@ -24,26 +24,10 @@ bool isThin(const PX_Rect& r) {
     return !(r.w >= 1.0f) || !(r.h >= 1.0f);
 }
 
-PX_Rect unionOf(const PX_Rect& a, const PX_Rect& b) {
-    const float left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-    const float right = std::max(a.x + a.w, b.x + b.w), bottom = std::max(a.y + a.h, b.y + b.h);
-    return {left, top, right - left, bottom - top};
-}
-
-// The common part; its width or height is 0 or less when the two do not overlap.
-PX_Rect intersectionOf(const PX_Rect& a, const PX_Rect& b) {
-    const float left = std::max(a.x, b.x), top = std::max(a.y, b.y);
-    const float right = std::min(a.x + a.w, b.x + b.w), bottom = std::min(a.y + a.h, b.y + b.h);
-    return {left, top, right - left, bottom - top};
-}
-
-// Edges that touch count.
-bool touches(const PX_Rect& a, const PX_Rect& b) {
-    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
-}
-
-bool overlaps(const PX_Rect& a, const PX_Rect& b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+// The smallest rectangle holding both.
+PX_Rect unionOf(PX_Rect a, const PX_Rect& b) {
+    a.unite(b);
+    return a;
 }
 
 // Appends, depth-first (each control, its children, then its following siblings), every control
@@ -72,13 +56,13 @@ PX_ViewControl* buildChain(PX_ViewControl* control, PX_ViewControl*& head, PX_Vi
 void PX_ViewMan::invalidate(const PX_Rect* rect) {
     if (!rootControl) return;
     const PX_Rect root = rootControl->getBounds();
-    PX_Rect r = intersectionOf(rect ? *rect : root, root);
+    PX_Rect r = (rect ? *rect : root).intersection(root);
     if (isThin(r)) return;
     // The area the merge rules weigh: cut to the root, not yet to the visible area.
     float n = area(r);
     if (visibleArea.w > 0.0f) {
-        if (!touches(r, visibleArea)) return;
-        r = intersectionOf(r, visibleArea);
+        if (!r.meets(visibleArea)) return;
+        r = r.intersection(visibleArea);
         if (isThin(r)) return;
     }
     for (;;) {
@@ -177,7 +161,7 @@ void PX_ViewMan::paintAll() {
 void PX_ViewMan::paintRect(PX_Context* context, const PX_Rect& r) {
     if (!rootControl) return;
     const PX_Rect& ex = excludedArea;
-    if (ex.w > 0.0f && touches(r, ex)) {
+    if (ex.w > 0.0f && r.meets(ex)) {
         // Only what lies outside the native window over the editor: the band above it, the band
         // below it, then left and right of it in the middle band.
         const float bottom = r.y + r.h, right = r.x + r.w;
@@ -246,7 +230,7 @@ void PX_ViewMan::paintOverlays(PX_Context* context, const PX_Rect& piece) {
     for (int32_t i = 0; i < kNumOverlays && overlays[i]; ++i) {
         PX_ViewControl* control = overlays[i];
         const PX_Rect bounds = control->getBounds();
-        if (!overlaps(bounds, piece)) continue;
+        if (!bounds.overlaps(piece)) continue;
         // Whatever the tree or the previous overlay did to the clip, each overlay starts from the
         // piece's.
         context->popClip();
