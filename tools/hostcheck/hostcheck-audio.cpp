@@ -134,6 +134,24 @@ int compare(const char* first, const char* second, double tolerance, int64_t fro
     const std::size_t split = static_cast<std::size_t>(std::min(std::max<int64_t>(from, 0), a.frames)) *
                               static_cast<std::size_t>(a.channels);
     const Difference judged = largestDifference(a, b, split, a.samples.size());
+    if (judged.largest > tolerance) {
+        // Where the files part and what each holds there: a late start (a setting that arrived
+        // late, audio left in the plug-in from before) reads differently from one stray sample.
+        std::size_t first = split;
+        while (first < a.samples.size() && std::fabs(static_cast<double>(a.samples[first]) -
+                                                     static_cast<double>(b.samples[first])) <= tolerance)
+            ++first;
+        double peakB = 0.0;
+        for (const float x : b.samples) peakB = std::fmax(peakB, std::fabs(static_cast<double>(x)));
+        const auto frameOf = [&](std::size_t i) { return i / static_cast<std::size_t>(a.channels); };
+        const auto channelOf = [&](std::size_t i) { return i % static_cast<std::size_t>(a.channels) + 1; };
+        std::printf("B's peak %.6f; first beyond the tolerance at frame %zu, channel %zu (A %.9g, B %.9g); "
+                    "at the largest A %.9g, B %.9g\n",
+                    peakB, frameOf(first), channelOf(first),
+                    first < a.samples.size() ? a.samples[first] : 0.0f,
+                    first < b.samples.size() ? b.samples[first] : 0.0f, a.samples[judged.where],
+                    b.samples[judged.where]);
+    }
     std::printf("peak %.6f; ", peak);
     if (split > 0) {
         printDifference(largestDifference(a, b, 0, split), a.channels);

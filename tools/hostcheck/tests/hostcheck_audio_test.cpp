@@ -103,16 +103,20 @@ BOOST_AUTO_TEST_CASE(compare_judges_the_largest_difference_and_names_where_it_li
         const char* from; // the FROM argument, or ""
         int status;
         const char* says;
+        const char* where; // the line that says where a difference beyond the tolerance starts, or ""
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {"identical", 0, 0.0f, "", 0, "largest difference 0; tolerance 1e-06: agree"},
-        {"within float rounding", 5, 4.0e-7f, "", 0, "at frame 2, channel 2; tolerance 1e-06: agree"},
-        {"a quarter off", 7, 0.25f, "", 1, "at frame 3, channel 2; tolerance 1e-06: DIFFER"},
-        {"NaN never agrees", 4, nan, "", 1, "largest difference inf"},
+        {"identical", 0, 0.0f, "", 0, "largest difference 0; tolerance 1e-06: agree", ""},
+        {"within float rounding", 5, 4.0e-7f, "", 0, "at frame 2, channel 2; tolerance 1e-06: agree", ""},
+        {"a quarter off", 7, 0.25f, "", 1, "at frame 3, channel 2; tolerance 1e-06: DIFFER",
+         "first beyond the tolerance at frame 3, channel 2 (A -0.0500000119, B 0.199999988)"},
+        {"NaN never agrees", 4, nan, "", 1, "largest difference inf",
+         "first beyond the tolerance at frame 2, channel 1 (A -0.200000003, B nan)"},
         {"before FROM: reported, not judged", 2, 0.25f, "4", 0,
-         "at frame 1, channel 1 before frame 4, from it largest difference 0; tolerance 1e-06: agree"},
-        {"from FROM on: judged", 12, 0.25f, "4", 1, "at frame 6, channel 1; tolerance 1e-06: DIFFER"},
+         "at frame 1, channel 1 before frame 4, from it largest difference 0; tolerance 1e-06: agree", ""},
+        {"from FROM on: judged", 12, 0.25f, "4", 1, "at frame 6, channel 1; tolerance 1e-06: DIFFER",
+         "first beyond the tolerance at frame 6, channel 1"},
     };
     Folder dir;
     writeWav(dir / "a.wav", 2, ramp());
@@ -123,6 +127,8 @@ BOOST_AUTO_TEST_CASE(compare_judges_the_largest_difference_and_names_where_it_li
         const Run run = tool("compare " + (dir / "a.wav") + " " + (dir / "b.wav") + " 1e-6 " + c.from);
         BOOST_TEST(run.status == c.status, c.name << ": " << run.out);
         BOOST_TEST(run.out.find(c.says) != std::string::npos, c.name << ": " << run.out);
+        BOOST_TEST((run.out.find("first beyond") != std::string::npos) == (*c.where != '\0'), c.name);
+        BOOST_TEST(run.out.find(c.where) != std::string::npos, c.name << ": " << run.out);
         BOOST_TEST(run.out.find("A: WAV 32-bit float, 2 channels, 48000 Hz, 8 frames") != std::string::npos,
                    c.name);
     }
