@@ -28,7 +28,7 @@ public:
     const char* getName() const override { return name; }
     void setName(const char* formatterName);
     // Exact match on the name in this node, then its children, then its later siblings.
-    virtual PX_ValueToStringObject* findByName(const char* key);
+    PX_ValueToStringObject* findByName(const char* key) override;
     // Every formatter accepts every parameter.
     virtual bool accepts(const ParameterInfo*) { return true; }
     // Writes the value's text into out (at most capacity - 1 characters and a terminator); nothing
