@@ -546,6 +546,57 @@ BOOST_AUTO_TEST_CASE(folder_files_are_replaced_whole) {
     BOOST_TEST(!failing->save());
 }
 
+// Message 'A' hands a key text to the key handling: leading '@' add alt, '^' shift.
+BOOST_AUTO_TEST_CASE(key_texts_become_key_presses) {
+    struct KeyViewMan : GuiKit::TestViewMan {
+        using GuiKit::TestViewMan::TestViewMan;
+        bool handleKeyEvent(int32_t key, int32_t modifiers) override {
+            keys.push_back({key, modifiers});
+            return true;
+        }
+        std::vector<std::pair<int32_t, int32_t>> keys;
+    } viewMan(nullptr);
+    char shortcut[] = "@^z";
+    char plain[] = "u";
+    char onlyModifiers[] = "@@";
+    viewMan.receive(nullptr, PX_ViewMsg::kKeyText, 0, shortcut);
+    viewMan.receive(nullptr, PX_ViewMsg::kKeyText, 0, plain);
+    viewMan.receive(nullptr, PX_ViewMsg::kKeyText, 0, onlyModifiers);
+    viewMan.receive(nullptr, PX_ViewMsg::kKeyText, 0, nullptr);
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{'z', PX_Modifier::kAlt | PX_Modifier::kShift},
+                                                               {'u', 0}};
+    BOOST_TEST(viewMan.keys == expected);
+}
+
+// The preferences pane is loaded from the PreferencesMenu script once, placed by the placeholder
+// name, and shown.
+BOOST_AUTO_TEST_CASE(preferences_pane) {
+    PX_Test::TempHome home;
+    GuiKit::Editor editor;
+    PX_ViewMan& viewMan = *editor.viewMan;
+    editor.add(new Box(&viewMan, {0, 0, 300, 200}, "Main"));
+    {
+        PX_Test::LogCapture log;
+        viewMan.showPreferencesPane();
+        BOOST_TEST(countLines(log, "preferencesPane still not loaded!!") == 1);
+    }
+    const std::string script =
+        home.writeFile("Scripts/PreferencesMenu.txt", "CONTROL type='Pane' name='preferencesPane' "
+                                                      "bounds='10 10 100 80' parent='*placeholder*'\n");
+    viewMan.setFolder(PX_ViewMan::kFolderPreferencesMenu, script.c_str());
+    PX_Test::LogCapture log;
+    viewMan.showPreferencesPane();
+    BOOST_TEST(countLines(log, "rootControl.name Main") == 1);
+    auto* pane = dynamic_cast<PX_ViewControl*>(viewMan.getRootControl()->findByName32("preferencesPane"));
+    BOOST_TEST_REQUIRE(pane != nullptr);
+    BOOST_TEST(pane->parent == viewMan.getRootControl());
+    BOOST_TEST(pane->isVisible(false));
+    pane->setVisible(false, -1, false);
+    viewMan.showPreferencesPane(); // shown again, not loaded twice
+    BOOST_TEST(countLines(log, "rootControl.name") == 1);
+    BOOST_TEST(pane->isVisible(false));
+}
+
 //--- the AGG view manager --------------------------------------------------------------------------
 
 // Off-screen and window contexts are AGG contexts; the window context takes the editor's size, and
