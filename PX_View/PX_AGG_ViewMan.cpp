@@ -8,7 +8,11 @@
 
 PX_AGG_ViewMan::PX_AGG_ViewMan(PX_View_Interface* viewInterface, int32_t hostWord, void* hostContext,
                                void* parentWindow)
-    : PX_ViewMan(viewInterface, hostWord, hostContext), parentWindow(parentWindow) {}
+    : PX_ViewMan(viewInterface, hostWord, hostContext), parentWindow(parentWindow) {
+    // The window context has no pixels until updateContext gives it the editor's size; the
+    // editor's window binds it to itself.
+    windowContext = new PX_AGG_Context();
+}
 
 PX_AGG_ViewMan::~PX_AGG_ViewMan() {
     PX_STD::print("PX_AGG_ViewMan::~PX_AGG_ViewMan()");
@@ -34,9 +38,22 @@ bool PX_AGG_ViewMan::startDragAndDrop(PX_ViewControl*, int32_t, int32_t, const v
 
 PX_Context* PX_AGG_ViewMan::createContext(const PX_Rect* rect) {
     if (!rect || !(rect->w >= 1.0f) || !(rect->h >= 1.0f)) return nullptr;
-    auto* context = new PX_Context();
-    context->setSize(static_cast<int32_t>(std::ceil(rect->w)), static_cast<int32_t>(std::ceil(rect->h)));
-    return context;
+    if (!(rect->w <= static_cast<float>(PX_Context::kMaxSide)) ||
+        !(rect->h <= static_cast<float>(PX_Context::kMaxSide))) {
+        PX_STD::print("PX_AGG_ViewMan::createContext: %f x %f refused", static_cast<double>(rect->w),
+                      static_cast<double>(rect->h));
+        return nullptr;
+    }
+    return new PX_AGG_Context(static_cast<int32_t>(std::ceil(rect->w)),
+                              static_cast<int32_t>(std::ceil(rect->h)));
+}
+
+void PX_AGG_ViewMan::updateContext() {
+    if (!windowContext) return;
+    if (contextBounds.w >= 1.0f && contextBounds.h >= 1.0f)
+        windowContext->setSize(static_cast<int32_t>(std::ceil(contextBounds.w)),
+                               static_cast<int32_t>(std::ceil(contextBounds.h)));
+    if (const char* fonts = getFolder(kFolderFonts)) windowContext->setFontFolder(fonts);
 }
 
 PX_Graphic* PX_AGG_ViewMan::createImageGraphic(const char* path, const char* name, int32_t theme) {

@@ -6,6 +6,7 @@
 // Owned by the host integration's editor; editor thread only.
 #pragma once
 
+#include "PX_View/PX_AGG_ViewGraphic.h"
 #include "PX_View/PX_ViewMan.h"
 
 #include <cstdint>
@@ -23,8 +24,8 @@ public:
     void presetNameChanged() override {}
     // The window context; none until the window system's context exists.
     PX_Context* getContext() override { return windowContext; }
-    // A new off-screen context of the rectangle's width and height, owned by the caller; none for
-    // a missing or empty rectangle.
+    // A new off-screen AGG context of the rectangle's width and height, owned by the caller; none
+    // for a missing or empty rectangle or a side beyond PX_Context::kMaxSide.
     PX_Context* createContext(const PX_Rect* rect) override;
     // Menus and text entries go through the base and its presenters (the window's popup and entry
     // windows are set with setMenuPresenter and setTextEntryPresenter).
@@ -34,8 +35,9 @@ public:
     void scanImages(const char*, int32_t) override {}
     bool copyToClipboard(const char*) override { return false; }
     std::string getClipboardText() override { return {}; }
-    // The window context takes the editor bounds and the font folder.
-    virtual void updateContext() {}
+    // The window context takes the editor bounds as its size, and the fonts folder (slot 5) becomes
+    // the text engine's font folder, where the default font is looked for.
+    virtual void updateContext();
     // A PX_AGG_Graphic of the PNG file (full path, file name); none for a file name too long for it.
     PX_Graphic* createImageGraphic(const char* path, const char* name, int32_t theme) override;
 
@@ -43,7 +45,7 @@ public:
     const PX_Rect& getContextBounds() const { return contextBounds; }
 
 protected:
-    PX_Context* windowContext = nullptr;
+    PX_AGG_Context* windowContext = nullptr;
     PX_Rect contextBounds;
     PX_Point lastClickPosition;
     uint32_t lastClickTime = 0;

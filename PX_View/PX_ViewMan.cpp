@@ -1,5 +1,13 @@
 #include "PX_ViewMan.h"
 
+#include "ObjectLibrary/PX_Preferences.h"
+#include "ObjectLibrary/PX_PreferencesView.h"
+#include "ObjectLibrary/PX_PreferencesViewStorage.h"
+#include "PX_Files/PX_File.h"
+#include "PX_Files/PX_Filesystem.h"
+#include "PX_Files/PX_FilesystemFactory.h"
+#include "PX_Files/PX_VirtualFile_PXFile.h"
+#include "PX_Files/PX_VirtualTextFile.h"
 #include "PX_VST/common/PX_View_Interface.h"
 #include "PX_View/PX_AGG_ViewGraphic.h"
 #include "PX_View/PX_Colour.h"
@@ -10,14 +18,24 @@
 #include "PlexarFrame/PX_STD.h"
 #include "PlexarFrame/PX_UndoObject.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-// Live view managers of the process: the last one to go releases the registry.
+// Process-wide records shared by every editor of the process (all run on the one user-interface
+// thread): the live view managers (the last one to go releases the registry and the instance
+// records), the instance records by plug-in name, the remembered author, and two marks that only
+// serve the warnings of a construction or destruction that overlaps another.
 int32_t liveViewManagers = 0;
+PX_ViewInstanceRecord* instanceRecords = nullptr;
 char defaultAuthor[128] = {};
+bool constructing = false;
+bool destroying = false;
+
+const char kGammaNames[PX_ViewMan::kNumGammaNames][32] = {"brighter", "bright", "neutral", "dark", "darker"};
 
 const char kShapePathNames[PX_ViewMan::kNumShapePaths][32] = {"no path",    "Shapes", "Controls", "Panes",
                                                               "Animations", "Icons",  "Stickers", "Other"};
@@ -40,18 +58,56 @@ PX_ViewMan::PX_ViewMan() {
     typeMask = kTypeViewMan;
     PX_GuiObject::setSerialNumberSource(&drawSerialNumber);
     PX_AGG_Graphic::setGraphicHost(&graphicHost);
+    if (constructing) PX_STD::print("ALERT: MultiThreaded UI constrcution");
+    if (destroying) PX_STD::print("ALERT: MultiThreaded UI deconstrcution/constrcution");
+    constructing = true;
     ++liveViewManagers;
     setHost(&objectHost);
     registrar = PX_View_ControlsRegistrar::getInstance();
+    constructing = false;
 }
 
 PX_ViewMan::PX_ViewMan(PX_View_Interface* bridge, int32_t word, void* context) : PX_ViewMan() {
+    constructing = true;
     viewInterface = bridge;
     hostWord = word;
     hostContext = context;
+    if (viewInterface) {
+        // The bridge learns of its view manager first: its parameter look-ups need its tables.
+        viewInterface->initialize(this);
+        if (const ParameterInfo* info = viewInterface->findParameter("PCore", "UI_op")) {
+            const float* value = viewInterface->getParameterValueAddress(info->ParamID);
+            // Cut toward zero; a value no int holds (or NaN) counts as none.
+            editorOpenCount =
+                value && *value > -2147483648.0f && *value < 2147483648.0f ? static_cast<int32_t>(*value) : 0;
+            const float next = static_cast<float>(editorOpenCount) + 1.0f;
+            viewInterface->view_setParameter(info->ParamID, &next);
+        }
+        const ParameterInfo* update = viewInterface->findParameter("PCore", "updCplx");
+        complexUpdateParameter = update ? update->ParamID : 0;
+    }
+    PX_STD::print("create viewMan %d", complexUpdateParameter);
+    constructing = false;
 }
 
 PX_ViewMan::~PX_ViewMan() {
+    if (destroying) PX_STD::print("ALERT: MultiThreaded UI deconstruction");
+    if (inTick) PX_STD::print("ALERT: UI deconstruction druing timer");
+    destroying = true;
+    if (constructing) PX_STD::print("ALERT: MultiThreaded UI constrcution/deconstruction");
+
+    unregisterViewsPreferenceListeners();
+    if (rootControl) rootControl->unregisterPreferences(true);
+    releaseInstanceRecord();
+    if (viewInterface) viewInterface->updatePresetName(); // the current preset name to the audio side
+
+    PX_STD::print("flushing Undo History");
+    delete openUndoGroup;
+    openUndoGroup = nullptr;
+    delete undoHistory;
+    undoHistory = nullptr;
+    updateUndoButtons();
+
     if (textEntryPresenter && textEntryCount > 0) textEntryPresenter->closeTextEntry();
     menuPresenter = nullptr;
     textEntryPresenter = nullptr;
@@ -65,28 +121,89 @@ PX_ViewMan::~PX_ViewMan() {
     firstGraphic = lastGraphic = nullptr;
     delete firstColour;
     firstColour = nullptr;
-    delete openUndoGroup;
-    openUndoGroup = nullptr;
-    delete undoHistory;
-    undoHistory = nullptr;
     for (PX_View_IModalMessageBox* box : pendingMessageBoxes) delete box;
     pendingMessageBoxes.clear();
     delete currentMessageBox;
     currentMessageBox = nullptr;
+    while (PX_ScriptRecord* record = scripts) {
+        scripts = record->next;
+        delete record;
+    }
     freeMenuTexts(false);
     delete[] menu;
     menu = nullptr;
+    for (std::string& folder : folders) std::string().swap(folder);
+
+    --liveViewManagers;
     setHost(nullptr);
-    if (--liveViewManagers == 0) PX_View_ControlsRegistrar::destroyInstance();
+    if (liveViewManagers == 0) {
+        PX_View_ControlsRegistrar::destroyInstance();
+        deleteInstanceRecords();
+    }
+    destroying = false;
+}
+
+//--- instance records ------------------------------------------------------------------------------
+
+PX_ViewInstanceRecord* PX_ViewMan::getInstanceRecord() {
+    const char* name = pluginInfo.productName;
+    if (!name[0]) return nullptr;
+    PX_ViewInstanceRecord** link = &instanceRecords;
+    for (; *link; link = &(*link)->next)
+        if (std::strncmp((*link)->name, name, sizeof(*link)->name - 1) == 0) return *link;
+    auto* record = new PX_ViewInstanceRecord;
+    PX_STD::StrncpyWhole(record->name, name, sizeof record->name);
+    record->preferences = PX_PreferencesView::getInstance(record->name);
+    *link = record;
+    return record;
+}
+
+void PX_ViewMan::releaseInstanceRecord() {
+    PX_ViewInstanceRecord* record = nullptr;
+    for (PX_ViewInstanceRecord* r = instanceRecords; r && pluginInfo.productName[0]; r = r->next)
+        if (std::strncmp(r->name, pluginInfo.productName, sizeof r->name - 1) == 0) record = r;
+    if (!record) {
+        PX_STD::print("NO RECORD");
+        return;
+    }
+    // A view manager closed before its start-up counted it must not take another editor's count.
+    const int32_t count = record->editorCount;
+    if (count > 0) record->editorCount = count - 1;
+    if (count == 1) {
+        if (record->preferences)
+            record->preferences->writePreferencesFile(
+                PX_PreferenceNames(pluginInfo.makerName, pluginInfo.productName), getDefaultAuthor());
+    } else {
+        PX_STD::print("Records Still existing: %d", record->editorCount);
+    }
+}
+
+void PX_ViewMan::deleteInstanceRecords() {
+    if (liveViewManagers > 0)
+        PX_STD::print("ALERT! deleteInstanceRecords() with %d instances left", liveViewManagers);
+    while (PX_ViewInstanceRecord* record = instanceRecords) {
+        instanceRecords = record->next;
+        PX_STD::print("~PX_ViewInstanceRecord for %s", record->name);
+        PX_PreferencesView::destroy(record->preferences);
+        delete record;
+    }
+}
+
+PX_PreferencesView* PX_ViewMan::getPreferenceStore() {
+    PX_ViewInstanceRecord* record = getInstanceRecord();
+    return record ? record->preferences : nullptr;
+}
+
+void PX_ViewMan::loadViewPreferences() {
+    PX_PreferencesView* store = getPreferenceStore();
+    if (!store) return;
+    const PX_PreferenceNames names(pluginInfo.makerName, pluginInfo.productName);
+    PX_PreferencesViewStorage storage(store, names);
+    loadPreferencesFile(names, storage);
 }
 
 double PX_ViewMan::secondsSinceStart() const {
     return static_cast<double>(steadyMicroseconds() - startMicroseconds) * 0.000001;
-}
-
-void PX_ViewMan::receive(PX_Object* sender, int32_t message, intptr_t argument, void* pointer) {
-    if (message == PX_ViewMsg::kControlGoing && sender) forgetObject(sender);
-    PX_ViewManBase::receive(sender, message, argument, pointer);
 }
 
 void PX_ViewMan::EditorObjectHost::unregisterObject(PX_Object* object) {
@@ -111,6 +228,30 @@ void PX_ViewMan::forgetObject(const PX_Object* object) {
     for (PX_ViewControl*& entry : secondOverlays)
         if (is(entry)) entry = nullptr;
     if (is(menuOwner)) menuOwner = nullptr;
+    if (is(rootControl)) rootControl = nullptr; // its later siblings go with it
+    if (is(focusControl)) {
+        focusControl = nullptr;
+        tracking = false;
+    }
+    if (is(keyControl)) keyControl = nullptr;
+    if (is(wheelControl)) {
+        wheelControl = nullptr;
+        wheelCountdown = 0;
+    }
+    if (is(focusAnchor)) {
+        focusAnchor = nullptr;
+        focusDirection = 0;
+    }
+    // The selection is a list through the controls themselves; a member going leaves none behind
+    // (the design root selects anew), since the list cannot be walked past a half-destroyed member.
+    for (PX_ViewControl* member = selection; member; member = member->getNextSelected()) {
+        if (is(member)) {
+            selection = nullptr;
+            break;
+        }
+    }
+    if (is(designRoot)) designRoot = nullptr;
+    if (is(message3Label)) message3Label = nullptr;
     if (is(textEntryControl)) {
         // The buffer belonged to the control: the entry ends without an answer.
         if (textEntryPresenter) textEntryPresenter->closeTextEntry();
@@ -143,7 +284,10 @@ uint32_t PX_ViewMan::getControlSize(PX_ControlCreator creator) {
 }
 
 void PX_ViewMan::setPluginInfo(const PX_PluginInfo* record) {
-    if (record) pluginInfo = *record;
+    if (!record) return;
+    pluginInfo = *record;
+    PX_FilesystemFactory factory;
+    filesystem = factory.buildFilesystem(PX_String(pluginInfo.makerName), PX_String(pluginInfo.productName));
 }
 
 const char* PX_ViewMan::getDefaultAuthor() {
@@ -314,4 +458,204 @@ void PX_ViewMan::requestRebuild(bool) {
 
 void PX_ViewMan::selectPageByName(const char* name) {
     PX_STD::StrncpyWhole(selectedPage, name, sizeof selectedPage);
+}
+
+//--- folders ---------------------------------------------------------------------------------------
+
+namespace {
+
+// A file of a folder slot opened for writing: what is written is kept in memory, and save puts it
+// in place of the file through the atomic replace, so a failed or partial write never leaves a
+// cut file behind. Saving twice writes the whole text again.
+class PX_FolderWriteFile : public PX_VirtualTextFile {
+public:
+    explicit PX_FolderWriteFile(const std::string& path) : path(path) {}
+    bool save() override {
+        const PX_FileErr error =
+            PX_File::replaceContent(PX_String(path.c_str()), text.data(), static_cast<int64_t>(text.size()));
+        if (error == 0) return true;
+        PX_STD::print("saving to %s failed (error %d)", path.c_str(), static_cast<int32_t>(error));
+        return false;
+    }
+
+private:
+    std::string path;
+};
+
+} // namespace
+
+PX_VirtualFile* PX_ViewMan::openFolderFile(int32_t n, bool forWriting) {
+    const char* path = getFolder(n);
+    if (!path) {
+        PX_STD::print("path is NULL");
+        return nullptr;
+    }
+    PX_STD::print("path is %s", path);
+    if (forWriting) return new PX_FolderWriteFile(path);
+    return new PX_VirtualFile_PXFile(PX_File(PX_String(path)), 0);
+}
+
+//--- MIDI learn ------------------------------------------------------------------------------------
+
+bool PX_ViewMan::writeCoreParameterBlock(const char* parameter, const void* data, std::size_t size) {
+    const ParameterInfo* info = viewInterface ? viewInterface->findParameter("PCore", parameter) : nullptr;
+    if (!info) return false;
+    const std::size_t declared =
+        info->maxValue >= 1.0f && info->maxValue <= 65536.0f ? static_cast<std::size_t>(info->maxValue) : 0;
+    std::vector<float> block((std::max(declared, size) + sizeof(float)) / sizeof(float), 0.0f);
+    std::memcpy(block.data(), data, size);
+    viewInterface->view_setParameter(info->ParamID, block.data());
+    return true;
+}
+
+namespace {
+
+bool hasMidiLearnParameter(PX_View_Interface* bridge) {
+    return bridge && bridge->findParameter("PCore", "MidiC");
+}
+
+} // namespace
+
+void PX_ViewMan::writeMidiLearnPair(int32_t index, int32_t command) {
+    const int32_t pair[2] = {index, command};
+    writeCoreParameterBlock("MidiC", pair, sizeof pair);
+}
+
+void PX_ViewMan::selectMidiLearnParameter(int32_t index) {
+    if (!hasMidiLearnParameter(viewInterface)) return;
+    setMidiLearnParameter(index);
+    writeMidiLearnPair(index, 1);
+}
+
+void PX_ViewMan::addMidiLearnParameter(int32_t index) {
+    if (!hasMidiLearnParameter(viewInterface)) return;
+    if (midiLearnCount < kMaxMidiLearn) midiLearnList[midiLearnCount++] = index;
+    writeMidiLearnPair(index, 3);
+}
+
+void PX_ViewMan::sendMidiLearnParameter(int32_t index) {
+    if (!hasMidiLearnParameter(viewInterface)) return;
+    resetMidiLearnList();
+    writeMidiLearnPair(index, 0);
+}
+
+void PX_ViewMan::cancelMidiLearn() {
+    if (!hasMidiLearnParameter(viewInterface)) return;
+    resetMidiLearnList();
+    writeMidiLearnPair(-1, 1);
+}
+
+void PX_ViewMan::clearMidiAssignments() {
+    if (!hasMidiLearnParameter(viewInterface)) return;
+    resetMidiLearnList();
+    writeMidiLearnPair(0, 4);
+}
+
+bool PX_ViewMan::hasMidiLearnPane() {
+    return rootControl && rootControl->findByName32("MidiLearnPane");
+}
+
+//--- graphics gamma --------------------------------------------------------------------------------
+
+const char (*PX_ViewMan::gammaNames())[32] {
+    return kGammaNames;
+}
+
+int32_t PX_ViewMan::getGraphicsGamma() {
+    const char* value = getPreference("AllViews", "Graphics Gamma", 0);
+    if (!value) {
+        PX_STD::print("ALERT! int\tPX_ViewMan::getGraphicsGamma() value undefined");
+        return 2;
+    }
+    for (int32_t i = 0; i < kNumGammaNames; ++i)
+        if (std::strcmp(kGammaNames[i], value) == 0) return i;
+    PX_STD::print("ALERT! int\tPX_ViewMan::getGraphicsGamma() undefined value");
+    return 2;
+}
+
+void PX_ViewMan::setGraphicsGamma(int32_t index) {
+    if (index < 0 || index >= kNumGammaNames) {
+        PX_STD::print("inGamma %d", index);
+        index = 2;
+    }
+    const char* stored = getPreference("AllViews", "Graphics Gamma", 0);
+    if (stored && std::strcmp(stored, kGammaNames[index]) == 0) {
+        PX_STD::print("inGamma == graphicsGamma - %d", index);
+        return;
+    }
+    setPreference("AllViews", "Graphics Gamma", kGammaNames[index], 0, PX_PreferenceDefinition::kTypeEditor,
+                  true);
+    PX_STD::print("graphics Gamma %s", kGammaNames[index]);
+    if (firstGraphic) {
+        PX_STD::print("RELOAD INITIATED");
+        firstGraphic->reload(); // the whole list: each graphic asks its next sibling
+    }
+}
+
+void PX_ViewMan::notifyGraphics(int32_t message, intptr_t argument, void* pointer) {
+    for (PX_Tree* graphic = firstGraphic; graphic; graphic = graphic->next)
+        graphic->receive(this, message, argument, pointer);
+}
+
+//--- shape paths -----------------------------------------------------------------------------------
+
+void PX_ViewMan::addGraphicsMenu(int32_t parent, int32_t value) {
+    for (int32_t path = 1; path < kNumShapePaths; ++path) addSubMenu(parent, kShapePathNames[path], 0);
+    for (PX_Tree* node = firstGraphic; node; node = node->next) {
+        auto* graphic = static_cast<PX_Graphic*>(node);
+        if (!graphic->hasStateFlagA()) continue;
+        const int32_t path = graphic->getPath();
+        const int32_t submenu = path > 0 && path < kNumShapePaths ? parent + path : parent;
+        addMenuItem(submenu, value, graphic->getName(), 0, 0, nullptr);
+    }
+}
+
+//--- panes of the view manager ---------------------------------------------------------------------
+
+PX_ViewControl* PX_ViewMan::createModalLayer() {
+    if (!rootControl) return nullptr;
+    if (auto* found = dynamic_cast<PX_ViewControl*>(rootControl->findByName32("ModalMessageBlockerPane")))
+        return found;
+    auto* first = dynamic_cast<PX_ViewControl*>(rootControl->firstChild);
+    if (!first) return nullptr;
+    const PX_Rect bounds = first->getBounds();
+    PX_ViewControl* pane = createControl("Pane", &bounds);
+    if (!pane) return nullptr;
+    pane->setName("ModalMessageBlockerPane");
+    pane->setStateFlags(true, true, false);
+    pane->setEditMode(false, false);
+    pane->setProperty("hideOnInit", 0, "YES");
+    pane->setColour(findColour("trans black"), 0);
+    pane->setZLevel(40);
+    pane->setVisible(false, -1, false);
+    rootControl->addChild(pane);
+    registerControl(pane, true);
+    rootControl->invalidate();
+    return pane;
+}
+
+void PX_ViewMan::showPreferencesPane() {
+    if (!rootControl) return;
+    if (!rootControl->findByName32("preferencesPane")) {
+        PX_STD::print("rootControl.name %s", rootControl->getName());
+        const std::string path = folders[kFolderPreferencesMenu];
+        if (path.empty()) {
+            PX_STD::print("preferencesPane still not loaded!!");
+            return;
+        }
+        const char* placeholder = rootControl->findByName32("MainPane") ? "MainPane" : rootControl->getName();
+        const std::string placeholderName = placeholder; // the root may be replaced while loading
+        loadScript(path.c_str(), placeholderName.c_str(), false);
+    }
+    auto* pane =
+        rootControl ? dynamic_cast<PX_ViewControl*>(rootControl->findByName32("preferencesPane")) : nullptr;
+    if (pane)
+        pane->setVisible(true, 1, false);
+    else
+        PX_STD::print("preferencesPane still not loaded!!");
+}
+
+void PX_ViewMan::scheduleLoadTheme(int32_t index) {
+    pendingTheme = index;
+    if (rootControl) rootControl->unregisterPreferences(true);
 }

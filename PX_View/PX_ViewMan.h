@@ -23,9 +23,12 @@
 #include "PlexarFrame/PX_ObjectHost.h"
 #include "PlexarFrame/PX_PluginInfo.h"
 
+#include <boost/shared_ptr.hpp>
+
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 class PX_View_Interface;
 class PX_View_ControlsRegistrar;
@@ -38,6 +41,7 @@ class PX_Graphic;
 class PX_Context;
 class PX_DragDropWin;
 class PX_VirtualFile;
+class PX_Filesystem;
 struct PX_TokenLine;
 struct PX_SkinParse;
 
@@ -129,13 +133,20 @@ public:
     void setPluginInfo(const PX_PluginInfo* record) override;
     virtual const char* getDefaultAuthor();
     virtual void loadPreferences() {}
-    virtual void initPreferences() {}
-    void receiveCom(const char*, const char*) override {}
+    // Gives every preference of getPreferences its stored value or default, its choices and, for
+    // the editor's own and the audio preferences, this view manager as listener; asks the audio
+    // side for the value of every audio preference.
+    virtual void initPreferences();
+    // "COM_AUDIO_PREF_STATE_REPORT" (an audio preference's value, stored without telling its
+    // listeners) and "COM_LATENCY_EMERGENCY" (a message box, "BaseLatencyBuffer16" back to
+    // "YES"); other subjects are ignored.
+    void receiveCom(const char* subject, const char* body) override;
     virtual void setPreferenceQuietly(const char*, const char*, const char*, int32_t, int32_t, bool) {}
     virtual void setPreferenceGUIInfo(const char*, const char*, int32_t, const PX_PreferenceDefinition*) {}
     virtual void registerListenerToPreference(const char*, const char*, PX_View_IPreferenceListener*) {}
     virtual void unregisterListenerToPreference(const char*, const char*, PX_View_IPreferenceListener*) {}
-    virtual PX_PreferencesView* getPreferenceStore() { return nullptr; }
+    // The instance record's shared store; none without a plug-in name or a free store.
+    virtual PX_PreferencesView* getPreferenceStore();
     virtual int32_t getIntPreference(const char*, const char*, int32_t defaultValue) { return defaultValue; }
     virtual float getFloatPreference(const char*, const char*, float defaultValue) { return defaultValue; }
     virtual const char* getTextPreference(const char*, const char*, const char* defaultValue) {
@@ -143,13 +154,19 @@ public:
     }
     // Live view managers of the process.
     virtual int32_t getNumInstances();
-    virtual PX_ViewInstanceRecord* getInstanceRecord() { return nullptr; }
+    // The record of the plug-in name (the product name), made with count 0 and the shared
+    // preference store of that name when none exists yet; none without a plug-in name.
+    virtual PX_ViewInstanceRecord* getInstanceRecord();
+    // The MIDI-learn list (at most kMaxMidiLearn parameter indexes). Each writer sends the pair
+    // {index, command} to the core's complex parameter "PCore"/"MidiC" and does nothing at all
+    // when that parameter does not exist: select {i, 1}, add {i, 3}, send {i, 0}, cancel {-1, 1},
+    // clear every assignment {0, 4}.
     virtual void resetMidiLearnList();
-    virtual void cancelMidiLearn() {}
-    virtual void selectMidiLearnParameter(int32_t) {}
-    virtual void addMidiLearnParameter(int32_t) {}
-    virtual void sendMidiLearnParameter(int32_t) {}
-    virtual void clearMidiAssignments() {}
+    virtual void cancelMidiLearn();
+    virtual void selectMidiLearnParameter(int32_t index);
+    virtual void addMidiLearnParameter(int32_t index);
+    virtual void sendMidiLearnParameter(int32_t index);
+    virtual void clearMidiAssignments();
 
     //--- start-up ------------------------------------------------------------------------------
     // The editor's start-up: the bridge's initialize with this view manager.
@@ -200,7 +217,10 @@ public:
     virtual void setHintText(const char* text);
 
     //--- folders, scale, context, gamma --------------------------------------------------------
-    virtual PX_VirtualFile* openFolderFile(int32_t, bool) { return nullptr; }
+    // The file of folder slot n, owned by the caller; none (logged) for an empty slot. For
+    // reading the file as it is; for writing a file in memory whose save replaces the file
+    // through the atomic replace, so the old file stays whole until the new one is complete.
+    virtual PX_VirtualFile* openFolderFile(int32_t n, bool forWriting);
     // Folder slot n (3 scripts, 4 images, 5 fonts, 6 to 9 the skin and script paths); a copy is
     // kept. A slot outside 0 to 9 is logged and ignored.
     void setFolder(int32_t n, const char* path) override;
@@ -219,9 +239,12 @@ public:
     // The editor window's drag and drop, through which controls start drags out of the editor;
     // none means drag and drop is not available. The window sets it and takes it back.
     virtual void setDragDropHandler(PX_DragDropWin*) {}
-    virtual void setGraphicsGamma(int32_t) {}
-    virtual int32_t getGraphicsGamma() { return 2; }
-    virtual void notifyGraphics(int32_t, intptr_t, void*) {}
+    // The gamma preference ("AllViews"/"Graphics Gamma") as an index of kGammaNames; 2
+    // ("neutral", logged) for a missing or unknown text.
+    virtual void setGraphicsGamma(int32_t index);
+    virtual int32_t getGraphicsGamma();
+    // Hands the message to every graphic of the graphics list.
+    virtual void notifyGraphics(int32_t message, intptr_t argument, void* pointer);
     // Returns the running serial number, then counts it up by one.
     virtual int32_t nextSerialNumber() {
         const int32_t serial = serialCounter;
@@ -334,7 +357,9 @@ public:
     virtual int32_t findShapePath(const char* pathName);
     // "no path" for n outside the table.
     virtual const char* getShapePathName(int32_t n);
-    virtual void addGraphicsMenu(int32_t, int32_t) {}
+    // A submenu per shape path 1 to 7 under the parent, then an item (the value) for every graphic
+    // with state flag A under the submenu of its path (path 8 and beyond: the parent itself).
+    virtual void addGraphicsMenu(int32_t parent, int32_t value);
     virtual void scanImages(const char*, int32_t) {}
     virtual void createParameterControls(PX_ViewControl*, int32_t) {}
     virtual void snapToDesignGrid(PX_Rect*) {}
@@ -365,7 +390,9 @@ public:
     // The same as loadScript on a text held in memory (length bytes).
     virtual bool loadScriptText(const char* text, int32_t length, bool editable,
                                 const char* placeholderName = nullptr);
-    virtual void showPreferencesPane() {}
+    // Loads the PreferencesMenu script (folder slot 8) unless "preferencesPane" exists, then
+    // shows the pane.
+    virtual void showPreferencesPane();
     // A script of the Scripts folder, or the default skin for "default".
     virtual bool loadSetup(const char* fileName);
     // The value of attribute row `index` in the line (PX_Skin::getSkinAttribute).
@@ -376,7 +403,8 @@ public:
     }
     virtual void addScript(const char*, const char*, int32_t) {}
     virtual PX_ScriptRecord* getScript(int32_t) { return nullptr; }
-    virtual void scheduleLoadTheme(int32_t index) { pendingTheme = index; }
+    // The tick loads the theme; the controls give up their preference registrations now.
+    virtual void scheduleLoadTheme(int32_t index);
     virtual bool loadTheme(int32_t) { return false; }
     virtual void makeDefault() {}
     virtual int32_t getThemeIndex() { return currentTheme; }
@@ -413,7 +441,8 @@ public:
     virtual void setDesigner(bool on) { designer = on; }
 
     //--- preferences, MIDI learn, undo, commands -----------------------------------------------
-    virtual void loadViewPreferences() {}
+    // Reads the preferences file into the instance record's store.
+    virtual void loadViewPreferences();
     virtual void setMidiLearnParameter(int32_t index);
     virtual void addUndo(PX_UndoObject*);
     virtual void closeUndoGroup() {}
@@ -433,12 +462,14 @@ public:
     virtual bool isMidiLearnParameter(int32_t index);
     // The file part of a path (after the last separator).
     virtual const char* getFileName(const char* path);
-    virtual PX_ViewControl* createModalLayer() { return nullptr; }
+    // The blocker pane "ModalMessageBlockerPane" modal message boxes draw on: found in the root,
+    // or made over the root's first child; none when the root has no child.
+    virtual PX_ViewControl* createModalLayer();
     // The view manager owns the box from now on.
     virtual void queueMessageBox(PX_View_IModalMessageBox* box);
     virtual bool copyToClipboard(const char*) { return false; }
     virtual std::string getClipboardText() { return {}; }
-    virtual void unregisterViewsPreferenceListeners() {}
+    virtual void unregisterViewsPreferenceListeners();
 
     //--- PX_IPreferencesStorage ----------------------------------------------------------------
     void setPreference(const char*, const char*, const char*, int32_t, int32_t, bool) override {}
@@ -453,6 +484,50 @@ public:
     void showLedValue(float value) override { ledValue = value; }
     void clearList(int32_t) override {}
     PX_Graphic* createImageGraphic(const char*, const char*, int32_t) override { return nullptr; }
+
+    //--- state, lifetime, preference listener ---------------------------------------------------
+    static constexpr int32_t kNumGammaNames = 5;
+    static constexpr int32_t kMaxSkinChoices = 10;
+    // The gamma choices, index 0 to 4.
+    static const char (*gammaNames())[32];
+    // The editor-wide preferences: "DefaultSkin" (only while more than one script is known; its
+    // choices the first ten script names), then the nine the editor offers in their fixed order.
+    void getPreferences(std::vector<const PX_PreferenceDefinition*>& definitions) override;
+    // "DefaultSkin": the script of that name is written to "PCore"/"GFile" and scheduled;
+    // "Graphics Gamma": the graphics reload and everything is repainted; an audio preference goes
+    // to the audio side ("COM_SET_AUDIO_PREF" to "AudioMan", body "name:value").
+    void notifyPreferenceChanged(const char* property, const char* value) override;
+    // "DefaultSkin", "Graphics Gamma" and every audio preference of getPreferences.
+    bool ownsPreference(const char* property) override;
+    // Called when the last view manager of the process goes: logs the view managers still alive,
+    // deletes every instance record and its preference store.
+    static void deleteInstanceRecords();
+    // True when the control tree holds a control named "MidiLearnPane".
+    bool hasMidiLearnPane();
+    // The control the editor's walks start at: the root control.
+    virtual PX_ViewControl* getTopControl() { return rootControl; }
+    // Asks the tick to update the modulator activity displays.
+    virtual void scheduleModulatorActivityUpdate() { modulatorUpdatePending = true; }
+    bool isModulatorUpdatePending() const { return modulatorUpdatePending; }
+    // The design menu's "edit script": nothing in the editor.
+    virtual void editScript() {}
+    // The label "Message3" of the message pane, remembered while it lives.
+    void setMessage3Label(PX_ViewControl* label) { message3Label = label; }
+    PX_ViewControl* getMessage3Label() const { return message3Label; }
+    // Whether a script record has that path; its name into name (size bytes, empty when none).
+    virtual bool findScriptNameByPath(const char* path, char* name, int32_t size);
+    // Whether the default-skin file names a known script; its name into name (size bytes).
+    virtual bool readDefaultSetupNameFromDefaultSetupFile(char* name, int32_t size);
+    int32_t getEditorOpenCount() const { return editorOpenCount; }
+    int32_t getComplexUpdateParameter() const { return complexUpdateParameter; }
+    int32_t getNumPendingMessageBoxes() const { return static_cast<int32_t>(pendingMessageBoxes.size()); }
+    int32_t getPendingTheme() const { return pendingTheme; }
+    int32_t getMidiLearnCount() const { return midiLearnCount; }
+    PX_ViewControl* getKeyControl() const { return keyControl; }
+    PX_ViewControl* getWheelControl() const { return wheelControl; }
+    PX_ViewControl* getFocusAnchor() const { return focusAnchor; }
+    // The editor's own view of the virtual file system (after setPluginInfo).
+    PX_Filesystem* getFilesystem() const { return filesystem.get(); }
 
     //--- access ----------------------------------------------------------------------------------
     PX_View_Interface* getViewInterface() const { return viewInterface; }
@@ -606,6 +681,24 @@ protected:
     uint64_t startMicroseconds = 0; // the steady clock at construction, for the first-draw log
     PX_MenuPresenter* menuPresenter = nullptr;
     PX_TextEntryPresenter* textEntryPresenter = nullptr;
+
+    //--- state, lifetime, preference listener ---------------------------------------------------
+    // Counts this editor off its instance record; the last editor of the record writes the
+    // preferences file.
+    void releaseInstanceRecord();
+    // Writes size bytes of data to the complex parameter of "PCore" with that name, at the start
+    // of a zeroed block of the parameter's declared size (the core copies the whole block); false
+    // when the parameter does not exist.
+    bool writeCoreParameterBlock(const char* parameter, const void* data, std::size_t size);
+    // {index, command} to "PCore"/"MidiC".
+    void writeMidiLearnPair(int32_t index, int32_t command);
+
+    boost::shared_ptr<PX_Filesystem> filesystem; // the editor's view of the virtual file system
+    PX_ViewControl* message3Label = nullptr;
+    bool modulatorUpdatePending = false;
+    PX_PreferenceDefinition skinPreference = {}; // "DefaultSkin", built from the script list
+    char skinChoices[kMaxSkinChoices][32] = {};
+    int32_t skinPreferenceScripts = -1; // the script count skinPreference was built for
 
 private:
     // The reader's steps with the state of one parse, which INCLUDE and THEME hand on.

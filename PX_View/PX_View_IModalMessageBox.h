@@ -28,3 +28,31 @@ public:
     virtual const char* getDescription() = 0;
     virtual bool isClosed() = 0;
 };
+
+// The box that reports a base-latency reset (the audio side's "COM_LATENCY_EMERGENCY"). Until the
+// in-editor boxes draw their panel, it keeps its texts and its state only: shown, hidden, closed.
+class PX_View_BaseLatencyEmergencyMessageBox : public PX_View_IModalMessageBox {
+public:
+    explicit PX_View_BaseLatencyEmergencyMessageBox(PX_ViewMan* viewMan) : viewMan(viewMan) {}
+    std::string getTitle() override { return "Base Latency Reset"; }
+    std::string getText() override;
+    std::string getConfirmText() override { return "OK"; }
+    void show(PX_ViewMan*) override { shown = true; }
+    void hide() override { shown = false; }
+    void init(PX_ViewMan* manager) override { viewMan = manager; }
+    void onConfirmButtonClicked() override { close(); }
+    void onAbortButtonClicked() override { close(); }
+    void onDisagreeButtonClicked() override { close(); }
+    void close() override {
+        hide();
+        closed = true;
+    }
+    const char* getDescription() override { return ""; }
+    bool isClosed() override { return closed; }
+    bool isShown() const { return shown; }
+
+private:
+    PX_ViewMan* viewMan = nullptr;
+    bool shown = false;
+    bool closed = false;
+};
