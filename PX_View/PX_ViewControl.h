@@ -359,10 +359,17 @@ public:
     virtual void setSelectedModule(const char*) {}
     virtual void showBoundsInfo() {}
     virtual void updateInspector() {}
-    virtual void createUndo(const char*) {}
+    // Pushes this control's undo step of the kind to the view manager's history: 0 a resize and 1
+    // a move step (the rectangle), 4 a delete step (the control, its parent and its previous
+    // sibling); other kinds push nothing (PX_ViewControl_Undo.cpp). Then the children (with their siblings)
+    // when asked, the later siblings when asked, and the rest of the selection list.
+    virtual void createUndo(const char* stepName, int32_t kind = 1, bool withChildren = false,
+                            bool withSiblings = false);
     virtual PX_ViewControl* clone(PX_ViewControl*) { return nullptr; }
     virtual void copyFontSettings(PX_ViewControl*) {}
-    virtual void deleteControl() {}
+    // A "delete control" step for this control and the rest of the selection list; the control
+    // leaves the tree when the undo group closes.
+    virtual void deleteControl();
     virtual void setDisposed(bool on) { setFlags(PX_ControlFlag::kDisposed, on); }
     virtual void setDesignMaster(PX_ViewControl* master) { designMaster = master; }
     virtual PX_ViewControl* getDesignMaster() const { return designMaster; }

@@ -25,11 +25,12 @@ void markDisposed(PX_ViewControl* control, bool on) {
         markDisposed(child, on);
 }
 
-// Whether the node is one of the list that starts at first.
-bool inList(const PX_Tree* first, const PX_Tree* node) {
-    for (const PX_Tree* n = first; n; n = n->next)
-        if (n == node) return true;
-    return false;
+// The node when it is one of the list that starts at first; none otherwise. The node is only
+// compared: it may be gone.
+PX_Tree* findInList(PX_Tree* first, const PX_Tree* node) {
+    for (PX_Tree* n = first; n && node; n = n->next)
+        if (n == node) return n;
+    return nullptr;
 }
 
 } // namespace
@@ -177,7 +178,9 @@ void PX_ViewControl_BoundsUndo::redo() {
 
 PX_ViewControl_DeleteUndo::PX_ViewControl_DeleteUndo(PX_ViewControl* control, PX_ViewControl* parent,
                                                      PX_ViewControl* previous, const char* stepName)
-    : PX_UndoObject(stepName), control(control), parentControl(parent), previous(previous) {}
+    : PX_UndoObject(stepName), control(control), parentControl(parent), previous(previous) {
+    for (PX_Tree* n = control ? control->prev : nullptr; n; n = n->prev) earlier.push_back(n);
+}
 
 PX_ViewControl_DeleteUndo::~PX_ViewControl_DeleteUndo() {
     // Out of the tree, the control belongs to this step alone.
@@ -202,16 +205,19 @@ bool PX_ViewControl_DeleteUndo::takeOut() {
 void PX_ViewControl_DeleteUndo::putBack() {
     if (!control || !removed) return;
     PX_ViewMan* viewManager = control->getViewMan();
-    PX_ViewControl* root = viewManager ? viewManager->getRootControl() : nullptr;
-    // The list the control came from: the parent's children, or the top-level controls.
-    PX_Tree* first = parentControl ? parentControl->firstChild : root;
-    if (previous && inList(first, previous)) {
-        control->insertAfter(previous);
-    } else if (first) {
-        if (parentControl)
-            control->insertBefore(first);
-        else
-            root->appendSibling(control);
+    // The list the control came from: the parent's children, or the top-level controls (the root
+    // first, which never leaves).
+    PX_Tree* first = parentControl ? parentControl->firstChild
+                     : viewManager ? viewManager->getRootControl()
+                                   : nullptr;
+    // After the previous sibling; when that is out as well (several controls deleted in one group),
+    // after the nearest earlier sibling that is there.
+    PX_Tree* after = findInList(first, previous);
+    for (std::size_t i = 0; !after && i < earlier.size(); ++i) after = findInList(first, earlier[i]);
+    if (after) {
+        control->insertAfter(after);
+    } else if (first && parentControl) {
+        control->insertBefore(first);
     } else if (parentControl) {
         parentControl->addChild(control);
     } else {
@@ -234,4 +240,25 @@ void PX_ViewControl_DeleteUndo::undo() {
 
 void PX_ViewControl_DeleteUndo::redo() {
     takeOut();
+}
+
+//--- pushing the steps -------------------------------------------------------------------------------
+
+void PX_ViewControl::createUndo(const char* stepName, int32_t kind, bool withChildren, bool withSiblings) {
+    if (viewMan) {
+        if (kind == 0 || kind == 1)
+            viewMan->addUndo(new PX_ViewControl_BoundsUndo(this, kind == 0, stepName));
+        else if (kind == 4)
+            viewMan->addUndo(
+                new PX_ViewControl_DeleteUndo(this, asControl(parent), asControl(prev), stepName));
+    }
+    if (PX_ViewControl* child = withChildren ? asControl(firstChild) : nullptr)
+        child->createUndo(stepName, kind, true, true);
+    if (PX_ViewControl* sibling = withSiblings ? asControl(next) : nullptr)
+        sibling->createUndo(stepName, kind, withChildren, true);
+    if (nextSelected && nextSelected != this) nextSelected->createUndo(stepName, kind, false, false);
+}
+
+void PX_ViewControl::deleteControl() {
+    createUndo("delete control", 4, false, false);
 }

@@ -96,7 +96,8 @@ private:
 
 // A control taken out of the tree ("delete control"). end and redo take it out of its parent (it
 // stays alive, marked disposed with its subtree); undo puts it back after the same previous
-// sibling, or first, or as the only child. The step owns the control while it is out: destroying
+// sibling (or the nearest earlier one still there, when several controls of one group went), or
+// first, or as the only child. The step owns the control while it is out: destroying
 // the step then destroys the control. Always valid once the control could be taken out.
 class PX_ViewControl_DeleteUndo : public PX_UndoObject {
 public:
@@ -118,4 +119,7 @@ private:
     void putBack();
     // Whether the control is out of the tree by this step.
     bool removed = false;
+    // The control's earlier siblings when the step was made, nearest first (compared, never
+    // followed: one of them may be gone by now).
+    std::vector<const PX_Tree*> earlier;
 };

@@ -765,4 +765,79 @@ BOOST_AUTO_TEST_CASE(delete_step_undoes_and_redoes) {
     BOOST_TEST(rig.viewMan->getRootControl() == root);
 }
 
+// deleteControl pushes a "delete control" step for each control of the selection list; the group
+// takes them out when it closes, and undoing it puts every one back in its place whatever the
+// order of the selection (a step whose previous sibling is out as well goes after the nearest
+// earlier sibling that is there).
+BOOST_AUTO_TEST_CASE(deleting_a_selection_undoes_in_place) {
+    const char* const selections[] = {"AB", "BA", "CA", "DCB", "ACD", "BDA", "DCBA"};
+    for (const char* selection : selections) {
+        BOOST_TEST_CONTEXT(selection) {
+            Rig rig;
+            Knob* root = rig.knob("Root", -1);
+            auto* parent = new Knob(rig.viewMan.get(), rig.events, "Parent");
+            root->addControl(parent, -1, false);
+            std::map<char, Knob*> children;
+            for (const char* n : {"A", "B", "C", "D"}) {
+                children[n[0]] = new Knob(rig.viewMan.get(), rig.events, n);
+                parent->addControl(children[n[0]], -1, false);
+            }
+            const auto order = [&] {
+                std::string names;
+                for (PX_Tree* n = parent->firstChild; n; n = n->next)
+                    names += static_cast<PX_ViewControl*>(n)->getName();
+                return names;
+            };
+            std::string left;
+            for (const char* n : {"A", "B", "C", "D"})
+                if (!std::strchr(selection, n[0])) left += n;
+            for (const char* s = selection; s[1]; ++s) children[s[0]]->nextSelected = children[s[1]];
+            rig.events.clear();
+            children[selection[0]]->deleteControl();
+            BOOST_TEST(rig.events.size() == std::strlen(selection));
+            rig.viewMan->closeUndoGroup();
+            BOOST_TEST(order() == left);
+            rig.viewMan->undoLast();
+            BOOST_TEST(order() == "ABCD");
+            rig.viewMan->redoLast();
+            BOOST_TEST(order() == left);
+            rig.viewMan->undoLast();
+            BOOST_TEST(order() == "ABCD");
+        }
+    }
+}
+
+// createUndo pushes a resize (kind 0) or move (kind 1) step for the control, its children and its
+// later siblings as asked; other kinds push nothing; the group undoes the move of all of them.
+BOOST_AUTO_TEST_CASE(bounds_steps_for_a_subtree) {
+    Rig rig;
+    Knob* root = rig.knob("Root", -1, -1);
+    auto* first = new Knob(rig.viewMan.get(), rig.events, "First");
+    auto* inner = new Knob(rig.viewMan.get(), rig.events, "Inner", {15, 15, 10, 10});
+    auto* second = new Knob(rig.viewMan.get(), rig.events, "Second", {60, 10, 20, 20});
+    root->addControl(first, -1, false);
+    root->addControl(second, -1, false);
+    first->addControl(inner, -1, false);
+    rig.events.clear();
+    first->createUndo("nothing", 7, true, true);
+    BOOST_TEST(rig.events.empty());
+    first->createUndo("move", 1, true, true);
+    BOOST_TEST(rig.events == (Events{"step move", "step move", "step move"}),
+               boost::test_tools::per_element());
+    first->moveBy(5, 5, true, false);
+    rig.viewMan->closeUndoGroup();
+    rig.viewMan->undoLast();
+    BOOST_TEST(text(first->getBounds()) == text({10, 10, 40, 40}));
+    BOOST_TEST(text(inner->getBounds()) == text({15, 15, 10, 10}));
+    BOOST_TEST(text(second->getBounds()) == text({60, 10, 20, 20}));
+
+    rig.events.clear();
+    first->createUndo("resize", 0, false, false);
+    BOOST_TEST(rig.events == (Events{"step resize"}), boost::test_tools::per_element());
+    first->inset(0, 0, 10, 10, false);
+    rig.viewMan->closeUndoGroup();
+    rig.viewMan->undoLast();
+    BOOST_TEST(text(first->getBounds()) == text({10, 10, 40, 40}));
+}
+
 BOOST_AUTO_TEST_SUITE_END()
