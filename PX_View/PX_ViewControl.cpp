@@ -55,10 +55,14 @@ PX_ViewControl::PX_ViewControl(PX_ViewMan* viewManager, const PX_Rect* rect)
     typeMask |= kTypeViewControl;
     if (rect) bounds = *rect;
     PX_STD::Sprintf(name, "Control %d", serialNumber);
+    endNumberEntry();
 }
 
 PX_ViewControl::~PX_ViewControl() {
     if (renameTarget == this) renameTarget = nullptr;
+    // A control that goes during a gesture still ends the host gestures it began.
+    endHostGestures(mouseGestures);
+    endHostGestures(wheelGestures);
     if (PX_View_Interface* provider = getProvider())
         for (PX_ControlPort& port : ports) provider->connect(&port, -1, false);
     for (PX_ControlPort& port : ports) port.parameter = nullptr;
@@ -661,36 +665,6 @@ const char* PX_ViewControl::getColourName(int32_t i) const {
 PX_Colour* PX_ViewControl::getColour(int32_t i) const {
     return i >= 0 && static_cast<std::size_t>(i) < colours.size() ? colours[static_cast<std::size_t>(i)]
                                                                   : nullptr;
-}
-
-//--- gestures, wheel, timer ------------------------------------------------------------------------
-
-void PX_ViewControl::mouseWheel(float amount, int32_t modifiers) {
-    if (auto* parentControl = dynamic_cast<PX_ViewControl*>(parent))
-        parentControl->mouseWheel(amount, modifiers);
-}
-
-void PX_ViewControl::setWantsTimer(bool on) {
-    if (wantsTimer() == on) return;
-    if (on)
-        typeMask |= PX_ControlType::kWantsTimer;
-    else
-        typeMask &= ~PX_ControlType::kWantsTimer;
-    if (viewMan) viewMan->requestTimerChainUpdate();
-}
-
-bool PX_ViewControl::handleMouseDown(PX_Point point, int32_t modifiers) {
-    mouseDownPoint = point;
-    mouseDownModifiers = modifiers;
-    return mouseDown(point, modifiers);
-}
-
-void PX_ViewControl::handleMouseDrag(PX_Point point) {
-    if ((flags & PX_ControlFlag::kEditMode) == 0) mouseDrag(point);
-}
-
-void PX_ViewControl::handleMouseUp(PX_Point point) {
-    if ((flags & PX_ControlFlag::kEditMode) == 0) mouseUp(point);
 }
 
 //--- geometry -------------------------------------------------------------------------------------

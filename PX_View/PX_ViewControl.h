@@ -202,8 +202,13 @@ public:
     virtual void mouseDragDropFinished(int32_t) {}
     // Passes the wheel to the parent.
     virtual void mouseWheel(float amount, int32_t modifiers);
-    virtual void beginWheelEdit() { wheelEditFlag = true; }
-    virtual void endWheelEdit() { wheelEditFlag = false; }
+    // Sets the wheel-edit flag. Unless a mouse gesture of this control is open or the control does
+    // not want the wheel, it opens the host gesture of every bound port and a "Wheel Parameter"
+    // undo step for each that can be undone.
+    virtual void beginWheelEdit();
+    // Ends the host gestures and closes the undo group that beginWheelEdit opened (nothing when it
+    // opened none), then clears the wheel-edit flag.
+    virtual void endWheelEdit();
     virtual bool wantsMouseWheel() { return wheelFlag; }
     virtual int32_t dragOver(PX_Point, int32_t, int32_t) { return 0; }
     virtual void dragLeave() {}
@@ -213,16 +218,23 @@ public:
         if (size) *size = 0;
         return nullptr;
     }
-    virtual bool handleKey(int32_t, int32_t) { return false; }
+    // Keyboard entry on port 0's integer or float parameter: digits and '.' build a number that
+    // Enter writes, '+'/'s', '-'/'a', 'w', 'q', 'x', 'y' step the value. True when the key was
+    // used (a digit, or Enter with a number); stepping keys and other keys answer false.
+    virtual bool handleKey(int32_t key, int32_t modifiers);
     virtual void timer() {}
     virtual bool wantsTimer() const { return (typeMask & PX_ControlType::kWantsTimer) != 0; }
     virtual void setWantsTimer(bool on);
 
     //--- gestures and menus --------------------------------------------------------------------
     virtual bool performMenuCommand(PX_Point, int32_t, int32_t, void*) { return false; }
-    // The view manager's routing of a gesture: the control's own mouseDown decides tracking.
+    // The view manager's routing of a gesture. Outside edit mode the control opens the host
+    // gestures of its flag-0x4 parameters and an undo step per parameter, then its own mouseDown
+    // decides tracking; a declined gesture is closed at once.
     virtual bool handleMouseDown(PX_Point point, int32_t modifiers);
     virtual void handleMouseDrag(PX_Point point);
+    // Outside edit mode: mouseUp, the host gestures of the mouse-down end, the undo group closes.
+    // In edit mode only the drag bits are cleared.
     virtual void handleMouseUp(PX_Point point);
     virtual void buildEditMenu(PX_Point) {}
     virtual void addAssignMenu(int32_t, int32_t) {}
@@ -250,8 +262,11 @@ public:
     virtual void invalidate();
     virtual bool hasFocusMark() const { return focusMarkFlag; }
     virtual bool isRound() const { return false; }
-    virtual bool canTakeKeyFocus() { return false; }
-    virtual void showFocusValue() {}
+    // With the view manager's keyboard control on: whether port 0 is bound to an integer or float
+    // parameter that takes keyboard entry (never for a container or a control without ports).
+    virtual bool canTakeKeyFocus();
+    // Shows port 0's value in status record 0 when the control could take the key focus.
+    virtual void showFocusValue();
     virtual bool isKeyReceiver() const { return false; }
     // The visible controls of the subtree (and the later siblings) that meet the rectangle, edges
     // included; a control outside it still draws its children in edit mode or when it does not clip
@@ -344,10 +359,17 @@ public:
     virtual void setSelectedModule(const char*) {}
     virtual void showBoundsInfo() {}
     virtual void updateInspector() {}
-    virtual void createUndo(const char*) {}
+    // Pushes this control's undo step of the kind to the view manager's history: 0 a resize and 1
+    // a move step (the rectangle), 4 a delete step (the control, its parent and its previous
+    // sibling); other kinds push nothing (PX_ViewControl_Undo.cpp). Then the children (with their siblings)
+    // when asked, the later siblings when asked, and the rest of the selection list.
+    virtual void createUndo(const char* stepName, int32_t kind = 1, bool withChildren = false,
+                            bool withSiblings = false);
     virtual PX_ViewControl* clone(PX_ViewControl*) { return nullptr; }
     virtual void copyFontSettings(PX_ViewControl*) {}
-    virtual void deleteControl() {}
+    // A "delete control" step for this control and the rest of the selection list; the control
+    // leaves the tree when the undo group closes.
+    virtual void deleteControl();
     virtual void setDisposed(bool on) { setFlags(PX_ControlFlag::kDisposed, on); }
     virtual void setDesignMaster(PX_ViewControl* master) { designMaster = master; }
     virtual PX_ViewControl* getDesignMaster() const { return designMaster; }
@@ -387,6 +409,18 @@ public:
     // then the children, and the later siblings when asked.
     virtual void registerPreferences(bool withSiblings, std::vector<const PX_PreferenceDefinition*>& list);
     virtual void unregisterPreferences(bool withSiblings);
+
+    //--- run-time input: values in units, the timer chain (PX_ViewControl_Input.cpp) ---------------
+    // A value in the parameter's units for the port (typed or stepped): held in the range, whole
+    // for an integer parameter, mapped back through the travel curve to a position and handed to
+    // changeValue, so that the parameter receives that value. False, logged, for a value that is
+    // not a number or a port without an integer or float parameter.
+    virtual bool enterValue(int32_t port, float value);
+    // From this control along the timer links: each control's timer, then the rest of the chain. A
+    // control met again while its own tick runs logs "circular timer!" and ends the walk there.
+    static void runTimerChain(PX_ViewControl* control);
+    // Ends the number being typed: the next digit on any control starts a new number.
+    static void endNumberEntry();
 
     //--- fields ----------------------------------------------------------------------------------
     PX_Rect bounds;
@@ -450,4 +484,19 @@ private:
     bool relaying = false;
     // Whether i is a slot of the array of that count; logs the rest.
     bool checkSlot(int32_t i, std::size_t count, const char* operation, const char* kind) const;
+
+    //--- run-time input (PX_ViewControl_Input.cpp) -------------------------------------------------
+    // The parameters whose host gesture the mouse-down or the wheel edit began: exactly these end.
+    std::vector<int32_t> mouseGestures;
+    std::vector<int32_t> wheelGestures;
+    // Set while a wheel edit that beginWheelEdit opened runs.
+    bool wheelEditOpen = false;
+    // Port 0's parameter when it takes keyboard entry (integer or float, without flag 0x400).
+    const ParameterInfo* keyEntryParameter();
+    // Ends the listed host gestures at the bridge and empties the list.
+    void endHostGestures(std::vector<int32_t>& gestures);
+    // Opens the host gesture of the parameter and lists it.
+    void beginHostGesture(const ParameterInfo* info, std::vector<int32_t>& gestures);
+    // Steps port 0's value by the amount (negative: down), held at the range's ends.
+    void stepValue(float amount);
 };

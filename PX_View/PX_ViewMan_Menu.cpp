@@ -198,12 +198,7 @@ void PX_ViewMan::finishTextInput(const char* typed) {
 }
 
 bool PX_ViewMan::enterTypedValue(PX_ViewControl* control, int32_t port, const char* typed) {
-    const ParameterInfo* info = control ? control->getParamInfo(port) : nullptr;
-    const uint32_t kind = info ? info->getKind() : 0;
-    if (!info || (kind != k_integer && kind != k_float && kind != k_floatNoStore)) {
-        PX_STD::print("PX_ViewMan::enterTypedValue: port %d takes no number", port);
-        return false;
-    }
+    if (!control) return false;
     const char* begin = typed ? typed : "";
     const char* end = begin + std::strlen(begin);
     while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
@@ -215,11 +210,5 @@ bool PX_ViewMan::enterTypedValue(PX_ViewControl* control, int32_t port, const ch
         PX_STD::print("PX_ViewMan::enterTypedValue: '%s' is not a number", typed ? typed : "");
         return false;
     }
-    value =
-        std::clamp(value, std::min(info->minValue, info->maxValue), std::max(info->minValue, info->maxValue));
-    if (kind == k_integer) value = std::round(value);
-    // changeValue takes a position on the control's travel; the parameter's curve maps it back.
-    const float position = control->convertValue(port, 1, value);
-    control->changeValue(port, &position);
-    return true;
+    return control->enterValue(port, value);
 }
