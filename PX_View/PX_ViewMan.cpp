@@ -111,6 +111,7 @@ void PX_ViewMan::forgetObject(const PX_Object* object) {
     for (PX_ViewControl*& entry : secondOverlays)
         if (is(entry)) entry = nullptr;
     if (is(menuOwner)) menuOwner = nullptr;
+    forgetInputObject(object);
     if (is(textEntryControl)) {
         // The buffer belonged to the control: the entry ends without an answer.
         if (textEntryPresenter) textEntryPresenter->closeTextEntry();
@@ -177,25 +178,6 @@ bool PX_ViewMan::isMidiLearnParameter(int32_t index) {
 
 void PX_ViewMan::initialize(PX_Rect*) {
     if (viewInterface) viewInterface->initialize(this);
-}
-
-void PX_ViewMan::setMouseOrigin(float x, float y) {
-    const PX_Rect root = rootControl ? rootControl->getBounds() : PX_Rect{};
-    mouseOrigin = {x - root.x, y - root.y};
-}
-
-bool PX_ViewMan::handleMouseDown(PX_Point, int32_t modifiers) {
-    lastModifiers = modifiers;
-    return false;
-}
-
-void PX_ViewMan::setWheelControl(PX_ViewControl* control) {
-    wheelControl = control;
-    wheelCountdown = 20;
-}
-
-bool PX_ViewMan::sendKeyToKeyControl(int32_t key, int32_t modifiers) {
-    return keyControl && keyControl->handleKey(key, modifiers);
 }
 
 void PX_ViewMan::setFolder(int32_t n, const char* path) {
