@@ -654,8 +654,8 @@ protected:
     bool walkFocus(int32_t key);
     // A control of the tree by name; none when absent.
     PX_ViewControl* findControlNamed(const char* controlName);
-    // A design tool panel: a shown one is hidden, a hidden one comes to the front on every layer
-    // at z-level 100.
+    // A design tool panel: a shown one is hidden; a hidden one is shown on every layer at z-level
+    // 100, as the last of its siblings (drawn on top).
     void togglePanel(PX_ViewControl* panel);
     // The design keys that open a panel: logs the opening, toggles the panel; a missing one logs
     // the complaint and answers false.

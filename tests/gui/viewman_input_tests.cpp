@@ -486,6 +486,26 @@ BOOST_AUTO_TEST_CASE(entry_guards_refuse_nested_events) {
     rig.viewMan->handleMouseUp({20, 20});
     rig.viewMan->handleMouseUp({20, 20});
     BOOST_TEST(GuiKit::countLines(capture, "MouseUp Without Tracking") == 1);
+
+    // A drag that arrives during a drag is refused; an interrupted gesture is logged.
+    class NestedDrag : public Probe {
+    public:
+        using Probe::Probe;
+        void handleMouseDrag(PX_Point p) override {
+            Probe::handleMouseDrag(p);
+            getViewMan()->handleMouseDrag({p.x + 1, p.y});
+        }
+    };
+    auto* nested = new NestedDrag(rig.viewMan.get(), {100, 10, 40, 40}, "n", &rig.log, "Knob");
+    rig.root->addControl(nested, -1, false);
+    rig.take();
+    rig.viewMan->handleMouseDown({110, 20}, 0);
+    rig.viewMan->handleMouseDrag({115, 20});
+    rig.viewMan->handleMouseDown({120, 20}, 0);
+    BOOST_TEST(rig.take() ==
+               (Log{"n down 110 20 m0", "n drag 115 20", "n up 120 20", "vm close", "n down 120 20 m0"}));
+    BOOST_TEST(GuiKit::countLines(capture, "MOUSE DRAGS TWICE") == 1);
+    BOOST_TEST(GuiKit::countLines(capture, "dragging was interrupted. sending mouse up") == 1);
 }
 
 // A host may take the click on an automatable parameter (flag 4) first; otherwise the clicked
