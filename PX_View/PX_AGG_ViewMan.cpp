@@ -26,10 +26,6 @@ void PX_AGG_ViewMan::initialize(PX_Rect* bounds) {
     updateContext();
 }
 
-bool PX_AGG_ViewMan::handleMouseDown(PX_Point point, int32_t modifiers) {
-    return PX_ViewMan::handleMouseDown(point, modifiers);
-}
-
 bool PX_AGG_ViewMan::startDragAndDrop(PX_ViewControl*, int32_t, int32_t, const void*) {
     PX_STD::print("init DragDrop Win");
     PX_STD::print("NO DRAG AND DROP HANDLER! (vst3?)");

@@ -18,6 +18,9 @@ public:
     ~PX_AGG_ViewMan() override;
 
     void initialize(PX_Rect* bounds) override;
+    // A second mouse-down at exactly the same window point within 500 ms of the remembered one
+    // (by the events' time stamps) is a double click and answers false; the remembered click
+    // stays, so a third one is another double click.
     bool handleMouseDown(PX_Point point, int32_t modifiers) override;
     bool startDragAndDrop(PX_ViewControl* control, int32_t kind, int32_t size, const void* data) override;
     void idle() override { PX_ViewMan::idle(); }
@@ -49,6 +52,9 @@ protected:
     PX_Rect contextBounds;
     PX_Point lastClickPosition;
     uint32_t lastClickTime = 0;
+    //--- input: double clicks (PX_ViewMan_Input.cpp)
+    static constexpr uint32_t kDoubleClickMs = 500;
+    bool clickRemembered = false;
     void* parentWindow = nullptr;
 };
 

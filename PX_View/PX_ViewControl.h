@@ -352,6 +352,16 @@ public:
     }
     virtual uint32_t getFlags() const { return flags; }
     virtual void select(bool) {}
+    //--- selection walk and tree list (the view manager's input) ----------------------------
+    // The design root's walk over this control, its subtree and its later siblings: with
+    // clearFirst both selection flags go; the target becomes selected; a control inside a
+    // selected one carries the inside flag; every selected control that is not inside another is
+    // appended at *listTail. Answers the list's new tail.
+    virtual PX_ViewControl** select(PX_ViewControl** listTail, PX_ViewControl* target, bool insideSelected,
+                                    bool clearFirst);
+    // A list of a control's children (the tree view) shows the children of that control; nothing
+    // in the base.
+    virtual void showChildrenOf(PX_ViewControl*) {}
     virtual void printSelection() {}
     virtual PX_ViewControl* getNextSelected() const { return nextSelected; }
     virtual bool isSelected() const { return (flags & PX_ControlFlag::kSelected) != 0; }

@@ -229,27 +229,7 @@ void PX_ViewMan::forgetObject(const PX_Object* object) {
         if (is(entry)) entry = nullptr;
     if (is(menuOwner)) menuOwner = nullptr;
     if (is(rootControl)) rootControl = nullptr; // its later siblings go with it
-    if (is(focusControl)) {
-        focusControl = nullptr;
-        tracking = false;
-    }
-    if (is(keyControl)) keyControl = nullptr;
-    if (is(wheelControl)) {
-        wheelControl = nullptr;
-        wheelCountdown = 0;
-    }
-    if (is(focusAnchor)) {
-        focusAnchor = nullptr;
-        focusDirection = 0;
-    }
-    // The selection is a list through the controls themselves; a member going leaves none behind
-    // (the design root selects anew), since the list cannot be walked past a half-destroyed member.
-    for (PX_ViewControl* member = selection; member; member = member->getNextSelected()) {
-        if (is(member)) {
-            selection = nullptr;
-            break;
-        }
-    }
+    forgetInputObject(object);
     if (is(designRoot)) designRoot = nullptr;
     if (is(message3Label)) message3Label = nullptr;
     if (is(textEntryControl)) {
@@ -321,25 +301,6 @@ bool PX_ViewMan::isMidiLearnParameter(int32_t index) {
 
 void PX_ViewMan::initialize(PX_Rect*) {
     if (viewInterface) viewInterface->initialize(this);
-}
-
-void PX_ViewMan::setMouseOrigin(float x, float y) {
-    const PX_Rect root = rootControl ? rootControl->getBounds() : PX_Rect{};
-    mouseOrigin = {x - root.x, y - root.y};
-}
-
-bool PX_ViewMan::handleMouseDown(PX_Point, int32_t modifiers) {
-    lastModifiers = modifiers;
-    return false;
-}
-
-void PX_ViewMan::setWheelControl(PX_ViewControl* control) {
-    wheelControl = control;
-    wheelCountdown = 20;
-}
-
-bool PX_ViewMan::sendKeyToKeyControl(int32_t key, int32_t modifiers) {
-    return keyControl && keyControl->handleKey(key, modifiers);
 }
 
 void PX_ViewMan::setFolder(int32_t n, const char* path) {

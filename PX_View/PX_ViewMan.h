@@ -171,25 +171,38 @@ public:
     //--- start-up ------------------------------------------------------------------------------
     // The editor's start-up: the bridge's initialize with this view manager.
     virtual void initialize(PX_Rect* bounds);
+    // The window point of the editor's top left corner (the root control's position is taken
+    // off); the window context draws from there.
     virtual void setMouseOrigin(float x, float y);
     // The named colours, the control types and the formatters.
     virtual void registerBuiltIns();
 
     //--- input ---------------------------------------------------------------------------------
-    virtual PX_ViewControl* getControlAtPoint(PX_Point) { return nullptr; }
-    virtual bool handleDoubleClick(PX_Point, int32_t) { return false; }
+    // The input entry points (PX_ViewMan_Input.cpp) take window points: the mouse origin comes
+    // off, the inverse scale applies, each coordinate is rounded (halves up). Refused events
+    // (blocked, or arriving while another is handled) change nothing.
+    // The deepest visible control at a point scaled from the window (the origin is not taken
+    // off); none inside the excluded area.
+    virtual PX_ViewControl* getControlAtPoint(PX_Point point);
+    // Edit mode: a control other than a "Label" gets a text entry for its name; otherwise the
+    // control under the point gets mouseDoubleClick. Answers false.
+    virtual bool handleDoubleClick(PX_Point point, int32_t modifiers);
     // True when a control tracks the gesture.
-    virtual bool handleMouseDown(PX_Point, int32_t modifiers);
-    virtual void handleMouseDrag(PX_Point) {}
-    virtual void handleMouseUp(PX_Point) {}
-    virtual void handleMouseWheel(PX_Point, int32_t modifiers, float) { lastModifiers = modifiers; }
+    virtual bool handleMouseDown(PX_Point point, int32_t modifiers);
+    // The tracked gesture's focus control follows the pointer.
+    virtual void handleMouseDrag(PX_Point point);
+    // Ends the tracked gesture and closes the open undo group.
+    virtual void handleMouseUp(PX_Point point);
+    // One wheel step: the wheel control keeps it while the pointer stays on it (20 ticks after the
+    // last step); elsewhere the control under the pointer begins a wheel edit.
+    virtual void handleMouseWheel(PX_Point point, int32_t modifiers, float delta);
     // Starts a drag out of the editor; true when the pointer moved during it.
     virtual bool startDragAndDrop(PX_ViewControl*, int32_t, int32_t, const void*) { return false; }
     // An outside drag over the editor (point (-1, -1), type -1: the drag left); the hovered
     // control's answer.
-    virtual int32_t handleDragOver(PX_Point, int32_t, int32_t) { return 0; }
+    virtual int32_t handleDragOver(PX_Point point, int32_t keyState, int32_t type);
     // Data dropped at a point; the data is valid only during the call.
-    virtual void handleDrop(PX_Point, int32_t, int32_t, int32_t, const void*) {}
+    virtual void handleDrop(PX_Point point, int32_t keyState, int32_t type, int32_t size, const void* data);
     virtual void setWheelControl(PX_ViewControl* control);
 
     //--- the tick, refresh, chains -------------------------------------------------------------
@@ -204,14 +217,14 @@ public:
     virtual void requestTimerChainUpdate() { timerChainDirty = true; }
 
     //--- keys ----------------------------------------------------------------------------------
-    // True when the key was used.
-    virtual bool handleKeyEvent(int32_t, int32_t modifiers) {
-        lastModifiers = modifiers;
-        return false;
-    }
+    // True when the key was used. With the designer flag the design keys apply; otherwise the
+    // focus control, the focus walk (arrows) and the key control.
+    virtual bool handleKeyEvent(int32_t key, int32_t modifiers);
     virtual bool sendKeyToKeyControl(int32_t key, int32_t modifiers);
-    virtual bool isKeyControl() { return false; }
-    virtual void setKeyControl(bool) {}
+    // The preference "KeyControl" of "AllViews" is "YES".
+    virtual bool isKeyControl();
+    // Stores "YES" or "NO" and writes the preferences file.
+    virtual void setKeyControl(bool on);
     // Shows the layer or unit of that name: message 66 to the controls (0 hides the old hint, 1
     // shows the new one); at most 31 characters are kept.
     virtual void setHintText(const char* text);
@@ -349,7 +362,9 @@ public:
     virtual void updateDisplayChain();
 
     //--- focus, shape paths, design tools, selection -------------------------------------------
-    virtual void setFocusControl(PX_ViewControl* control) { focusControl = control; }
+    // Closes a keyboard-move or wheel undo group; the previous focus control's mark is redrawn,
+    // the new one shows its value (keyboard control on) and its bounds. None without a root.
+    virtual void setFocusControl(PX_ViewControl* control);
     virtual PX_ViewControl* getFocusControl() { return focusControl; }
     virtual const ParameterInfo* getLastClickedParameter() { return lastClickedParameter; }
     virtual int32_t getNumShapePaths() { return kNumShapePaths; }
@@ -365,7 +380,10 @@ public:
     virtual void snapToDesignGrid(PX_Rect*) {}
     virtual PX_ViewControl* getSelection() { return selection; }
     virtual bool hasMultipleSelection() { return selection && selection->nextSelected; }
-    virtual void selectControl(PX_ViewControl*, bool) {}
+    // Sets or clears the control's selected flag and rebuilds the selection list; immutable,
+    // locked and "no lock item" controls and the design root stay as they are. None clears the
+    // whole selection.
+    virtual void selectControl(PX_ViewControl* control, bool select);
 
     //--- skins and scripts ---------------------------------------------------------------------
     // The skin reader and writer (PX_ViewMan_Skin.cpp). Every file a skin names stays inside its
@@ -561,6 +579,18 @@ public:
     PX_ViewControl* getTextEntryControl() const { return textEntryControl; }
     int32_t getTextEntryCount() const { return textEntryCount; }
 
+    //--- input: event time, gesture state (PX_ViewMan_Input.cpp) --------------------------------
+    // The window's time stamp (milliseconds) of the button event it hands over next; without one
+    // the steady clock stands in.
+    void setEventTime(uint32_t milliseconds) {
+        eventTime = milliseconds;
+        eventTimeSet = true;
+    }
+    bool isTracking() const { return tracking; }
+    PX_ViewControl* getWheelControl() const { return wheelControl; }
+    int32_t getWheelCountdown() const { return wheelCountdown; }
+    PX_ViewControl* getKeyControl() const { return keyControl; }
+
 protected:
     // The editor's object host: an object leaving it (its destruction included) leaves every
     // record of the view manager that points at it, so nothing is painted or called after free.
@@ -699,6 +729,41 @@ protected:
     PX_PreferenceDefinition skinPreference = {}; // "DefaultSkin", built from the script list
     char skinChoices[kMaxSkinChoices][32] = {};
     int32_t skinPreferenceScripts = -1; // the script count skinPreference was built for
+    //--- input (PX_ViewMan_Input.cpp) ------------------------------------------------------------
+    // A window point as an editor point.
+    PX_Point toEditorPoint(PX_Point windowPoint) const;
+    bool insideExcludedArea(PX_Point point) const;
+    // The control under an editor point; none without a root.
+    PX_ViewControl* controlUnder(PX_Point point);
+    // The design root (else the root) walks the tree: with clearFirst every selected flag goes,
+    // the target becomes selected, and the selection list is built anew.
+    void rebuildSelection(PX_ViewControl* target, bool clearFirst);
+    // The mouse-down's design-mode selection for the focus control; true when the click ends
+    // there with the answer.
+    bool selectOnMouseDown(int32_t modifiers, bool* answer);
+    bool handleDesignKey(int32_t key, int32_t modifiers);
+    // Run mode: the arrows move the focus to the nearest control that takes key focus.
+    bool walkFocus(int32_t key);
+    // A control of the tree by name; none when absent.
+    PX_ViewControl* findControlNamed(const char* controlName);
+    // A design tool panel: a shown one is hidden; a hidden one is shown on every layer at z-level
+    // 100, as the last of its siblings (drawn on top).
+    void togglePanel(PX_ViewControl* panel);
+    // The design keys that open a panel: logs the opening, toggles the panel; a missing one logs
+    // the complaint and answers false.
+    bool togglePanelKey(const char* opening, const char* panelName, const char* missing);
+    // The common entry of mouse down, double click, wheel and key: false for a refused event
+    // (blocked; or another event is being handled, logged unless the text is none). Otherwise the
+    // modifiers are kept and the in-event guard is set; the caller clears it on every way out.
+    bool enterEvent(const char* refusal, int32_t modifiers);
+    // The steady clock stands in for a missing event time.
+    uint32_t takeEventTime();
+    // Drops the input records that point at a control going away.
+    void forgetInputObject(const PX_Object* object);
+
+    uint32_t eventTime = 0;
+    bool eventTimeSet = false;
+    char renameText[PX_GuiObject::kNameSize] = {}; // the name entry of a double click
 
 private:
     // The reader's steps with the state of one parse, which INCLUDE and THEME hand on.

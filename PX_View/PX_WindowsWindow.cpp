@@ -180,8 +180,9 @@ int32_t PX_WindowsWindow::modifierKeysFromState(unsigned int state) {
 }
 
 int32_t PX_WindowsWindow::modifiersFromState(unsigned int state, unsigned int button) {
+    // The Super key is no right button: window managers take Super with a click for themselves.
     const bool secondary = button == Button3 || (state & Button3Mask) != 0;
-    return modifierKeysFromState(state) | (secondary || (state & Mod4Mask) ? 2 : 0);
+    return modifierKeysFromState(state) | (secondary ? 2 : 0);
 }
 
 float PX_WindowsWindow::wheelStep(int32_t delta) {
@@ -298,6 +299,7 @@ void PX_WindowsWindow::buttonPress(XEvent& event) {
     if (press.button > Button3 || clickInProgress) return; // horizontal wheel; a second button
     clickInProgress = this;
     takeFocus(press.time);
+    viewMan->setEventTime(static_cast<uint32_t>(press.time)); // double clicks go by the server's time
     // While the button is held, X grabs the pointer for this window: drags and the release come
     // here wherever the pointer goes, with window coordinates.
     if (!viewMan->handleMouseDown(point, modifiers)) clickInProgress = nullptr;
@@ -337,5 +339,5 @@ void PX_WindowsWindow::keyPress(XEvent& event) {
     const int32_t code = getCharcodeFromWindowsKey(virtualKey);
     if (code == 0) return;
     PX_STD::print("WM_KEYDOWN %d", code);
-    viewMan->handleKeyEvent(code, 0);
+    viewMan->handleKeyEvent(code, modifierKeysFromState(event.xkey.state));
 }

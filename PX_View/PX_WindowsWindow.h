@@ -7,7 +7,7 @@
 // The host drives it: its run loop watches getConnectionNumber and calls processEvents when the
 // connection is readable, and calls onTimer every kTimerPeriodMs (VST 3's run loop, VST 2.4's
 // idle). Points given to the view manager are window pixels as floats; modifiers are the bits 1
-// shift, 2 secondary button (or the Super key), 4 control, 8 alt. editor thread only: the use
+// shift, 2 secondary button, 4 control, 8 alt. editor thread only: the use
 // count and the two re-entrancy flags are process-wide, as there is one editor thread per process.
 #pragma once
 

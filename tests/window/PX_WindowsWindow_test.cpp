@@ -92,7 +92,7 @@ BOOST_AUTO_TEST_CASE(translations_of_wheel_modifiers_and_keys) {
     BOOST_TEST(PX_WindowsWindow::modifiersFromState(0, Button1) == 0);
     BOOST_TEST(PX_WindowsWindow::modifiersFromState(ShiftMask, Button3) == 3);
     BOOST_TEST(PX_WindowsWindow::modifiersFromState(ControlMask | Mod1Mask, Button1) == 12);
-    BOOST_TEST(PX_WindowsWindow::modifiersFromState(Mod4Mask, Button1) == 2); // the Super key
+    BOOST_TEST(PX_WindowsWindow::modifiersFromState(Mod4Mask, Button1) == 0); // Super is no right button
     BOOST_TEST(PX_WindowsWindow::modifiersFromState(Button3Mask, 0) == 2);    // moving with it held
     BOOST_TEST(PX_WindowsWindow::modifierKeysFromState(ShiftMask | ControlMask | Mod1Mask | Button3Mask) ==
                13);
@@ -245,6 +245,19 @@ BOOST_AUTO_TEST_CASE(keys_go_through_the_key_table, *utf::precondition(needsDisp
     BOOST_TEST(viewMan.calls ==
                (std::vector<std::string>{"key 65", "key 28", "key 27", "key 103", "key 57"}));
     BOOST_TEST(log.contains("WM_KEYDOWN 65"));
+}
+
+// A key carries the modifier keys held with it (1 shift, 4 control, 8 alt): keyboard entry steps
+// and the undo keys need them. The modifier keys themselves are not in the key table.
+BOOST_AUTO_TEST_CASE(keys_carry_their_modifiers, *utf::precondition(needsDisplay)) {
+    Editor editor;
+    RecordingViewMan& viewMan = editor.viewMan;
+    editor.pointAt(130, 140);
+    BOOST_TEST_REQUIRE(editor.input("click 1", 3));
+    viewMan.calls.clear();
+    BOOST_TEST_REQUIRE(editor.input("key ctrl+Left shift+a alt+u", 3));
+    pumpFor({&editor.window}, 50);
+    BOOST_TEST(viewMan.calls == (std::vector<std::string>{"key 28 m4", "key 65 m1", "key 85 m8"}));
 }
 
 // setSize and resizeWithFrames resize the child only, not the host's windows.
