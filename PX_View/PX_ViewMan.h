@@ -587,9 +587,7 @@ public:
         eventTimeSet = true;
     }
     bool isTracking() const { return tracking; }
-    PX_ViewControl* getWheelControl() const { return wheelControl; }
     int32_t getWheelCountdown() const { return wheelCountdown; }
-    PX_ViewControl* getKeyControl() const { return keyControl; }
 
 protected:
     // The editor's object host: an object leaving it (its destruction included) leaves every

@@ -65,7 +65,7 @@ public:
         add("key %d m%d", key, modifiers);
         return takesKeys;
     }
-    void createUndo(const char* stepName) override { add("undo step %s", stepName); }
+    void createUndo(const char* stepName, int32_t, bool, bool) override { add("undo step %s", stepName); }
     void deleteControl() override { add("delete"); }
     PX_ViewControl* clone(PX_ViewControl*) override {
         add("clone cloning=%d", viewMan->isCloning() ? 1 : 0);
