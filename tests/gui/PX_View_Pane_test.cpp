@@ -12,6 +12,7 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -519,6 +520,76 @@ BOOST_AUTO_TEST_CASE(hints_select_and_highlight_layers) {
     BOOST_TEST(pane->highlight == 1);
     pane->receive(nullptr, PX_ViewMsg::kHintText, 0, const_cast<char*>("Main"));
     BOOST_TEST(pane->highlight == PX_View_Pane::kNoHighlight);
+}
+
+// The design menu lists the pane's switches and blend modes; its commands embed the selection,
+// number the children after the pane's name, snap them to whole pixels and set the blend mode.
+BOOST_AUTO_TEST_CASE(the_design_menu_and_its_commands) {
+    Desk desk;
+    PX_View_Pane* pane = desk.pane({0, 0, 200, 200}, desk.root);
+    pane->setName("Mix");
+    pane->setProperty("movable", 0, "YES");
+    Swatch* a = desk.swatch(pane, {10.7f, 20.2f, 30.6f, 30.0f}, 0xFFu);
+    Swatch* b = desk.swatch(a, {12.0f, 22.0f, 40.4f, 10.0f}, 0xFFu);
+    Swatch* loose = desk.swatch(desk.root, {250, 10, 20, 20}, 0xFFu);
+    loose->setFlags(PX_ControlFlag::kSelected, true);
+    desk.viewMan->setSelectionHead(loose);
+
+    pane->buildEditMenu({0, 0});
+    const std::vector<std::string> texts = menuTexts(*desk.viewMan);
+    const std::vector<std::string> head = {
+        "Mix", "-", "Selection", "embed to Layer", "-", "rename Layer 1", "-", "movable"};
+    BOOST_TEST(std::vector<std::string>(texts.begin(), texts.begin() + 8) == head,
+               boost::test_tools::per_element());
+    BOOST_TEST((desk.viewMan->items[7].flags & PX_MenuFlag::kChecked) != 0);
+    BOOST_TEST(texts.back() == "inject file");
+    BOOST_TEST(std::count(texts.begin(), texts.end(), "normal") == 1);
+
+    auto design = [&](int32_t command) {
+        PX_MenuItem item;
+        item.value = command * 65536 + 5;
+        return pane->performMenuCommand({0, 0}, PX_MenuFlag::kDesignOwner, 1, &item);
+    };
+    BOOST_TEST(design(PX_View_Pane::kEmbed));
+    BOOST_TEST(loose->parent == pane);
+    BOOST_TEST(loose->getLayerMask() == 1);
+    design(PX_View_Pane::kEnumerate);
+    BOOST_TEST(std::string(a->getName()) == "Mix__0"); // a swatch has no type name
+    BOOST_TEST(std::string(b->getName()) == "Mix__1");
+    BOOST_TEST(std::string(loose->getName()) == "Mix__2");
+    design(PX_View_Pane::kIntegerize);
+    BOOST_TEST((a->getBounds().x == 10.0f && a->getBounds().y == 20.0f && a->getBounds().w == 30.0f));
+    BOOST_TEST(b->getBounds().w == 40.0f);
+    design(PX_View_Pane::kBlendModeBase + 3);
+    BOOST_TEST(pane->blendMode == 3);
+    design(PX_View_Pane::kMovable);
+    BOOST_TEST(!pane->movable);
+}
+
+// A clickThrough pane is not hit itself outside edit mode; its children are. Rack members move
+// before or after their visible neighbours when clicked at their top or bottom edge.
+BOOST_AUTO_TEST_CASE(click_through_and_rack_members) {
+    Desk desk;
+    PX_View_Pane* holder = desk.pane({0, 0, 300, 300}, desk.root);
+    PX_View_Pane* glass = desk.pane({0, 0, 100, 100}, holder);
+    Swatch* button = desk.swatch(glass, {10, 10, 20, 20}, 0xFFu);
+    glass->setProperty("clickThrough", 0, "YES");
+    BOOST_TEST(glass->getControlInPoint({50, 50}, false, nullptr) == nullptr);
+    BOOST_TEST(glass->getControlInPoint({15, 15}, false, nullptr) == button);
+    glass->setEditMode(true, false);
+    BOOST_TEST(glass->getControlInPoint({50, 50}, false, nullptr) == glass);
+
+    PX_View_Pane* rack = desk.pane({0, 0, 100, 300}, desk.root);
+    PX_View_Pane* first = desk.pane({0, 0, 100, 50}, rack);
+    PX_View_Pane* second = desk.pane({0, 50, 100, 50}, rack);
+    PX_View_Pane* third = desk.pane({0, 100, 100, 50}, rack);
+    second->setProperty("RackMember", 0, "YES");
+    BOOST_TEST(!second->mouseDown({50, 52}, 0));
+    BOOST_TEST(rack->firstChild == second);
+    BOOST_TEST(second->next == first);
+    BOOST_TEST(!second->mouseDown({50, 98}, 0));
+    BOOST_TEST(first->next == second);
+    BOOST_TEST(second->next == third);
 }
 
 //--- pictures ------------------------------------------------------------------------------------
