@@ -385,6 +385,11 @@ public:
     // whole selection.
     virtual void selectControl(PX_ViewControl* control, bool select);
 
+    //--- panes (PX_View_Pane.cpp) --------------------------------------------------------------
+    // A visible above-overlays pane is counted in (on) or out; the count never goes below 0.
+    virtual void countAboveOverlayPane(bool on);
+    int32_t getAboveOverlayCount() const { return aboveOverlayCount; }
+
     //--- skins and scripts ---------------------------------------------------------------------
     // The skin reader and writer (PX_ViewMan_Skin.cpp). Every file a skin names stays inside its
     // folder; INCLUDE and THEME nest at most kMaxScriptDepth files deep and never reopen a file

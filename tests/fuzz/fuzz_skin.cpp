@@ -9,6 +9,7 @@
 
 #include "PX_View/PX_SkinLine.h"
 #include "PX_View/PX_ViewMan.h"
+#include "PX_View/PX_View_ControlsRegistrar.h"
 #include "SkinTestTypes.h"
 
 #include <cstring>
@@ -23,6 +24,11 @@ struct Editor {
     PX_ViewControl* root = nullptr;
     Editor() {
         SkinTest::registerTypes(viewMan);
+        // The pane family reads its own PROPERTY lines (layers, switches, surfaces).
+        if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
+            for (const char* typeName : {"CollPane", "RoundedPane", "Surface"})
+                if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
+                    if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         const PX_Rect area{0, 0, 400, 300};
         root = viewMan.createControl("Box", &area);
         root->setName("root");
@@ -61,9 +67,10 @@ PX_FUZZ_TARGET(skin) {
             FuzzSupport::check(captionsTerminated(editor.root), kName, "text properties stay terminated");
             once = written(editor);
         }
-        // Each record written comes from a line read: a CONTROL line writes at most its slots
-        // and ports beside it, so the text grows by a bounded factor only.
-        FuzzSupport::check(once.size() <= 64 * 1024 + 64 * text.size(), kName, "the written skin is bounded");
+        // Each record written comes from a line read: a CONTROL line writes at most its slots,
+        // ports and (a pane) its 32 layers beside it, so the text grows by a bounded factor only.
+        FuzzSupport::check(once.size() <= 64 * 1024 + 256 * text.size(), kName,
+                           "the written skin is bounded");
         Editor second;
         second.viewMan.parseSkin(once.data(), static_cast<int32_t>(once.size()), true);
         FuzzSupport::check(captionsTerminated(second.root), kName, "text properties stay terminated");

@@ -46,6 +46,19 @@ BOOST_AUTO_TEST_CASE(blend_modes_give_their_exact_bytes) {
         {2, pixel(200, 100, 50, 255), pixel(64, 64, 64, 128), pixel(150, 75, 38, 255)},
         {3, pixel(200, 100, 50, 255), pixel(64, 64, 64, 128), pixel(214, 139, 101, 255)},
         {10, pixel(100, 50, 200, 128), pixel(64, 128, 32, 255), pixel(32, 64, 16, 255)},
+        // Modes 4 to 9 on translucent pixels, both branches of overlay, dodge and burn.
+        {4, pixel(120, 60, 30, 160), pixel(80, 100, 20, 128), pixel(155, 113, 26, 208)},
+        {5, pixel(120, 60, 30, 160), pixel(80, 100, 20, 128), pixel(140, 97, 35, 208)},
+        {6, pixel(120, 60, 30, 160), pixel(80, 100, 20, 128), pixel(150, 130, 38, 208)},
+        {7, pixel(120, 60, 30, 160), pixel(80, 100, 20, 128), pixel(170, 147, 40, 208)},
+        {8, pixel(120, 60, 30, 160), pixel(80, 100, 20, 128), pixel(138, 83, 22, 208)},
+        {9, pixel(120, 60, 30, 160), pixel(80, 100, 20, 128), pixel(100, 100, 25, 208)},
+        {4, pixel(40, 90, 150, 200), pixel(30, 20, 90, 100), pixel(40, 72, 185, 221)},
+        {5, pixel(40, 90, 150, 200), pixel(30, 20, 90, 100), pixel(47, 75, 169, 221)},
+        {6, pixel(40, 90, 150, 200), pixel(30, 20, 90, 100), pixel(55, 94, 181, 221)},
+        {7, pixel(40, 90, 150, 200), pixel(30, 20, 90, 100), pixel(53, 103, 189, 221)},
+        {8, pixel(40, 90, 150, 200), pixel(30, 20, 90, 100), pixel(30, 58, 167, 221)},
+        {9, pixel(40, 90, 150, 200), pixel(30, 20, 90, 100), pixel(38, 78, 122, 221)},
     };
     for (const auto& c : translucent) {
         PX_Pixel p = c.d;
