@@ -217,6 +217,9 @@ public:
     virtual void timer() {}
     virtual bool wantsTimer() const { return (typeMask & PX_ControlType::kWantsTimer) != 0; }
     virtual void setWantsTimer(bool on);
+    // The view manager's tick: every control of the timer chain from this one on gets `timer`.
+    // MERGE: the control input's body replaces the neutral one in PX_ViewMan_Undo.cpp.
+    static void runTimerChain(PX_ViewControl* control);
 
     //--- gestures and menus --------------------------------------------------------------------
     virtual bool performMenuCommand(PX_Point, int32_t, int32_t, void*) { return false; }
