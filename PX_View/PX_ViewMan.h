@@ -677,8 +677,8 @@ private:
     int32_t transformSelection();
     int32_t arraySelection();
     int32_t alignSelection(int32_t code);
-    int32_t openLink(const char* url);
-    int32_t openFolder(const char* path);
+    // Opens a web address or an existing folder with the desktop's xdg-open; 0 when refused.
+    int32_t openTarget(const char* target, bool folder);
 
     static int32_t drawSerialNumber(PX_ViewMan* viewManager) { return viewManager->nextSerialNumber(); }
 

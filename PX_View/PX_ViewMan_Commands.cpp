@@ -111,9 +111,9 @@ int32_t PX_ViewMan::runCommand(uint32_t code, const char* text) {
         return alignSelection(4);
     case kWebsite:
     case kLink:
-        return openLink(text && *text ? text : kMakerHomePage);
+        return openTarget(text && *text ? text : kMakerHomePage, false);
     case kFolder:
-        return text && *text ? openFolder(text) : 0;
+        return text && *text ? openTarget(text, true) : 0;
     case kClearMidiAssigns:
         clearMidiAssignments();
         return 1;
@@ -196,25 +196,18 @@ int32_t PX_ViewMan::startProgram(const std::vector<std::string>& argv) {
     return PX_Platform::startProgram(argv);
 }
 
-int32_t PX_ViewMan::openLink(const char* url) {
-    if (refusedArgument(url) || !isWebAddress(url)) {
-        PX_STD::print("PX_ViewMan: refused to open link '%s' (http or https addresses only)", url ? url : "");
+int32_t PX_ViewMan::openTarget(const char* target, bool folder) {
+    const char* kind = folder ? "folder" : "link";
+    const bool allowed =
+        !refusedArgument(target) &&
+        (folder ? PX_Platform::objectKind(target) == PX_Platform::kFolder : isWebAddress(target));
+    if (!allowed) {
+        PX_STD::print("PX_ViewMan: refused to open %s '%s' (%s only)", kind, target ? target : "",
+                      folder ? "existing folders" : "http or https addresses");
         return 0;
     }
-    if (const int32_t error = startProgram({"xdg-open", url})) {
-        PX_STD::print("Error %d opening link %s", error, url);
-        return 0;
-    }
-    return 1;
-}
-
-int32_t PX_ViewMan::openFolder(const char* path) {
-    if (refusedArgument(path) || PX_Platform::objectKind(path) != PX_Platform::kFolder) {
-        PX_STD::print("PX_ViewMan: refused to open folder '%s' (existing folders only)", path ? path : "");
-        return 0;
-    }
-    if (const int32_t error = startProgram({"xdg-open", path})) {
-        PX_STD::print("Error %d opening folder %s", error, path);
+    if (const int32_t error = startProgram({"xdg-open", target})) {
+        PX_STD::print("Error %d opening %s %s", error, kind, target);
         return 0;
     }
     return 1;

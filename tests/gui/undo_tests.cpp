@@ -263,9 +263,7 @@ BOOST_AUTO_TEST_CASE(the_tick_runs_its_steps_in_order) {
                            "loader",
                            "paint",
                            "scale"};
-    Journal got = desk.take();
-    got.resize(std::min(got.size(), expected.size()));
-    BOOST_TEST(got == expected, boost::test_tools::per_element());
+    BOOST_TEST(desk.take() == expected, boost::test_tools::per_element());
     BOOST_TEST(desk.viewMan->getWheelControl() == nullptr);
     BOOST_TEST(desk.viewMan->getPresetStepCount() == 99);
     BOOST_TEST(!desk.viewMan->isRefreshRequested());
