@@ -396,11 +396,6 @@ const char* PX_ViewMan::getShapePathName(int32_t n) {
     return kShapePathNames[n >= 0 && n < kNumShapePaths ? n : 0];
 }
 
-void PX_ViewMan::addUndo(PX_UndoObject* step) {
-    // No history yet: the step is not kept.
-    delete step;
-}
-
 const char* PX_ViewMan::getFileName(const char* path) {
     if (!path) return nullptr;
     const char* name = path;

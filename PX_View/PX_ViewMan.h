@@ -206,8 +206,10 @@ public:
     virtual void setWheelControl(PX_ViewControl* control);
 
     //--- the tick, refresh, chains -------------------------------------------------------------
-    // The 25 ms tick.
-    virtual void idle() {}
+    // The 25 ms tick (PX_ViewMan_Undo.cpp), in this order: refresh, preset stepping, InterCom,
+    // message boxes, complex update, theme, page states, wheel edit, timer chain, loading, paint,
+    // start-up scale. Stops at once while drawing is off or a tick is still running.
+    virtual void idle();
     void requestRefresh() override { refreshRequested = true; }
     void presetNameChanged() override {}
     bool isRefreshRequested() override { return refreshRequested; }
@@ -467,14 +469,18 @@ public:
     // Reads the preferences file into the instance record's store.
     virtual void loadViewPreferences();
     virtual void setMidiLearnParameter(int32_t index);
-    virtual void addUndo(PX_UndoObject*);
-    virtual void closeUndoGroup() {}
-    virtual void undo() {}
-    virtual void redo() {}
-    virtual void flushUndoHistory() {}
-    virtual void updateUndoButtons() {}
-    virtual void addCommandMenuItems(int32_t, int32_t) {}
-    virtual int32_t runCommand(uint32_t, const char*) { return 0; }
+    // The view manager owns the step: it joins the open group as its last child, or opens one.
+    virtual void addUndo(PX_UndoObject* step);
+    virtual void closeUndoGroup();
+    virtual void undo();
+    virtual void redo();
+    virtual void flushUndoHistory();
+    virtual void updateUndoButtons();
+    // One item per command row (the row as the item's target) for the row's owner to run.
+    virtual void addCommandMenuItems(int32_t parent, int32_t value);
+    // Runs a four-character command (PX_ViewCmd) with its text argument; 1 when it did something,
+    // 0 for an unknown code, a missing precondition or a refused link or folder.
+    virtual int32_t runCommand(uint32_t code, const char* text);
     virtual void requestPageUpdate(bool force) {
         pageUpdatePending = true;
         pageUpdateForced = pageUpdateForced || force;
@@ -493,6 +499,36 @@ public:
     virtual bool copyToClipboard(const char*) { return false; }
     virtual std::string getClipboardText() { return {}; }
     virtual void unregisterViewsPreferenceListeners();
+
+    //--- undo history, commands and the tick (PX_ViewMan_Undo.cpp, PX_ViewMan_Commands.cpp) --------
+    // Closed groups kept in the history; the oldest go beyond it.
+    static constexpr int32_t kMaxUndoGroups = 10;
+    // Preset steps of alt with 'nepr' / 'pvpr', one per tick.
+    static constexpr int32_t kPresetWalk = 100;
+    // The 'xfrm' scale in percent and the 'xarr' clone count are held to these ranges.
+    static constexpr int32_t kMinTransformPercent = 25;
+    static constexpr int32_t kMaxTransformPercent = 400;
+    static constexpr int32_t kMinCloneArray = 2;
+    static constexpr int32_t kMaxCloneArray = 16;
+    // What '_web' and '_lnk' open without a text.
+    static constexpr const char* kMakerHomePage = "https://www.navo.com/";
+    // One row of the command table: the code and its menu text; a zero code ends the table.
+    struct CommandRow {
+        uint32_t code;
+        char text[32];
+    };
+    static const CommandRow* getCommandTable();
+    // The loader's work of one tick (images, message 99).
+    // MERGE: the start-up's body (PX_ViewMan_Startup.cpp) replaces the neutral one in
+    // PX_ViewMan_Undo.cpp.
+    virtual void runLoaderStep();
+    // The oldest closed group (its later siblings are the newer ones); none when empty.
+    const PX_UndoObject* getUndoHistory() const { return undoHistory; }
+    const PX_UndoObject* getOpenUndoGroup() const { return openUndoGroup; }
+    int32_t getUndoGroupCount() const;
+    int32_t getPresetStepCount() const { return presetStepCount; }
+    PX_View_IModalMessageBox* getCurrentMessageBox() const { return currentMessageBox; }
+    bool isInTick() const { return inTick; }
 
     //--- PX_IPreferencesStorage ----------------------------------------------------------------
     void setPreference(const char*, const char*, const char*, int32_t, int32_t, bool) override {}
@@ -767,6 +803,13 @@ protected:
     uint32_t eventTime = 0;
     bool eventTimeSet = false;
     char renameText[PX_GuiObject::kNameSize] = {}; // the name entry of a double click
+    //--- undo history, commands and the tick ----------------------------------------------------
+    // Starts the helper program argv[0] with the arguments (no shell); 0 when it started, else
+    // the error code. The base asks the platform; tests replace it.
+    virtual int32_t startProgram(const std::vector<std::string>& argv);
+    // Set while undo or redo walks a group: a step added meanwhile is refused, so the walk never
+    // meets a history that changed under it.
+    bool undoWalkRunning = false;
 
 private:
     // The reader's steps with the state of one parse, which INCLUDE and THEME hand on.
@@ -782,6 +825,19 @@ private:
     void readThemeRecord(PX_SkinParse& parse, PX_TokenLine& line);
     // Writes the text over the file at path through the atomic replace; logs a failure.
     bool replaceScriptFile(const std::string& path, const std::string& text);
+
+    // Undo history, commands and the tick.
+    void fileUndoGroup(PX_UndoObject* group);
+    void walkUndoGroup(PX_UndoObject* group, bool undoIt);
+    void showUndoButton(const char* buttonName, const char* highlightName, bool available);
+    void runMessageBoxes();
+    void deliverComplexUpdate();
+    int32_t answerMessageBox(void (PX_View_IModalMessageBox::*answer)());
+    int32_t transformSelection();
+    int32_t arraySelection();
+    int32_t alignSelection(int32_t code);
+    // Opens a web address or an existing folder with the desktop's xdg-open; 0 when refused.
+    int32_t openTarget(const char* target, bool folder);
 
     static int32_t drawSerialNumber(PX_ViewMan* viewManager) { return viewManager->nextSerialNumber(); }
 
