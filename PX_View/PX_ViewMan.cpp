@@ -175,10 +175,6 @@ bool PX_ViewMan::isMidiLearnParameter(int32_t index) {
     return false;
 }
 
-void PX_ViewMan::initialize(PX_Rect*) {
-    if (viewInterface) viewInterface->initialize(this);
-}
-
 void PX_ViewMan::setMouseOrigin(float x, float y) {
     const PX_Rect root = rootControl ? rootControl->getBounds() : PX_Rect{};
     mouseOrigin = {x - root.x, y - root.y};

@@ -74,12 +74,15 @@ public:
     virtual void closeTextEntry() = 0;
 };
 
-// A script or theme the editor knows of.
+// A script or theme the editor knows of: an alternative skin (theme 0, path relative to the
+// Scripts folder) or a theme found on disk (theme 1, 2, ..., the full path of its skin script).
 struct PX_ScriptRecord {
     char name[32] = {};
     char path[1024] = {};
     int32_t theme = 0;
     PX_ScriptRecord* next = nullptr;
+    // A theme's Scripts folder holds "EditorSetup.txt".
+    int32_t hasEditorSetup = 0;
 };
 
 // The editors of one plug-in name share one record (process-wide list).
@@ -128,19 +131,26 @@ public:
     virtual uint32_t getControlSize(PX_ControlCreator creator);
     void setPluginInfo(const PX_PluginInfo* record) override;
     virtual const char* getDefaultAuthor();
-    virtual void loadPreferences() {}
+    // Reads the preferences file of the maker and product into the preference store.
+    virtual void loadPreferences();
     virtual void initPreferences() {}
     void receiveCom(const char*, const char*) override {}
-    virtual void setPreferenceQuietly(const char*, const char*, const char*, int32_t, int32_t, bool) {}
-    virtual void setPreferenceGUIInfo(const char*, const char*, int32_t, const PX_PreferenceDefinition*) {}
-    virtual void registerListenerToPreference(const char*, const char*, PX_View_IPreferenceListener*) {}
-    virtual void unregisterListenerToPreference(const char*, const char*, PX_View_IPreferenceListener*) {}
+    // As setPreference, without telling the preference's listeners.
+    virtual void setPreferenceQuietly(const char* section, const char* key, const char* value, int32_t id,
+                                      int32_t kind, bool save);
+    // Copies the definition's choices into the stored preference's UI description.
+    virtual void setPreferenceGUIInfo(const char* section, const char* key, int32_t id,
+                                      const PX_PreferenceDefinition* definition);
+    // Id 0.
+    virtual void registerListenerToPreference(const char* section, const char* key,
+                                              PX_View_IPreferenceListener* listener);
+    virtual void unregisterListenerToPreference(const char* section, const char* key,
+                                                PX_View_IPreferenceListener* listener);
     virtual PX_PreferencesView* getPreferenceStore() { return nullptr; }
-    virtual int32_t getIntPreference(const char*, const char*, int32_t defaultValue) { return defaultValue; }
-    virtual float getFloatPreference(const char*, const char*, float defaultValue) { return defaultValue; }
-    virtual const char* getTextPreference(const char*, const char*, const char* defaultValue) {
-        return defaultValue;
-    }
+    // Id 0, kind 0 (a plain preference of the file).
+    virtual int32_t getIntPreference(const char* section, const char* key, int32_t defaultValue);
+    virtual float getFloatPreference(const char* section, const char* key, float defaultValue);
+    virtual const char* getTextPreference(const char* section, const char* key, const char* defaultValue);
     // Live view managers of the process.
     virtual int32_t getNumInstances();
     virtual PX_ViewInstanceRecord* getInstanceRecord() { return nullptr; }
@@ -350,7 +360,11 @@ public:
     static constexpr int64_t kMaxScriptSize = 4 * 1024 * 1024;
     static constexpr int32_t kMaxControlDepth = 256;
 
-    virtual void loadMessagePane(const char*) {}
+    // Shows the message pane ("unspecified error" without a message) in place of a skin, in the
+    // middle of the top control with centre.
+    virtual void loadMessagePane(const char* message, bool centre);
+    // Not centred.
+    virtual void loadMessagePane(const char* message) { loadMessagePane(message, false); }
     // Reads every record of the text (length bytes); objects made while editable is false are
     // immutable and never written back. False for a text that could not be read at all.
     virtual bool parseSkin(const char* text, int32_t length, bool editable);
@@ -370,18 +384,31 @@ public:
     virtual bool loadSetup(const char* fileName);
     // The value of attribute row `index` in the line (PX_Skin::getSkinAttribute).
     const char* getSkinAttribute(PX_TokenLine& line, int32_t index, int32_t* count);
-    virtual const char* chooseDefaultSkin(int32_t* theme) {
-        if (theme) *theme = 0;
-        return nullptr;
+    // The skin "default" stands for: the script named by "PCore"/"GFile", else the one named by
+    // the "DefaultSkin" preference, else the default file; its theme index goes to theme. The
+    // text stays valid until the next call.
+    virtual const char* chooseDefaultSkin(int32_t* theme);
+    // Appends a record unless one with that path exists; answers the theme index.
+    virtual int32_t addScript(const char* path, const char* name, int32_t theme, bool hasEditorSetup);
+    // An alternative skin or a theme without an editor setup of its own.
+    virtual void addScript(const char* path, const char* name, int32_t theme) {
+        addScript(path, name, theme, false);
     }
-    virtual void addScript(const char*, const char*, int32_t) {}
-    virtual PX_ScriptRecord* getScript(int32_t) { return nullptr; }
+    // Record n from 0; none beyond the list.
+    virtual PX_ScriptRecord* getScript(int32_t n);
     virtual void scheduleLoadTheme(int32_t index) { pendingTheme = index; }
-    virtual bool loadTheme(int32_t) { return false; }
-    virtual void makeDefault() {}
+    // Clears the tree and loads record n; false, with the editor drawing again, when there is no
+    // record n or nothing was read.
+    virtual bool loadTheme(int32_t n);
+    // Makes the current theme or alternative skin the one the next editor opens with.
+    virtual void makeDefault();
     virtual int32_t getThemeIndex() { return currentTheme; }
-    virtual void scanThemes() {}
-    virtual void resetControlTree() {}
+    // One record per theme folder in the maker's support folder "Themes" that holds the skin
+    // script, in name order, numbered from 1; their images are scanned with their number.
+    virtual void scanThemes();
+    // Deletes the undo history and the control tree, and puts a new, empty root view into the
+    // root pane.
+    virtual void resetControlTree();
     // Writes the editable skin to the path (none: the last script loaded without a placeholder
     // name), replacing the file only when all of it is written. The undo history goes only
     // after a successful save. True when the file holds the new skin.
@@ -441,8 +468,12 @@ public:
     virtual void unregisterViewsPreferenceListeners() {}
 
     //--- PX_IPreferencesStorage ----------------------------------------------------------------
-    void setPreference(const char*, const char*, const char*, int32_t, int32_t, bool) override {}
-    const char* getPreference(const char*, const char*, int32_t) override { return nullptr; }
+    // Stores the value under the maker and product names, writes the preferences file with save
+    // and tells the preference's listeners.
+    void setPreference(const char* section, const char* key, const char* value, int32_t id, int32_t kind,
+                       bool save) override;
+    // The stored value text; none without a store or a value.
+    const char* getPreference(const char* section, const char* key, int32_t id) override;
     void setPreferencesAuthor(const char* text) override { setDefaultAuthor(text); }
     // Keeps at most 126 characters, shared by every editor of the process.
     static void setDefaultAuthor(const char* text);
@@ -485,6 +516,62 @@ public:
     int32_t getSubMenuCount() const { return subMenuCount; }
     PX_ViewControl* getTextEntryControl() const { return textEntryControl; }
     int32_t getTextEntryCount() const { return textEntryCount; }
+
+    //--- themes, the default skin and preference access (PX_ViewMan_Theme.cpp) ----------------
+    // The defaulting getters: the stored value read as a number (or the text); when none is
+    // stored, the default is stored with the kind (the preferences file written) and answered.
+    virtual int32_t getIntPreference(const char* section, const char* key, int32_t id, int32_t defaultValue,
+                                     int32_t kind);
+    virtual float getFloatPreference(const char* section, const char* key, int32_t id, float defaultValue,
+                                     int32_t kind);
+    virtual const char* getTextPreference(const char* section, const char* key, int32_t id,
+                                          const char* defaultValue, int32_t kind);
+    virtual void registerListenerToPreference(const char* section, const char* key, int32_t id,
+                                              PX_View_IPreferenceListener* listener);
+    virtual void unregisterListenerToPreference(const char* section, const char* key, int32_t id,
+                                                PX_View_IPreferenceListener* listener);
+    // Whether the default file names a script of the list (by its path, or a THEME line by its
+    // name); the record's name goes into name (capacity bytes), else an empty text.
+    bool readDefaultSetupNameFromDefaultSetupFile(char* name, int32_t capacity);
+    // Whether a record has that path; its name goes into name (capacity bytes), else an empty text.
+    bool findScriptNameByPath(const char* path, char* name, int32_t capacity);
+    // The plug-in name that names the skin, the default file and the instance record: the
+    // product name of the plug-in information ("Marlo").
+    const char* getPlugInName() const { return pluginInfo.productName; }
+    // The file name in the Scripts folder (folder slot 3), with one separator between them.
+    std::string inScriptsFolder(const std::string& fileName) const;
+    // The product skin "<plug-in name>.txt" and the default file "<plug-in name>default.txt".
+    std::string getProductSkinPath() const;
+    std::string getDefaultFilePath() const;
+
+    //--- start-up, the message pane and the loader's work (PX_ViewMan_Startup.cpp) -------------
+    static constexpr int32_t kNumGuiSizes = 14;
+    static constexpr int32_t kNumGammaChoices = 5;
+    // Ticks of 25 ms before the first loading pass: 500 ms.
+    static constexpr int32_t kLoaderStartTicks = 20;
+    // GUI size row 0 to 13: "70%" ... "200%" and 0.7 ... 2.0 (row 3 is 100 %); none and 1.0 outside.
+    static const char* getGuiSizeName(int32_t row);
+    static float getGuiSizeFactor(int32_t row);
+    // The graphics gamma choices 0 to 4: "brighter", "bright", "neutral", "dark", "darker".
+    static const char* getGammaName(int32_t index);
+    // The loader's work, called by every tick: nothing before initialize, then kLoaderStartTicks
+    // ticks of waiting, then one pass per tick (message 99 to every object of the editor with a
+    // count that objects with loading left raise; images load at most ten a pass) until a pass in
+    // which no object reported work.
+    void runLoaderStep();
+    // Ends the loading passes (the editor is going).
+    void stopLoaderThread();
+    bool isLoaderRunning() const { return loaderRunning; }
+    bool isLoadingFinished() const { return loadingFinished; }
+    // The pane "editRootControl" that holds the root view; none before initialize.
+    PX_ViewControl* getRootPane() const { return rootPane; }
+    // The message pane's label "Message3", remembered when the pane was shown.
+    PX_ViewControl* getMessageLabel() const { return messageLabel; }
+    // Operations of the view manager's state, neutral here until it gives them their bodies: the
+    // control the editor-wide walks start from (the root control), and the scheduling of the
+    // modulator-activity update (nothing).
+    virtual PX_ViewControl* getTopControl();
+    virtual void scheduleModulatorActivityUpdate();
 
 protected:
     // The editor's object host: an object leaving it (its destruction included) leaves every
@@ -606,6 +693,27 @@ protected:
     uint64_t startMicroseconds = 0; // the steady clock at construction, for the first-draw log
     PX_MenuPresenter* menuPresenter = nullptr;
     PX_TextEntryPresenter* textEntryPresenter = nullptr;
+
+    //--- start-up and themes --------------------------------------------------------------------
+    // Frees the script list with the view manager.
+    struct ScriptListOwner {
+        PX_ScriptRecord*& head;
+        ~ScriptListOwner();
+    };
+    ScriptListOwner scriptListOwner{scripts};
+    PX_ViewControl* rootPane = nullptr;
+    PX_ViewControl* messageLabel = nullptr;
+    bool loaderRunning = false;
+    bool loadingFinished = false;
+    int32_t loaderTicks = 0;
+    std::string defaultSkinPath; // the text chooseDefaultSkin answered last
+    // Moves the skin's top control (with its later siblings) so that the union of their bounds
+    // starts at the origin, gives the root pane, the root view and the root control the union's
+    // size, clears the dirty rectangles and shows the root pane; the editor rectangle, when
+    // given, takes the size times the GUI scale. Nothing moves without a skin.
+    void fitEditorToSkin(PX_Point origin, PX_Rect* editorBounds);
+    // The GUI scale at start-up: from "PCore"/"GScale", else from the "DefaultUISize" preference.
+    void applyInitialScale();
 
 private:
     // The reader's steps with the state of one parse, which INCLUDE and THEME hand on.
