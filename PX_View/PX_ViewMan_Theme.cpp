@@ -21,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -49,6 +50,32 @@ bool isUsableThemeName(const std::string& name) {
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == '\'' || c == '"' || c == '\x7f') return false;
     return true;
+}
+
+// The editor's preference store; none, logged, without one.
+PX_PreferencesView* storeOrLog(PX_ViewMan& viewMan) {
+    PX_PreferencesView* store = viewMan.getPreferenceStore();
+    if (!store) PX_STD::print(kNoStore);
+    return store;
+}
+
+// A number preference: the stored text read as one ("%d" or "%f"; the default when it is not a
+// number), or, when none is stored, the default stored with the kind (the file written).
+template <typename Number>
+Number readOrStoreDefault(PX_ViewMan& viewMan, const char* section, const char* key, int32_t id,
+                          Number defaultValue, int32_t kind) {
+    constexpr bool whole = std::is_integral_v<Number>;
+    if (const char* stored = viewMan.getPreference(section, key, id)) {
+        Number value = defaultValue;
+        return PX_STD::SScanf(stored, whole ? "%d" : "%f", &value) == 1 ? value : defaultValue;
+    }
+    char text[PX_PreferenceDefinition::kTextSize];
+    if constexpr (whole)
+        PX_STD::Sprintf(text, "%d", defaultValue);
+    else
+        PX_STD::Sprintf(text, "%f", static_cast<double>(defaultValue));
+    viewMan.setPreference(section, key, text, id, kind, true);
+    return defaultValue;
 }
 
 } // namespace
@@ -325,38 +352,18 @@ void PX_ViewMan::setPreferenceQuietly(const char* section, const char* key, cons
 }
 
 const char* PX_ViewMan::getPreference(const char* section, const char* key, int32_t id) {
-    PX_PreferencesView* store = getPreferenceStore();
-    if (!store) {
-        PX_STD::print(kNoStore);
-        return nullptr;
-    }
-    return store->getPreferenceValue(section, key, id);
+    PX_PreferencesView* store = storeOrLog(*this);
+    return store ? store->getPreferenceValue(section, key, id) : nullptr;
 }
 
 int32_t PX_ViewMan::getIntPreference(const char* section, const char* key, int32_t id, int32_t defaultValue,
                                      int32_t kind) {
-    if (const char* stored = getPreference(section, key, id)) {
-        int32_t value = defaultValue;
-        if (PX_STD::SScanf(stored, "%d", &value) == 1) return value;
-        return defaultValue;
-    }
-    char text[PX_PreferenceDefinition::kTextSize];
-    PX_STD::Sprintf(text, "%d", defaultValue);
-    setPreference(section, key, text, id, kind, true);
-    return defaultValue;
+    return readOrStoreDefault(*this, section, key, id, defaultValue, kind);
 }
 
 float PX_ViewMan::getFloatPreference(const char* section, const char* key, int32_t id, float defaultValue,
                                      int32_t kind) {
-    if (const char* stored = getPreference(section, key, id)) {
-        float value = defaultValue;
-        if (PX_STD::SScanf(stored, "%f", &value) == 1) return value;
-        return defaultValue;
-    }
-    char text[PX_PreferenceDefinition::kTextSize];
-    PX_STD::Sprintf(text, "%f", static_cast<double>(defaultValue));
-    setPreference(section, key, text, id, kind, true);
-    return defaultValue;
+    return readOrStoreDefault(*this, section, key, id, defaultValue, kind);
 }
 
 const char* PX_ViewMan::getTextPreference(const char* section, const char* key, int32_t id,
@@ -382,22 +389,14 @@ const char* PX_ViewMan::getTextPreference(const char* section, const char* key, 
 
 void PX_ViewMan::registerListenerToPreference(const char* section, const char* key, int32_t id,
                                               PX_View_IPreferenceListener* listener) {
-    PX_PreferencesView* store = getPreferenceStore();
-    if (!store) {
-        PX_STD::print(kNoStore);
-        return;
-    }
-    store->registerListenerToPreference(store->getSetupPreferences(section, key, id), listener);
+    if (PX_PreferencesView* store = storeOrLog(*this))
+        store->registerListenerToPreference(store->getSetupPreferences(section, key, id), listener);
 }
 
 void PX_ViewMan::unregisterListenerToPreference(const char* section, const char* key, int32_t id,
                                                 PX_View_IPreferenceListener* listener) {
-    PX_PreferencesView* store = getPreferenceStore();
-    if (!store) {
-        PX_STD::print(kNoStore);
-        return;
-    }
-    store->unregisterListenerToPreference(store->getSetupPreferences(section, key, id), listener);
+    if (PX_PreferencesView* store = storeOrLog(*this))
+        store->unregisterListenerToPreference(store->getSetupPreferences(section, key, id), listener);
 }
 
 void PX_ViewMan::registerListenerToPreference(const char* section, const char* key,
@@ -412,11 +411,8 @@ void PX_ViewMan::unregisterListenerToPreference(const char* section, const char*
 
 void PX_ViewMan::setPreferenceGUIInfo(const char* section, const char* key, int32_t id,
                                       const PX_PreferenceDefinition* definition) {
-    PX_PreferencesView* store = getPreferenceStore();
-    if (!store) {
-        PX_STD::print(kNoStore);
-        return;
-    }
+    PX_PreferencesView* store = storeOrLog(*this);
+    if (!store) return;
     PX_PreferenceRecord* record = store->getSetupPreferences(section, key, id);
     if (!record) {
         PX_STD::print("PX_ViewMan::setPreferenceGUIInfo -> no such prederence found: %s %s %d",
@@ -427,11 +423,8 @@ void PX_ViewMan::setPreferenceGUIInfo(const char* section, const char* key, int3
 }
 
 void PX_ViewMan::loadPreferences() {
-    PX_PreferencesView* store = getPreferenceStore();
-    if (!store) {
-        PX_STD::print(kNoStore);
-        return;
-    }
+    PX_PreferencesView* store = storeOrLog(*this);
+    if (!store) return;
     const PX_PreferenceNames names(pluginInfo.makerName, getPlugInName());
     PX_PreferencesViewStorage storage(store, names);
     loadPreferencesFile(names, storage);

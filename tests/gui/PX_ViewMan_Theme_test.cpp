@@ -35,6 +35,12 @@ std::vector<std::string> scriptNames(PX_ViewMan& viewMan) {
     return names;
 }
 
+// The list the default-skin tests share: the alternative "Alt" and the theme "Blue".
+void addAltAndBlue(PX_ViewMan& viewMan) {
+    viewMan.addScript("Alt.txt", "Alt", 0);
+    viewMan.addScript("/t/Blue/Scripts/Marlo.txt", "Blue", 1, false);
+}
+
 const char* const kThemeSkin =
     "CONTROL type='Pane' name='themed' bounds='10.00 20.00 200.00 100.00' parent='root'\n";
 
@@ -116,8 +122,7 @@ BOOST_AUTO_TEST_CASE(choosing_the_default_skin) {
     Home home;
     Editor editor(home);
     PX_ViewMan& viewMan = *editor.viewMan;
-    viewMan.addScript("Alt.txt", "Alt", 0);
-    viewMan.addScript("/t/Blue/Scripts/Marlo.txt", "Blue", 1, false);
+    addAltAndBlue(viewMan);
     editor.bridge->initialize(&viewMan);
     viewMan.setPreference("AllViews", "DefaultSkin", "Alt", 0, 1, false);
     editor.bridge->setGuiFile("Blue");
@@ -166,8 +171,7 @@ BOOST_AUTO_TEST_CASE(default_file_read_back) {
     for (const Case& c : cases) {
         Home home;
         Editor editor(home);
-        editor.viewMan->addScript("Alt.txt", "Alt", 0);
-        editor.viewMan->addScript("/t/Blue/Scripts/Marlo.txt", "Blue", 1, false);
+        addAltAndBlue(*editor.viewMan);
         if (c.content) home.script("Marlodefault.txt", c.content);
         char name[32] = "stale";
         BOOST_TEST(editor.viewMan->readDefaultSetupNameFromDefaultSetupFile(name, sizeof name) == c.found,
@@ -182,8 +186,7 @@ BOOST_AUTO_TEST_CASE(making_the_default) {
     Home home;
     Editor editor(home);
     PX_ViewMan& viewMan = *editor.viewMan;
-    viewMan.addScript("Alt.txt", "Alt", 0);
-    viewMan.addScript("/t/Blue/Scripts/Marlo.txt", "Blue", 1, false);
+    addAltAndBlue(viewMan);
     viewMan.addScript("/t/Green/Scripts/Marlo.txt", "Green", 2, false);
     const std::string defaultFile = home.scripts + "/Marlodefault.txt";
     PX_Test::LogCapture log;
