@@ -299,10 +299,6 @@ bool PX_ViewMan::isMidiLearnParameter(int32_t index) {
     return false;
 }
 
-void PX_ViewMan::initialize(PX_Rect*) {
-    if (viewInterface) viewInterface->initialize(this);
-}
-
 void PX_ViewMan::setFolder(int32_t n, const char* path) {
     if (n < 0 || n >= kNumFolderSlots) {
         PX_STD::print("PX_ViewMan::setFolder: no slot %d", n);

@@ -78,12 +78,15 @@ public:
     virtual void closeTextEntry() = 0;
 };
 
-// A script or theme the editor knows of.
+// A script or theme the editor knows of: an alternative skin (theme 0, path relative to the
+// Scripts folder) or a theme found on disk (theme 1, 2, ..., the full path of its skin script).
 struct PX_ScriptRecord {
     char name[32] = {};
     char path[1024] = {};
     int32_t theme = 0;
     PX_ScriptRecord* next = nullptr;
+    // A theme's Scripts folder holds "EditorSetup.txt".
+    int32_t hasEditorSetup = 0;
 };
 
 // The editors of one plug-in name share one record (process-wide list).
@@ -132,7 +135,8 @@ public:
     virtual uint32_t getControlSize(PX_ControlCreator creator);
     void setPluginInfo(const PX_PluginInfo* record) override;
     virtual const char* getDefaultAuthor();
-    virtual void loadPreferences() {}
+    // Reads the preferences file of the maker and product into the preference store.
+    virtual void loadPreferences();
     // Gives every preference of getPreferences its stored value or default, its choices and, for
     // the editor's own and the audio preferences, this view manager as listener; asks the audio
     // side for the value of every audio preference.
@@ -141,17 +145,23 @@ public:
     // listeners) and "COM_LATENCY_EMERGENCY" (a message box, "BaseLatencyBuffer16" back to
     // "YES"); other subjects are ignored.
     void receiveCom(const char* subject, const char* body) override;
-    virtual void setPreferenceQuietly(const char*, const char*, const char*, int32_t, int32_t, bool) {}
-    virtual void setPreferenceGUIInfo(const char*, const char*, int32_t, const PX_PreferenceDefinition*) {}
-    virtual void registerListenerToPreference(const char*, const char*, PX_View_IPreferenceListener*) {}
-    virtual void unregisterListenerToPreference(const char*, const char*, PX_View_IPreferenceListener*) {}
+    // As setPreference, without telling the preference's listeners.
+    virtual void setPreferenceQuietly(const char* section, const char* key, const char* value, int32_t id,
+                                      int32_t kind, bool save);
+    // Copies the definition's choices into the stored preference's UI description.
+    virtual void setPreferenceGUIInfo(const char* section, const char* key, int32_t id,
+                                      const PX_PreferenceDefinition* definition);
+    // Id 0.
+    virtual void registerListenerToPreference(const char* section, const char* key,
+                                              PX_View_IPreferenceListener* listener);
+    virtual void unregisterListenerToPreference(const char* section, const char* key,
+                                                PX_View_IPreferenceListener* listener);
     // The instance record's shared store; none without a plug-in name or a free store.
     virtual PX_PreferencesView* getPreferenceStore();
-    virtual int32_t getIntPreference(const char*, const char*, int32_t defaultValue) { return defaultValue; }
-    virtual float getFloatPreference(const char*, const char*, float defaultValue) { return defaultValue; }
-    virtual const char* getTextPreference(const char*, const char*, const char* defaultValue) {
-        return defaultValue;
-    }
+    // Id 0, kind 0 (a plain preference of the file).
+    virtual int32_t getIntPreference(const char* section, const char* key, int32_t defaultValue);
+    virtual float getFloatPreference(const char* section, const char* key, float defaultValue);
+    virtual const char* getTextPreference(const char* section, const char* key, const char* defaultValue);
     // Live view managers of the process.
     virtual int32_t getNumInstances();
     // The record of the plug-in name (the product name), made with count 0 and the shared
@@ -400,7 +410,11 @@ public:
     static constexpr int64_t kMaxScriptSize = 4 * 1024 * 1024;
     static constexpr int32_t kMaxControlDepth = 256;
 
-    virtual void loadMessagePane(const char*) {}
+    // Shows the message pane ("unspecified error" without a message) in place of a skin, in the
+    // middle of the top control with centre.
+    virtual void loadMessagePane(const char* message, bool centre);
+    // Not centred.
+    virtual void loadMessagePane(const char* message) { loadMessagePane(message, false); }
     // Reads every record of the text (length bytes); objects made while editable is false are
     // immutable and never written back. False for a text that could not be read at all.
     virtual bool parseSkin(const char* text, int32_t length, bool editable);
@@ -422,19 +436,32 @@ public:
     virtual bool loadSetup(const char* fileName);
     // The value of attribute row `index` in the line (PX_Skin::getSkinAttribute).
     const char* getSkinAttribute(PX_TokenLine& line, int32_t index, int32_t* count);
-    virtual const char* chooseDefaultSkin(int32_t* theme) {
-        if (theme) *theme = 0;
-        return nullptr;
+    // The skin "default" stands for: the script named by "PCore"/"GFile", else the one named by
+    // the "DefaultSkin" preference, else the default file; its theme index goes to theme. The
+    // text stays valid until the next call.
+    virtual const char* chooseDefaultSkin(int32_t* theme);
+    // Appends a record unless one with that path exists; answers the theme index.
+    virtual int32_t addScript(const char* path, const char* name, int32_t theme, bool hasEditorSetup);
+    // An alternative skin or a theme without an editor setup of its own.
+    virtual void addScript(const char* path, const char* name, int32_t theme) {
+        addScript(path, name, theme, false);
     }
-    virtual void addScript(const char*, const char*, int32_t) {}
-    virtual PX_ScriptRecord* getScript(int32_t) { return nullptr; }
+    // Record n from 0; none beyond the list.
+    virtual PX_ScriptRecord* getScript(int32_t n);
     // The tick loads the theme; the controls give up their preference registrations now.
     virtual void scheduleLoadTheme(int32_t index);
-    virtual bool loadTheme(int32_t) { return false; }
-    virtual void makeDefault() {}
+    // Clears the tree and loads record n; false, with the editor drawing again, when there is no
+    // record n or nothing was read.
+    virtual bool loadTheme(int32_t n);
+    // Makes the current theme or alternative skin the one the next editor opens with.
+    virtual void makeDefault();
     virtual int32_t getThemeIndex() { return currentTheme; }
-    virtual void scanThemes() {}
-    virtual void resetControlTree() {}
+    // One record per theme folder in the maker's support folder "Themes" that holds the skin
+    // script, in name order, numbered from 1; their images are scanned with their number.
+    virtual void scanThemes();
+    // Deletes the undo history and the control tree, and puts a new, empty root view into the
+    // root pane.
+    virtual void resetControlTree();
     // Writes the editable skin to the path (none: the last script loaded without a placeholder
     // name), replacing the file only when all of it is written. The undo history goes only
     // after a successful save. True when the file holds the new skin.
@@ -518,9 +545,10 @@ public:
         char text[32];
     };
     static const CommandRow* getCommandTable();
-    // The loader's work of one tick (images, message 99).
-    // MERGE: the start-up's body (PX_ViewMan_Startup.cpp) replaces the neutral one in
-    // PX_ViewMan_Undo.cpp.
+    // The loader's work, called by every tick (PX_ViewMan_Startup.cpp): nothing before
+    // initialize, then kLoaderStartTicks ticks of waiting, then one pass per tick (message 99 to
+    // every object of the editor with a count that objects with loading left raise; images load
+    // at most ten a pass) until a pass in which no object reported work.
     virtual void runLoaderStep();
     // The oldest closed group (its later siblings are the newer ones); none when empty.
     const PX_UndoObject* getUndoHistory() const { return undoHistory; }
@@ -531,8 +559,12 @@ public:
     bool isInTick() const { return inTick; }
 
     //--- PX_IPreferencesStorage ----------------------------------------------------------------
-    void setPreference(const char*, const char*, const char*, int32_t, int32_t, bool) override {}
-    const char* getPreference(const char*, const char*, int32_t) override { return nullptr; }
+    // Stores the value under the maker and product names, writes the preferences file with save
+    // and tells the preference's listeners.
+    void setPreference(const char* section, const char* key, const char* value, int32_t id, int32_t kind,
+                       bool save) override;
+    // The stored value text; none without a store or a value.
+    const char* getPreference(const char* section, const char* key, int32_t id) override;
     void setPreferencesAuthor(const char* text) override { setDefaultAuthor(text); }
     // Keeps at most 126 characters, shared by every editor of the process.
     static void setDefaultAuthor(const char* text);
@@ -573,10 +605,6 @@ public:
     // The label "Message3" of the message pane, remembered while it lives.
     void setMessage3Label(PX_ViewControl* label) { message3Label = label; }
     PX_ViewControl* getMessage3Label() const { return message3Label; }
-    // Whether a script record has that path; its name into name (size bytes, empty when none).
-    virtual bool findScriptNameByPath(const char* path, char* name, int32_t size);
-    // Whether the default-skin file names a known script; its name into name (size bytes).
-    virtual bool readDefaultSetupNameFromDefaultSetupFile(char* name, int32_t size);
     int32_t getEditorOpenCount() const { return editorOpenCount; }
     int32_t getComplexUpdateParameter() const { return complexUpdateParameter; }
     int32_t getNumPendingMessageBoxes() const { return static_cast<int32_t>(pendingMessageBoxes.size()); }
@@ -629,6 +657,49 @@ public:
     }
     bool isTracking() const { return tracking; }
     int32_t getWheelCountdown() const { return wheelCountdown; }
+    //--- themes, the default skin and preference access (PX_ViewMan_Theme.cpp) ----------------
+    // The defaulting getters: the stored value read as a number (or the text); when none is
+    // stored, the default is stored with the kind (the preferences file written) and answered.
+    virtual int32_t getIntPreference(const char* section, const char* key, int32_t id, int32_t defaultValue,
+                                     int32_t kind);
+    virtual float getFloatPreference(const char* section, const char* key, int32_t id, float defaultValue,
+                                     int32_t kind);
+    virtual const char* getTextPreference(const char* section, const char* key, int32_t id,
+                                          const char* defaultValue, int32_t kind);
+    virtual void registerListenerToPreference(const char* section, const char* key, int32_t id,
+                                              PX_View_IPreferenceListener* listener);
+    virtual void unregisterListenerToPreference(const char* section, const char* key, int32_t id,
+                                                PX_View_IPreferenceListener* listener);
+    // Whether the default file names a script of the list (by its path, or a THEME line by its
+    // name); the record's name goes into name (capacity bytes), else an empty text.
+    bool readDefaultSetupNameFromDefaultSetupFile(char* name, int32_t capacity);
+    // Whether a record has that path; its name goes into name (capacity bytes), else an empty text.
+    bool findScriptNameByPath(const char* path, char* name, int32_t capacity);
+    // The plug-in name that names the skin, the default file and the instance record: the
+    // product name of the plug-in information ("Marlo").
+    const char* getPlugInName() const { return pluginInfo.productName; }
+    // The file name in the Scripts folder (folder slot 3), with one separator between them.
+    std::string inScriptsFolder(const std::string& fileName) const;
+    // The product skin "<plug-in name>.txt" and the default file "<plug-in name>default.txt".
+    std::string getProductSkinPath() const;
+    std::string getDefaultFilePath() const;
+
+    //--- start-up, the message pane and the loader's work (PX_ViewMan_Startup.cpp) -------------
+    static constexpr int32_t kNumGuiSizes = 14;
+    static constexpr int32_t kNumGammaChoices = 5;
+    // Ticks of 25 ms before the first loading pass: 500 ms.
+    static constexpr int32_t kLoaderStartTicks = 20;
+    // GUI size row 0 to 13: "70%" ... "200%" and 0.7 ... 2.0 (row 3 is 100 %); none and 1.0 outside.
+    static const char* getGuiSizeName(int32_t row);
+    static float getGuiSizeFactor(int32_t row);
+    // The graphics gamma choices 0 to 4: "brighter", "bright", "neutral", "dark", "darker".
+    static const char* getGammaName(int32_t index);
+    // Ends the loading passes (the editor is going).
+    void stopLoaderThread();
+    bool isLoaderRunning() const { return loaderRunning; }
+    bool isLoadingFinished() const { return loadingFinished; }
+    // The pane "editRootControl" that holds the root view; none before initialize.
+    PX_ViewControl* getRootPane() const { return rootPane; }
 
 protected:
     // The editor's object host: an object leaving it (its destruction included) leaves every
@@ -810,6 +881,25 @@ protected:
     // Set while undo or redo walks a group: a step added meanwhile is refused, so the walk never
     // meets a history that changed under it.
     bool undoWalkRunning = false;
+    //--- start-up and themes --------------------------------------------------------------------
+    // Frees the script list with the view manager.
+    struct ScriptListOwner {
+        PX_ScriptRecord*& head;
+        ~ScriptListOwner();
+    };
+    ScriptListOwner scriptListOwner{scripts};
+    PX_ViewControl* rootPane = nullptr;
+    bool loaderRunning = false;
+    bool loadingFinished = false;
+    int32_t loaderTicks = 0;
+    std::string defaultSkinPath; // the text chooseDefaultSkin answered last
+    // Moves the skin's top control (with its later siblings) so that the union of their bounds
+    // starts at the origin, gives the root pane, the root view and the root control the union's
+    // size, clears the dirty rectangles and shows the root pane; the editor rectangle, when
+    // given, takes the size times the GUI scale. Nothing moves without a skin.
+    void fitEditorToSkin(PX_Point origin, PX_Rect* editorBounds);
+    // The GUI scale at start-up: from "PCore"/"GScale", else from the "DefaultUISize" preference.
+    void applyInitialScale();
 
 private:
     // The reader's steps with the state of one parse, which INCLUDE and THEME hand on.

@@ -201,15 +201,3 @@ void PX_ViewMan::unregisterViewsPreferenceListeners() {
         unregisterListenerToPreference(definition->section, definition->property, this);
     }
 }
-
-//--- themes' look-ups, filled by the theme and default-skin code -----------------------------------
-
-bool PX_ViewMan::findScriptNameByPath(const char*, char* name, int32_t size) {
-    if (name && size > 0) name[0] = '\0';
-    return false;
-}
-
-bool PX_ViewMan::readDefaultSetupNameFromDefaultSetupFile(char* name, int32_t size) {
-    if (name && size > 0) name[0] = '\0';
-    return false;
-}

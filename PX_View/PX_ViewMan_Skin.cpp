@@ -549,9 +549,7 @@ bool PX_ViewMan::loadSetupWith(PX_SkinParse& parse, const char* fileName) {
         result = name;
     } else {
         if (!PX_Skin::isSafeScriptName(name, "loadSetup")) return false;
-        result = folders[kFolderScripts];
-        if (!result.empty() && result.back() != '/' && result.back() != '\\') result += '/';
-        result += name;
+        result = inScriptsFolder(name);
     }
     PX_STD::print("loadSetup %s", result.c_str());
     return loadScriptWith(parse, result.c_str(), nullptr, skinEditable);

@@ -231,6 +231,3 @@ void PX_ViewMan::deliverComplexUpdate() {
     viewInterface->extern_setParameter(index, viewInterface->getParameterValueAddress(index), false);
 }
 
-// MERGE: neutral until the start-up's loader step (PX_ViewMan_Startup.cpp) replaces it.
-void PX_ViewMan::runLoaderStep() {}
-

@@ -173,6 +173,8 @@ public:
     virtual ParameterInfo* findParameter(const char* module, const char* parameter);
     // Logs every automatable parameter (0x4) that no control shows.
     virtual void checkAutomationConnections();
+    // The text stored in a text parameter, bounded by its stored size; empty when it has none.
+    std::string readTextParameter(int32_t number);
     // Flag 0x800 of the record; "lock Parameter" / "unlock Parameter" to "PCore,GC1" when it
     // changes.
     virtual void setParameterLock(ParameterInfo* info, bool lock);
@@ -287,8 +289,6 @@ protected:
     int32_t findCoreParameter(const char* parameter) { return findNumber("PCore", parameter); }
     // Writes a text into a text parameter: its whole stored block, the text cut to fit.
     void writeTextParameter(int32_t number, const char* text);
-    // The text stored in a text parameter, bounded by its stored size; empty when it has none.
-    std::string readTextParameter(int32_t number);
 
     // The host bridge's copy of the core's module records, each marked used.
     void copyModuleTable(PX_IParameterProvider& core);

@@ -130,7 +130,7 @@ struct Editor {
         core->initialize();
         bridge = std::make_unique<HostBridge>(core.get());
         viewMan = std::make_unique<RecordingViewMan>(bridge.get());
-        viewMan->initialize(nullptr);
+        bridge->initialize(viewMan.get());
     }
     ~Editor() {
         viewMan.reset(); // its controls let go of their ports first

@@ -49,7 +49,7 @@ BOOST_AUTO_TEST_CASE(a_published_number_outside_the_map_is_left_out) {
     const int32_t internal = record->ParamID;
     record->publishedIndex = 999;
     PX_Test::LogCapture log;
-    editor.viewMan->initialize(nullptr);
+    editor.bridge->initialize(editor.viewMan.get());
     record->publishedIndex = 3;
     BOOST_CHECK(log.contains("published number 999 of"));
     BOOST_CHECK(!editor.bridge->getParameterInfo(3, true));

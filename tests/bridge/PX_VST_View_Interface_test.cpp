@@ -53,7 +53,7 @@ struct VstEditor {
         viewMan = std::make_unique<PresetBridgeKit::PresetViewMan>(bridge.get());
         new BridgeKit::Probe(viewMan.get(), "Root");
         listener = new PresetBridgeKit::PresetListener(viewMan.get());
-        viewMan->initialize(nullptr);
+        bridge->initialize(viewMan.get());
         g_calls.clear();
     }
     ~VstEditor() {

@@ -474,7 +474,7 @@ BOOST_AUTO_TEST_CASE(modules_used_follow_the_modu_patterns) {
     };
     NamingBridge bridge(editor.core.get());
     BridgeKit::RecordingViewMan viewMan(&bridge);
-    viewMan.initialize(nullptr);
+    bridge.initialize(&viewMan);
     new Probe(&viewMan, "Root"); // the root broadcasts, so it hears none of it
     Probe* probe = new Probe(&viewMan, "Pages");
     ParameterInfo selector("SelMod", "SelectModule", k_integer, 0.0f, 3.0f, 0.0f);

@@ -127,7 +127,7 @@ struct PresetEditor {
         viewMan = std::make_unique<PresetViewMan>(bridge.get());
         new BridgeKit::Probe(viewMan.get(), "Root"); // the root control broadcasts to the others
         listener = new PresetListener(viewMan.get());
-        viewMan->initialize(nullptr);
+        bridge->initialize(viewMan.get());
     }
     ~PresetEditor() {
         viewMan.reset();

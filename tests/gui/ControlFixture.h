@@ -185,7 +185,7 @@ struct Desk {
         flat = bridge.addParameter(tape, ParameterInfo("Flat", "Flat", k_float, 2, 2, 2, ""));
         viewMan = std::make_unique<RecordingViewMan>(&bridge);
         viewMan->registerBuiltIns();
-        viewMan->initialize(nullptr);
+        bridge.initialize(viewMan.get());
     }
     ~Desk() { viewMan.reset(); }
 

@@ -103,7 +103,7 @@ BOOST_AUTO_TEST_CASE(list_values_name_their_parameter_within_the_room) {
     editor.bridge->addParameter(
         module, ParameterInfo("Long", "A parameter whose long name runs far beyond the status line", k_float,
                               0, 1, 0, ""));
-    editor.viewMan->initialize(nullptr);
+    editor.bridge->initialize(editor.viewMan.get());
     PX_ValueToStringObject* generic = editor.viewMan->findValueToStringObject("generic");
     const ParameterInfo list("Sel", "Selector", k_paramRef, -1, 1, 0, "");
     char out[PX_StatusRecord::kTextSize];

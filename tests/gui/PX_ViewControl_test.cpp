@@ -60,7 +60,7 @@ struct Table {
 
     // The root stays: the controls a test frees alone are its later siblings.
     Table() {
-        editor.viewMan->initialize(nullptr);
+        editor.bridge->initialize(editor.viewMan.get());
         editor.add(new Probe(editor.viewMan.get()));
     }
     const ParameterInfo* info(int32_t index) { return editor.bridge->getParameterInfo(index, false); }
@@ -97,7 +97,7 @@ BOOST_AUTO_TEST_CASE(convert_value_maps_through_the_travel_curve) {
         const int32_t module = editor.bridge->addModule("M", "Module");
         ParameterInfo definition("P", "Parameter", c.kind, c.minValue, c.maxValue, c.minValue, c.skew, "");
         const int32_t number = editor.bridge->addParameter(module, definition);
-        editor.viewMan->initialize(nullptr);
+        editor.bridge->initialize(editor.viewMan.get());
         Probe* probe = editor.add(new Probe(editor.viewMan.get()));
         probe->connectParameterPort(probe->getPort(0), editor.bridge->getParameterInfo(number, false));
         const float result = probe->convertValue(0, c.direction, c.in);

@@ -92,7 +92,7 @@ struct Skin {
         viewMan = std::make_unique<SkinViewMan>(bridge.get());
         SkinTest::registerTypes(*viewMan);
         viewMan->addValueToStringObject(new PX_ValueToStringObject("generic"));
-        viewMan->initialize(nullptr);
+        bridge->initialize(viewMan.get());
         const PX_Rect area{0, 0, 400, 300};
         root = viewMan->createControl("Pane", &area);
         root->setName("root");
