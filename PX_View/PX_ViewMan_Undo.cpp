@@ -230,4 +230,3 @@ void PX_ViewMan::deliverComplexUpdate() {
     }
     viewInterface->extern_setParameter(index, viewInterface->getParameterValueAddress(index), false);
 }
-

@@ -199,7 +199,11 @@ BOOST_AUTO_TEST_CASE(gui_scale_on_start_up) {
         BOOST_TEST(log.contains(c.logged), c.logged);
         BOOST_TEST(bounds.w == 300.0f * c.scale);
         BOOST_TEST(bounds.h == 200.0f * c.scale);
-        if (c.scale == 1.0f) BOOST_TEST(!log.contains("GUIScale on init"));
+        // Scale 1: nothing but the preference's own default ("100%", stored by the preferences'
+        // set-up) may have set it.
+        if (c.scale == 1.0f)
+            BOOST_TEST((!log.contains("GUIScale on init") || log.contains("from prefs 3 -> 1.00")),
+                       c.guiScale << " " << (c.defaultSize ? c.defaultSize : "-"));
     }
     BOOST_TEST(std::string(PX_ViewMan::getGuiSizeName(0)) == "70%");
     BOOST_TEST(std::string(PX_ViewMan::getGuiSizeName(13)) == "200%");

@@ -76,7 +76,6 @@ struct Desk {
         layer = bridge.addParameter(core, ParameterInfo("Layer", "Layer", k_integer, 0, 8, 0, ""));
         viewMan = std::make_unique<PaneViewMan>(&bridge);
         viewMan->registerBuiltIns();
-        viewMan->initialize(nullptr);
         root = pane({0, 0, 400, 300}, nullptr);
         root->setName("root");
     }

@@ -222,7 +222,6 @@ struct Desk {
         tone = bridge.addParameter(tape, ParameterInfo("Tone", "Tone", k_float, 0, 1, 0.5f, ""));
         viewMan = std::make_unique<ViewMan>(&bridge, journal);
         viewMan->registerBuiltIns();
-        viewMan->initialize(nullptr);
         root = new ControlKit::Box(viewMan.get(), {0, 0, 400, 300}, "root");
         viewMan->registerControl(root, false);
     }

@@ -200,7 +200,6 @@ struct Rig {
         bridge.blockParameter = curve;
         viewMan = std::make_unique<HistoryViewMan>(&bridge, events);
         viewMan->registerBuiltIns();
-        viewMan->initialize(nullptr);
     }
     ~Rig() { viewMan.reset(); }
 

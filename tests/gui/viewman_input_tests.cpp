@@ -188,7 +188,6 @@ struct Rig {
         mix = bridge.addParameter(tape, ParameterInfo("Mix", "Mix", k_float, 0, 1, 0.75f, ""));
         viewMan = std::make_unique<InputViewMan>(&bridge);
         viewMan->log = &log;
-        viewMan->initialize(nullptr);
         viewMan->setTextEntryPresenter(&presenter);
         root = add(nullptr, {0, 0, 400, 300}, "root");
     }
@@ -560,7 +559,6 @@ BOOST_AUTO_TEST_CASE(double_clicks_go_by_event_time_and_exact_point) {
         std::unique_ptr<PX_AGG_ViewMan> viewMan{new PX_AGG_ViewMan(&bridge, 0, nullptr, nullptr)};
         Probe* root = nullptr;
         AggRig() {
-            viewMan->initialize(nullptr);
             root = new Probe(viewMan.get(), {0, 0, 100, 100}, "root", &log, "Knob");
             root->tracks = false;
             viewMan->registerControl(root, false);

@@ -628,8 +628,11 @@ BOOST_AUTO_TEST_CASE(agg_view_manager_contexts_and_fonts) {
     PX_AGG_Context::setSystemFontFolder(empty.c_str());
     PX_Rect bounds{0, 0, 120, 80};
     viewMan.initialize(&bounds);
-    BOOST_TEST(window->getPixelMap()->width() == 120);
-    BOOST_TEST(window->getPixelMap()->height() == 80);
+    // The start-up gives the editor its skin's size (here the message pane's, no skin being
+    // installed); the window context takes it.
+    BOOST_TEST(bounds.w != 120.0f);
+    BOOST_TEST(window->getPixelMap()->width() == static_cast<int32_t>(bounds.w));
+    BOOST_TEST(window->getPixelMap()->height() == static_cast<int32_t>(bounds.h));
     if (haveVera) {
         window->setFontSize(12.0f);
         BOOST_TEST(window->getTextWidth("Marlo") > 0.0f);
