@@ -101,12 +101,8 @@ PX_ViewMan::~PX_ViewMan() {
     releaseInstanceRecord();
     if (viewInterface) viewInterface->updatePresetName(); // the current preset name to the audio side
 
-    PX_STD::print("flushing Undo History");
-    delete openUndoGroup;
-    openUndoGroup = nullptr;
-    delete undoHistory;
-    undoHistory = nullptr;
-    updateUndoButtons();
+    stopLoaderThread();
+    flushUndoHistory();
 
     if (textEntryPresenter && textEntryCount > 0) textEntryPresenter->closeTextEntry();
     menuPresenter = nullptr;

@@ -25,9 +25,7 @@ constexpr char kPaneColours[][32] = {"Background", "Border", "BackHighlight", "T
 constexpr char kPaneGraphics[PX_View_Pane::kNumLayers][32] = {"PaneBackground"};
 enum ColourSlot : int32_t { kBackground = 0, kBorder = 1, kBackHighlight = 2 };
 
-// The factors of the GUI sizes, row by row as the "DefaultUISize" choices name them.
-constexpr float kGuiSizeFactors[PX_View_Pane::kNumGuiSizes] = {0.7f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f, 1.3f,
-                                                               1.4f, 1.5f, 1.6f, 1.7f, 1.8f, 1.9f, 2.0f};
+static_assert(PX_View_Pane::kNumGuiSizes == PX_ViewMan::kNumGuiSizes);
 constexpr int32_t kGScaleOffset = 4; // "GScale" holds the size command minus this
 
 constexpr int32_t menuValue(int32_t command, int32_t kind) {
@@ -561,7 +559,7 @@ void PX_View_Pane::openStandardMenu(PX_Point point) {
     const PX_ViewControl* top = viewMan->getRootControl();
     const PX_Rect editor = top ? top->getBounds() : PX_Rect{};
     for (int32_t row = 0; row < kNumGuiSizes && row < sizes.numChoices; ++row) {
-        const float factor = kGuiSizeFactors[row];
+        const float factor = PX_ViewMan::getGuiSizeFactor(row);
         char text[96];
         std::snprintf(text, sizeof text, "%s - %d x %d", sizes.choices[row],
                       static_cast<int32_t>(editor.w * factor), static_cast<int32_t>(editor.h * factor));
@@ -660,7 +658,7 @@ bool PX_View_Pane::performStandardCommand(int32_t command, int32_t kind, const P
                 provider->view_setParameter(info->ParamID, &value);
             }
         }
-        viewMan->setScale(kGuiSizeFactors[command - 1]);
+        viewMan->setScale(PX_ViewMan::getGuiSizeFactor(command - 1));
         return true;
     }
     case kKindScript:
