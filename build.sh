@@ -165,12 +165,12 @@ fuzz_run() {
   done
   wait || true
   local failed=0 execs found
-  printf '\n%-14s %8s %14s %9s\n' target seconds executions findings
+  printf '\n%-18s %8s %14s %9s\n' target seconds executions findings
   for t in "${targets[@]}"; do
     local name=${t#fuzz_}
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/fuzz-findings/$name.log" | tail -1)
     found=$(find "$dir/fuzz-findings/$name" -type f ! -name 'slow-unit-*' | wc -l)
-    printf '%-14s %8s %14s %9s\n' "$name" "$seconds" "${execs:-?}" "$found"
+    printf '%-18s %8s %14s %9s\n' "$name" "$seconds" "${execs:-?}" "$found"
     if [ "$found" -gt 0 ] || [ -z "$execs" ]; then
       failed=1
       echo "  see $dir/fuzz-findings/$name.log" >&2
