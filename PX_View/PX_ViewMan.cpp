@@ -154,6 +154,15 @@ PX_ViewInstanceRecord* PX_ViewMan::getInstanceRecord() {
     return record;
 }
 
+bool PX_ViewMan::countEditor() {
+    PX_ViewInstanceRecord* record = editorCounted ? nullptr : getInstanceRecord();
+    if (!record) return false;
+    ++record->editorCount;
+    editorCounted = true;
+    PX_STD::print("numInstances %d", record->editorCount);
+    return true;
+}
+
 void PX_ViewMan::releaseInstanceRecord() {
     PX_ViewInstanceRecord* record = nullptr;
     for (PX_ViewInstanceRecord* r = instanceRecords; r && pluginInfo.productName[0]; r = r->next)
@@ -163,6 +172,8 @@ void PX_ViewMan::releaseInstanceRecord() {
         return;
     }
     // A view manager closed before its start-up counted it must not take another editor's count.
+    if (!editorCounted) return;
+    editorCounted = false;
     const int32_t count = record->editorCount;
     if (count > 0) record->editorCount = count - 1;
     if (count == 1) {

@@ -167,6 +167,9 @@ public:
     // The record of the plug-in name (the product name), made with count 0 and the shared
     // preference store of that name when none exists yet; none without a plug-in name.
     virtual PX_ViewInstanceRecord* getInstanceRecord();
+    // Counts this editor on its instance record (the start-up's first step), once per editor;
+    // false without a record or when it was counted already.
+    bool countEditor();
     // The MIDI-learn list (at most kMaxMidiLearn parameter indexes). Each writer sends the pair
     // {index, command} to the core's complex parameter "PCore"/"MidiC" and does nothing at all
     // when that parameter does not exist: select {i, 1}, add {i, 3}, send {i, 0}, cancel {-1, 1},
@@ -826,6 +829,7 @@ protected:
     // Counts this editor off its instance record; the last editor of the record writes the
     // preferences file.
     void releaseInstanceRecord();
+    bool editorCounted = false; // countEditor counted this editor; only then is it counted off
     // Writes size bytes of data to the complex parameter of "PCore" with that name, at the start
     // of a zeroed block of the parameter's declared size (the core copies the whole block); false
     // when the parameter does not exist.

@@ -76,10 +76,7 @@ void PX_ViewMan::initialize(PX_Rect* bounds) {
     try {
         const auto timing = [this](const char* format) { PX_STD::print(format, secondsSinceStart()); };
         PX_STD::print("PX_ViewMan::initialize");
-        if (PX_ViewInstanceRecord* record = getInstanceRecord()) {
-            ++record->editorCount;
-            PX_STD::print("numInstances %d", record->editorCount);
-        }
+        countEditor();
         if (viewInterface) {
             // The bridge keeps this view manager and builds its tables before any control binds.
             if (viewInterface->getViewMan() != this) viewInterface->initialize(this);

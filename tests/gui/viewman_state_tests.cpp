@@ -261,7 +261,11 @@ BOOST_AUTO_TEST_CASE(editors_of_one_plugin_share_the_instance_record) {
     BOOST_TEST(std::string(record->name) == "VmState");
     BOOST_TEST(second->getPreferenceStore() == record->preferences);
     BOOST_TEST(record->preferences == PX_PreferencesView::getInstance("VmState"));
-    record->editorCount += 2; // as the two editors' start-ups count them
+    // As the two editors' start-ups count them: once each.
+    BOOST_TEST(first->countEditor());
+    BOOST_TEST(second->countEditor());
+    BOOST_TEST(!second->countEditor());
+    BOOST_TEST(record->editorCount == 2);
     record->preferences->setPreferenceValue("AllViews", "KeyControl", "YES", 0, 1,
                                             PX_PreferenceNames("navo", "VmState"), false, false);
 
@@ -296,13 +300,23 @@ BOOST_AUTO_TEST_CASE(no_record_without_a_plugin_name) {
     }
     BOOST_TEST(countLines(log, "NO RECORD") == 1);
 
-    // A view manager closed before any start-up counted it leaves the count at 0.
+    // A view manager closed before any start-up counted it leaves the count as it was: at 0, and
+    // at 1 while a counted editor of the same plug-in is open (that one's count is not taken).
     GuiKit::Editor other; // keeps the records of the process
     const PX_PluginInfo info = pluginInfo("VmZero");
     auto closing = std::make_unique<GuiKit::TestViewMan>(nullptr);
     closing->setPluginInfo(&info);
     PX_ViewInstanceRecord* record = closing->getInstanceRecord();
     closing.reset();
+    BOOST_TEST(record->editorCount == 0);
+    auto counted = std::make_unique<GuiKit::TestViewMan>(nullptr);
+    counted->setPluginInfo(&info);
+    BOOST_TEST(counted->countEditor());
+    closing = std::make_unique<GuiKit::TestViewMan>(nullptr);
+    closing->setPluginInfo(&info);
+    closing.reset();
+    BOOST_TEST(record->editorCount == 1);
+    counted.reset();
     BOOST_TEST(record->editorCount == 0);
 }
 
