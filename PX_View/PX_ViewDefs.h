@@ -146,3 +146,18 @@ constexpr uint32_t kOwnedText = 0x100000;
 constexpr uint32_t kAllSelected = 0x200000;
 constexpr int32_t kDesignOwner = 0x7FFFFFFF;
 } // namespace PX_MenuFlag
+
+// Gives a flag a value for the lifetime of a scope and another one on every way out of it (by
+// default the value it had): the view manager's guards against re-entry and walks.
+class PX_FlagScope {
+public:
+    PX_FlagScope(bool& flag, bool value, bool after) : flag(flag), after(after) { flag = value; }
+    PX_FlagScope(bool& flag, bool value) : PX_FlagScope(flag, value, flag) {}
+    ~PX_FlagScope() { flag = after; }
+    PX_FlagScope(const PX_FlagScope&) = delete;
+    PX_FlagScope& operator=(const PX_FlagScope&) = delete;
+
+private:
+    bool& flag;
+    bool after;
+};

@@ -29,18 +29,6 @@ constexpr int32_t kKeyRight = 29;
 constexpr int32_t kKeyUp = 30;
 constexpr int32_t kKeyDown = 31;
 
-// Clears a flag on every way out of a scope.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag(flag) {}
-    ~FlagScope() { flag = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag;
-};
-
 PX_ViewControl* asControl(PX_Tree* node) {
     return dynamic_cast<PX_ViewControl*>(node);
 }
@@ -138,7 +126,7 @@ bool PX_ViewMan::enterEvent(const char* refusal, int32_t modifiers) {
 
 bool PX_ViewMan::handleMouseDown(PX_Point windowPoint, int32_t modifiers) {
     if (!enterEvent("not taking handleMouseDown Event", modifiers)) return false;
-    const FlagScope guard(inEvent);
+    const PX_FlagScope guard(inEvent, true, false);
     const PX_Point point = toEditorPoint(windowPoint);
     if (PX_ViewControl* wheeled = wheelControl) {
         wheelControl = nullptr;
@@ -237,8 +225,7 @@ void PX_ViewMan::handleMouseDrag(PX_Point windowPoint) {
         PX_STD::print("MOUSE DRAGS TWICE");
         return;
     }
-    dragging = true;
-    const FlagScope guard(dragging);
+    const PX_FlagScope guard(dragging, true, false);
     focusControl->handleMouseDrag(toEditorPoint(windowPoint));
 }
 
@@ -251,14 +238,14 @@ void PX_ViewMan::handleMouseUp(PX_Point windowPoint) {
     // The gesture began before any block: it ends here in every case, so the host hears the end
     // of every edit that began.
     tracking = false;
-    const FlagScope guard(inEvent);
+    const PX_FlagScope guard(inEvent, inEvent, false);
     if (focusControl) focusControl->handleMouseUp(toEditorPoint(windowPoint));
     closeUndoGroup();
 }
 
 bool PX_ViewMan::handleDoubleClick(PX_Point windowPoint, int32_t modifiers) {
     if (!enterEvent("not taking handleDoubleClick Event", modifiers)) return false;
-    const FlagScope guard(inEvent);
+    const PX_FlagScope guard(inEvent, true, false);
     const PX_Point point = toEditorPoint(windowPoint);
     if (insideExcludedArea(point)) return false;
     PX_ViewControl* control = controlUnder(point);
@@ -308,7 +295,7 @@ void PX_ViewMan::setWheelControl(PX_ViewControl* control) {
 
 void PX_ViewMan::handleMouseWheel(PX_Point windowPoint, int32_t modifiers, float delta) {
     if (!enterEvent(nullptr, modifiers)) return;
-    const FlagScope guard(inEvent);
+    const PX_FlagScope guard(inEvent, true, false);
     const PX_Point point = toEditorPoint(windowPoint);
     if (insideExcludedArea(point)) return;
     bool taken = false;
@@ -468,7 +455,7 @@ void PX_ViewMan::setKeyControl(bool on) {
 
 bool PX_ViewMan::handleKeyEvent(int32_t key, int32_t modifiers) {
     if (!enterEvent("not taking Key Event", modifiers)) return false;
-    const FlagScope guard(inEvent);
+    const PX_FlagScope guard(inEvent, true, false);
     PX_STD::print("PX_ViewMan::handleKeyEvent");
     if (excludedArea.w > 0.0f) return false; // the text entry's window takes the keys
     if (tracking) {

@@ -262,11 +262,7 @@ bool PX_ViewMan::loadTheme(int32_t n) {
     }
     const std::string recordPath = record->path;
     const int32_t recordTheme = record->theme;
-    absolutelyNoDrawing = true;
-    struct DrawingAgain {
-        bool& flag;
-        ~DrawingAgain() { flag = false; }
-    } drawingAgain{absolutelyNoDrawing};
+    const PX_FlagScope drawingAgain(absolutelyNoDrawing, true, false);
 
     resetControlTree();
     currentTheme = recordTheme;

@@ -17,19 +17,6 @@
 
 namespace {
 
-// Sets a flag for the lifetime of the scope and restores its value on every way out.
-class FlagScope {
-public:
-    FlagScope(bool& flag, bool value) : flag(flag), saved(flag) { flag = value; }
-    ~FlagScope() { flag = saved; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag;
-    bool saved;
-};
-
 PX_UndoObject* nextGroup(const PX_UndoObject* group) {
     return dynamic_cast<PX_UndoObject*>(group->next);
 }
@@ -117,9 +104,9 @@ void PX_ViewMan::redo() {
 
 void PX_ViewMan::walkUndoGroup(PX_UndoObject* group, bool undoIt) {
     {
-        FlagScope walking(undoWalkRunning, true);
+        PX_FlagScope walking(undoWalkRunning, true);
         // Clones do not follow their masters while a whole action is taken back or done again.
-        FlagScope history(constructionHistory, group->firstChild ? false : constructionHistory);
+        PX_FlagScope history(constructionHistory, group->firstChild ? false : constructionHistory);
         if (undoIt)
             group->undoAll(true);
         else
@@ -161,7 +148,7 @@ void PX_ViewMan::idle() {
     if (inTick) return;
     // Everything below may reach back into the view manager (a dialog opened from a timer
     // action, a message delivered by the poll): a tick never starts inside another.
-    FlagScope ticking(inTick, true);
+    PX_FlagScope ticking(inTick, true);
 
     if (refreshRequested) {
         refreshRequested = false;
