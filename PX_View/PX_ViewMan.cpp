@@ -239,6 +239,7 @@ void PX_ViewMan::forgetObject(const PX_Object* object) {
     forgetInputObject(object);
     if (is(designRoot)) designRoot = nullptr;
     if (is(message3Label)) message3Label = nullptr;
+    if (currentMessageBox) currentMessageBox->controlGoing(object);
     if (is(textEntryControl)) {
         // The buffer belonged to the control: the entry ends without an answer.
         if (textEntryPresenter) textEntryPresenter->closeTextEntry();

@@ -5,8 +5,11 @@
 #include "PX_View/PX_Shape.h"
 #include "PX_View/PX_ValueToStringObject.h"
 #include "PX_View/PX_ViewMan.h"
+#include "PX_View/PX_View_Button.h"
 #include "PX_View/PX_View_ControlsRegistrar.h"
+#include "PX_View/PX_View_Label.h"
 #include "PX_View/PX_View_Pane.h"
+#include "PX_View/PX_View_ShapeView.h"
 
 #include <cstring>
 #include <iterator>
@@ -47,11 +50,11 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Pane", 200, 200, 0, &PX_View_Pane::create, nullptr, sizeof(PX_View_Pane)},
     {"RoundedPane", 200, 200, 0, &PX_View_Pane::createRounded, nullptr, sizeof(PX_View_Pane)},
     {"Display", 64, 12, kLabelLeft, nullptr, nullptr, 0},
-    {"Label", 64, 12, 0, nullptr, nullptr, 0},
+    {"Label", 64, 12, 0, &PX_View_Label::create, nullptr, sizeof(PX_View_Label)},
     {"EditMenus", 64, 12, kLabelLeft, nullptr, nullptr, 0},
     {"LayerSelector", 200, 16, 0, nullptr, nullptr, 0},
     {"Meter", 103, 16, kLabelBelow, nullptr, nullptr, 0},
-    {"Button On-Off", 26, 12, kLabelBelow, nullptr, nullptr, 0},
+    {"Button On-Off", 26, 12, kLabelBelow, &PX_View_Button::create, nullptr, sizeof(PX_View_Button)},
     {"Radio/Buttongroup", 30, 100, kLabelBelow, nullptr, nullptr, 0},
     {"Wire Out", 24, 24, kLabelBelow, nullptr, nullptr, 0},
     {"Wire In", 24, 24, kLabelBelow, nullptr, nullptr, 0},
@@ -94,7 +97,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"InfoDisplay", 200, 24, 0, nullptr, nullptr, 0},
     {"GSwitch", 16, 16, kLabelLeft, nullptr, nullptr, 0},
     {"ColourView", 100, 100, kLabelBelow, nullptr, nullptr, 0},
-    {"ShapeEditView", 300, 100, kLabelBelow, nullptr, nullptr, 0},
+    {"ShapeEditView", 300, 100, kLabelBelow, &PX_View_ShapeView::create, nullptr, sizeof(PX_View_ShapeView)},
     {"Hotspot", 24, 24, kLabelBelow, nullptr, nullptr, 0},
     {"ControlLink", 28, 28, kLabelBelow, nullptr, nullptr, 0},
     {"MidiLearnPane", 200, 200, 0, nullptr, nullptr, 0},

@@ -76,13 +76,6 @@ void PX_ViewMan::receiveCom(const char* subject, const char* body) {
     }
 }
 
-std::string PX_View_BaseLatencyEmergencyMessageBox::getText() {
-    return "'Base Latency' was reset to the default setting of '16 samples' due to your host sending "
-           "irregular "
-           "buffer sizes.\n\nFor more information refer to the manual section Configuration > Audio > Base "
-           "Latency\n";
-}
-
 //--- preference listener ---------------------------------------------------------------------------
 
 void PX_ViewMan::getPreferences(std::vector<const PX_PreferenceDefinition*>& definitions) {

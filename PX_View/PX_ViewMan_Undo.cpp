@@ -195,9 +195,8 @@ void PX_ViewMan::runMessageBoxes() {
     if (currentMessageBox || pendingMessageBoxes.empty()) return;
     currentMessageBox = pendingMessageBoxes.front();
     pendingMessageBoxes.pop_front();
-    // A box that could not build itself closes during init: it is dropped unseen.
-    currentMessageBox->init(this);
-    if (currentMessageBox->isClosed()) {
+    // A box that could not build itself is dropped unseen.
+    if (!currentMessageBox->init(this) || currentMessageBox->isClosed()) {
         delete currentMessageBox;
         currentMessageBox = nullptr;
         return;

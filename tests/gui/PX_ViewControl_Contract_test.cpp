@@ -1,5 +1,6 @@
 #include "ControlFixture.h"
 #include "PX_View/PX_Colour.h"
+#include "PX_View/PX_View_Label.h"
 
 #include <boost/test/unit_test.hpp>
 
@@ -8,7 +9,6 @@
 
 using ControlKit::Box;
 using ControlKit::Desk;
-using ControlKit::StandInLabel;
 
 namespace {
 
@@ -107,12 +107,11 @@ BOOST_AUTO_TEST_CASE(queries_and_requests_of_the_message_table) {
     a->setDisposed(false);
 
     // Size figures: only a registered type with a creator has one.
-    desk.viewMan->getRegistrar()->registerControlType(&ControlKit::kLabelType, 7);
-    root->addControl(new StandInLabel(desk.viewMan.get(), nullptr), -1, false);
-    root->addControl(new StandInLabel(desk.viewMan.get(), nullptr), -1, false);
+    root->addControl(desk.viewMan->createControl("Label", nullptr), -1, false);
+    root->addControl(desk.viewMan->createControl("Label", nullptr), -1, false);
     int32_t sizes = 0;
     asker.broadcast(PX_Object::kTypeViewControl, PX_ViewMsg::kSizeFigures, 0, &sizes);
-    BOOST_TEST(sizes == 14);
+    BOOST_TEST(sizes == 2 * static_cast<int32_t>(sizeof(PX_View_Label)));
 }
 
 // Messages 40, 42 and 43 make controls offer themselves to a design menu as command 16, checked
@@ -204,22 +203,23 @@ BOOST_AUTO_TEST_CASE(slot_changes_redraw_and_reach_clones) {
 // An attached label is a "Label" child named after the control, placed by the prototype's
 // placement code, in edit mode and shown; its text follows the control's first parameter.
 BOOST_AUTO_TEST_CASE(attached_labels) {
+    {
+        GuiKit::Editor bare(false, false); // no "Label" type registered
+        Box* lone = bare.add(new Box(bare.viewMan.get(), {40, 40, 30, 30}, "Knob 0"));
+        PX_Test::LogCapture log;
+        BOOST_TEST(lone->createAttachedLabel(0x1700) == nullptr);
+        BOOST_TEST(GuiKit::countLines(log, "createAttachedLabel") == 1);
+    }
     Desk desk;
     Box* root = desk.top({0, 0, 200, 200}, "Root");
     Box* knob = desk.child(root, {40, 40, 30, 30}, "Knob 1");
-    {
-        PX_Test::LogCapture log;
-        BOOST_TEST(knob->createAttachedLabel(0x1700) == nullptr); // no "Label" type registered yet
-        BOOST_TEST(GuiKit::countLines(log, "createAttachedLabel") == 1);
-    }
-    desk.viewMan->getRegistrar()->registerControlType(&ControlKit::kLabelType, 0);
 
     // Code 0x17 = 3 x 6 + 5: centred horizontally, below the control.
-    auto* label = dynamic_cast<StandInLabel*>(knob->createAttachedLabel(0x1700));
+    auto* label = dynamic_cast<PX_View_Label*>(knob->createAttachedLabel(0x1700));
     BOOST_TEST_REQUIRE(label);
     BOOST_TEST(label->parent == knob);
-    BOOST_TEST(label->text == "Knob 1");
-    BOOST_TEST(label->parentLabel);
+    BOOST_TEST(std::string(label->getText()) == "Knob 1");
+    BOOST_TEST(label->isParentLabel());
     BOOST_TEST(label->getBounds().x == 23.0f);
     BOOST_TEST(label->getBounds().y == 70.0f);
     BOOST_TEST(label->getBounds().w == 64.0f);
@@ -229,11 +229,11 @@ BOOST_AUTO_TEST_CASE(attached_labels) {
 
     BOOST_TEST(std::string(knob->getAttachedLabelText()) == "Knob 1");
     desk.bind(knob, 0, desk.drive);
-    BOOST_TEST(label->text == "Drive");
+    BOOST_TEST(std::string(label->getText()) == "Drive");
     BOOST_TEST(std::string(label->getAttachedLabelText()) == "Drive");
     knob->clipsChildrenFlag = true;
     knob->setAttachedLabelText("Other");
-    BOOST_TEST(label->text == "Drive");
+    BOOST_TEST(std::string(label->getText()) == "Drive");
     BOOST_TEST(root->getAttachedLabelText() == nullptr);
 }
 

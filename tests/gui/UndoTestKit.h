@@ -183,10 +183,10 @@ public:
     std::string getConfirmText() override { return "OK"; }
     void show(PX_ViewMan*) override { journal.push_back("show " + boxName); }
     void hide() override { journal.push_back("hide " + boxName); }
-    void init(PX_ViewMan*) override {
+    bool init(PX_ViewMan*) override {
         journal.push_back("init " + boxName);
-        if (initFails) closed = true;
         if (onInit) onInit();
+        return !initFails;
     }
     void onConfirmButtonClicked() override {
         journal.push_back("confirm " + boxName);
