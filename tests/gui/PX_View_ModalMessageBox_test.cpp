@@ -11,6 +11,7 @@
 #include "PX_View/PX_View_Button.h"
 #include "PX_View/PX_View_IModalMessageBox.h"
 #include "PX_View/PX_View_Label.h"
+#include "StartupKit.h"
 
 #include <boost/test/unit_test.hpp>
 
@@ -279,6 +280,45 @@ BOOST_AUTO_TEST_CASE(label_and_button_stand_ins) {
     for (int32_t tick = 0; tick < 3; ++tick) button->timer();
     button->mouseUp({1, 1}); // released after three ticks: off at once
     BOOST_TEST(!button->isOn());
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(label_in_the_message_pane)
+
+// Without an installed skin the start-up shows the message pane, whose three "Label" controls now
+// show their texts at size 20 (the product name, the message, the support line); pinned as a
+// picture.
+BOOST_AUTO_TEST_CASE(message_pane_labels_show_their_texts) {
+    StartupKit::Home home;
+    StartupKit::Bridge bridge;
+    {
+        StartupKit::ViewMan viewMan(&bridge);
+        viewMan.setFolder(PX_ViewMan::kFolderScripts, home.scripts.c_str());
+        PX_Rect bounds{0, 0, 800, 600};
+        viewMan.initialize(&bounds);
+        PX_ViewControl* pane = viewMan.getRootPane();
+        BOOST_TEST_REQUIRE(pane != nullptr);
+        const struct {
+            const char* name;
+            const char* text;
+        } labels[] = {{"Message3", "Marlo"},
+                      {"Message", "Installation Issue: No GUI resources"},
+                      {"Message2", "Please reinstall Marlo or contact navo support."}};
+        for (const auto& expected : labels) {
+            auto* label = dynamic_cast<PX_View_Label*>(pane->findByName32(expected.name));
+            BOOST_TEST_REQUIRE(label != nullptr, expected.name);
+            BOOST_TEST(std::string(label->getText()) == expected.text);
+            BOOST_TEST(label->FontSize == 20.0f);
+        }
+        BOOST_TEST(viewMan.getMessage3Label() == pane->findByName32("Message3"));
+        PX_AGG_Context context(600, 400);
+        context.setPaintColour(0xFFFFFFFFu);
+        context.fillRect({0, 0, 600, 400});
+        const PX_Rect all{0, 0, 600, 400};
+        pane->drawInRect(&context, &all, true, true, false);
+        GuiKit::checkGoldenPicture("message_pane_labels", context);
+    }
 }
 
 BOOST_AUTO_TEST_SUITE_END()
