@@ -5,10 +5,8 @@
 // PX_ViewControl_Undo.h. editor thread only.
 #include "PX_View/PX_ViewControl.h"
 
-#include "ObjectLibrary/PX_PreferencesView.h"
 #include "PX_VST/common/PX_View_Interface.h"
 #include "PX_View/PX_Colour.h"
-#include "PX_View/PX_ViewControl_Undo.h"
 #include "PX_View/PX_ViewGraphic.h"
 #include "PX_View/PX_ViewMan.h"
 #include "PlexarFrame/PX_AudioObject.h"
@@ -28,8 +26,6 @@ int32_t selectedModule = 0;
 constexpr int32_t kLastLayerIndex = 31;
 constexpr int32_t kAllLayersIndex = 32;
 constexpr int32_t kAllButTopLayer = 0x7FFFFFFF;
-// The type mask of the skin's colours.
-constexpr uint32_t kColourTypeMask = 0x2000;
 
 PX_ViewControl* asControl(PX_Tree* node) {
     return dynamic_cast<PX_ViewControl*>(node);
@@ -157,21 +153,21 @@ void PX_ViewControl::designMouseDrag(PX_Point point) {
         viewMan->snapToDesignGrid(&target);
         return PX_Point{target.x, target.y};
     };
+    // The clicked control follows the pointer; the first selected control carries the selection
+    // (this control among it) by the same amounts.
     if ((flags & PX_ControlFlag::kDragMove) != 0) {
         const PX_Point to = snapped({start.x + dx, start.y + dy, start.w, start.h});
-        first->moveBy(to.x - first->bounds.x, to.y - first->bounds.y, false, true);
+        first->moveBy(to.x - bounds.x, to.y - bounds.y, false, true);
     } else {
         float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
         if ((flags & PX_ControlFlag::kDragLeft) != 0)
-            left = first->bounds.x - snapped({start.x + dx, start.y, start.w, start.h}).x;
+            left = bounds.x - snapped({start.x + dx, start.y, start.w, start.h}).x;
         if ((flags & PX_ControlFlag::kDragTop) != 0)
-            top = first->bounds.y - snapped({start.x, start.y + dy, start.w, start.h}).y;
+            top = bounds.y - snapped({start.x, start.y + dy, start.w, start.h}).y;
         if ((flags & PX_ControlFlag::kDragRight) != 0)
-            right = snapped({start.x + start.w + dx, start.y, start.w, start.h}).x -
-                    (first->bounds.x + first->bounds.w);
+            right = snapped({start.x + start.w + dx, start.y, start.w, start.h}).x - (bounds.x + bounds.w);
         if ((flags & PX_ControlFlag::kDragBottom) != 0)
-            bottom = snapped({start.x, start.y + start.h + dy, start.w, start.h}).y -
-                     (first->bounds.y + first->bounds.h);
+            bottom = snapped({start.x, start.y + start.h + dy, start.w, start.h}).y - (bounds.y + bounds.h);
         if (left != 0.0f || top != 0.0f || right != 0.0f || bottom != 0.0f)
             first->inset(left, top, right, bottom, true);
     }
@@ -260,7 +256,7 @@ bool PX_ViewControl::buildEditMenu(PX_Point point, bool show) {
                 viewMan->addMenuItem(sub, value, "none", 0, 0, nullptr);
                 // Every colour answers with message 44 (addColourItem).
                 int32_t request[] = {sub, value, standard, defaults};
-                broadcast(kColourTypeMask, PX_ViewMsg::kCollect, PX_ViewMsg::kCollectColours, request);
+                broadcast(PX_Object::kTypeColour, PX_ViewMsg::kCollect, PX_ViewMsg::kCollectColours, request);
             }
         }
         addLayerMenus(0);
@@ -791,6 +787,20 @@ PX_InspectorRow* asRow(PX_ViewControl* control) {
     return dynamic_cast<PX_InspectorRow*>(control);
 }
 
+// A copy of the model row, dy lower, named by the format and number (so that the next pass finds
+// it); none when the row could not be copied.
+PX_ViewControl* cloneRow(PX_ViewControl* model, float dy, const char* cloneText, const char* format,
+                         int32_t number) {
+    PX_STD::print("%s", cloneText);
+    PX_ViewControl* row = model->clone(false, nullptr, 0.0f, dy);
+    if (row) {
+        char rowName[PX_GuiObject::kNameSize];
+        std::snprintf(rowName, sizeof rowName, format, number);
+        row->setName(rowName);
+    }
+    return row;
+}
+
 } // namespace
 
 PX_ViewControl* PX_ViewControl::findInspectorControl(const char* format, int32_t number) {
@@ -824,15 +834,8 @@ int32_t PX_ViewControl::fillInspectorRows(const char* rowFormat, int32_t rowLimi
     PX_ViewControl* previous = nullptr;
     for (int32_t i = 0; i < rowLimit; ++i) {
         PX_ViewControl* row = findInspectorControl(rowFormat, i);
-        if (!row && i < count && previous && cloneText) {
-            PX_STD::print("%s", cloneText);
-            row = previous->clone(false, nullptr, 0.0f, kInspectorRowHeight);
-            if (row) {
-                char rowName[kNameSize];
-                std::snprintf(rowName, sizeof rowName, rowFormat, i);
-                row->setName(rowName);
-            }
-        }
+        if (!row && i < count && previous && cloneText)
+            row = cloneRow(previous, kInspectorRowHeight, cloneText, rowFormat, i);
         if (row) {
             if (PX_InspectorRow* fields = asRow(row)) bind(*fields, i < count ? this : nullptr, i);
             row->setLayerMask(i < count || i == 0 ? kShownRow : kHiddenRow);
@@ -854,15 +857,9 @@ void PX_ViewControl::fillInspectorProperties() {
     }
     for (int32_t i = 0; i < kPropertyRows; ++i) {
         PX_ViewControl* row = findInspectorControl("*i*CtrlProperty%d", i);
-        if (!row && i < count && nameRow) {
-            PX_STD::print("creating clone for props!");
-            row = nameRow->clone(false, nullptr, 0.0f, kInspectorRowHeight * static_cast<float>(i + 1));
-            if (row) {
-                char rowName[kNameSize];
-                std::snprintf(rowName, sizeof rowName, "*i*CtrlProperty%d", i);
-                row->setName(rowName);
-            }
-        }
+        if (!row && i < count && nameRow)
+            row = cloneRow(nameRow, kInspectorRowHeight * static_cast<float>(i + 1),
+                           "creating clone for props!", "*i*CtrlProperty%d", i);
         if (!row) continue;
         if (i < count) {
             if (PX_InspectorRow* fields = asRow(row)) fields->bindDescriptor(this, &descriptors[i]);
@@ -885,15 +882,8 @@ void PX_ViewControl::updateInspector() {
     PX_ViewControl* previousView = nullptr;
     for (int32_t i = 0; i < kColourRows; ++i) {
         PX_ViewControl* view = findInspectorControl("*i*Ctrl_Co%d", i + 1);
-        if (!view && i < colourCount && previousView) {
-            PX_STD::print("creating clone!");
-            view = previousView->clone(false, nullptr, 0.0f, kInspectorRowHeight);
-            if (view) {
-                char viewName[kNameSize];
-                std::snprintf(viewName, sizeof viewName, "*i*Ctrl_Co%d", i + 1);
-                view->setName(viewName);
-            }
-        }
+        if (!view && i < colourCount && previousView)
+            view = cloneRow(previousView, kInspectorRowHeight, "creating clone!", "*i*Ctrl_Co%d", i + 1);
         if (view && i < colourCount) {
             PX_STD::print("UpdateInspector Colour on existing View");
             view->receive(this, PX_ViewMsg::kColourSelect, i, colours[static_cast<std::size_t>(i)]);

@@ -4,6 +4,7 @@
 // inspector panels of a setup script, and the MIDI-learn pane's helpers.
 #include "ControlFixture.h"
 #include "PX_View/PX_AGG_ViewGraphic.h"
+#include "PX_View/PX_RootView.h"
 #include "PX_View/PX_ViewControl_Undo.h"
 
 #include <boost/test/unit_test.hpp>
@@ -29,6 +30,7 @@ public:
         rect->y = snap(rect->y);
     }
     void cloningSwitch(bool on) { cloning = on; }
+    void setDesignRoot(PX_ViewControl* control) { designRoot = control; }
 };
 
 // A box that others can copy: its creator makes another box.
@@ -254,6 +256,12 @@ BOOST_AUTO_TEST_CASE(drags_move_and_resize_the_selection_onto_the_grid_and_undo_
     desk.viewMan->undo();
     BOOST_TEST(text(first->bounds) == "20 20 20 20");
     BOOST_TEST(text(second->bounds) == "60 20 20 20");
+
+    // Dragging the second selected control moves the whole selection with it, onto the grid.
+    BOOST_TEST(second->handleMouseDown({70, 30}, 0));
+    second->handleMouseDrag({79, 41});
+    BOOST_TEST(text(second->bounds) == "70 30 20 20");
+    BOOST_TEST(text(first->bounds) == "30 30 20 20");
 }
 
 BOOST_AUTO_TEST_CASE(edit_menu_lists_the_design_items_in_edit_mode_only) {
@@ -285,6 +293,12 @@ BOOST_AUTO_TEST_CASE(edit_menu_lists_the_design_items_in_edit_mode_only) {
     const auto& driveItem = desk.viewMan->items[static_cast<std::size_t>(tape)];
     BOOST_TEST(driveItem.value == value(6, 0));
     BOOST_TEST((driveItem.flags & PX_MenuFlag::kChecked) != 0u);
+    // Colours: per slot "standard" (the fixed named colours), "default", "none" and the others.
+    const std::vector<std::string> frame = desk.textsUnder(desk.indexOf("Frame"));
+    BOOST_TEST_REQUIRE(frame.size() >= 3u);
+    BOOST_TEST((std::vector<std::string>(frame.begin(), frame.begin() + 3)) ==
+               (std::vector<std::string>{"standard", "default", "none"}));
+    BOOST_TEST(desk.textsUnder(desk.indexOf("standard")).size() == 20u);
     // The layer mask: 32 layers, a separator, "all layers".
     const std::vector<std::string> layers = desk.textsUnder(desk.indexOf("LayerMask"));
     BOOST_TEST(layers.size() == 34u);
@@ -492,6 +506,30 @@ BOOST_AUTO_TEST_CASE(clones_bind_their_ports_by_the_clone_mode) {
     PX_Test::LogCapture log;
     BOOST_TEST(plain->clone(false, nullptr, 0, 0) == nullptr);
     BOOST_TEST(GuiKit::countLines(log, "creator != NULL") == 1);
+}
+
+BOOST_AUTO_TEST_CASE(array_command_continues_a_row_of_clones_with_their_parameters) {
+    DesignDesk desk;
+    auto* designRoot = new PX_RootView(desk.viewMan.get(), nullptr);
+    desk.root->addControl(designRoot, -1, false);
+    desk.viewMan->setDesignRoot(designRoot);
+    designRoot->cloneArrayCount = 4;
+    CloneBox* master = desk.child(desk.root, {10, 10, 20, 20}, "master");
+    desk.bind(master, 0, desk.drive);
+    desk.viewMan->setCloneMode(1);
+    PX_ViewControl* first = master->clone(false, nullptr, 30, 5);
+    desk.viewMan->selectControl(first, true);
+    BOOST_TEST(desk.viewMan->runCommand(PX_ViewCmd::kArray, nullptr) == 1);
+    // The row: master, its clone, and two more, each one step further and one parameter on.
+    std::vector<std::string> row;
+    for (PX_Tree* node = desk.root->firstChild; node; node = node->next)
+        if (auto* box = dynamic_cast<CloneBox*>(node))
+            row.push_back(text(box->bounds) + " " +
+                          (box->getPort(0)->parameter ? box->getPort(0)->parameter->shortName : "-"));
+    // The meter after "Wow" does not suit the port: that clone stays unbound, and so does its own.
+    BOOST_TEST(row == (std::vector<std::string>{"10 10 20 20 Drive", "40 15 20 20 Wow", "70 20 20 20 -",
+                                                "100 25 20 20 -"}),
+               boost::test_tools::per_element());
 }
 
 BOOST_AUTO_TEST_CASE(a_deleted_control_leaving_the_history_leaves_no_rename_target_or_selection) {
