@@ -129,6 +129,7 @@ void PX_ViewControl::receive(PX_Object* sender, int32_t message, intptr_t argume
         if (disposed) broadcast(0, PX_ViewMsg::kControlGoing, 0, this);
         break;
     case PX_ViewMsg::kControlGoing:
+        if (renameTarget == sender) renameTarget = nullptr;
         if (designMaster && designMaster == sender) {
             auto* going = dynamic_cast<PX_ViewControl*>(sender);
             designMaster = going ? going->designMaster : nullptr;
@@ -215,6 +216,9 @@ bool PX_ViewControl::receiveDesignMessage(PX_Object* sender, int32_t message, in
     case PX_ViewMsg::kCollectAttach:
         if (!disposed && clipsChildren()) offerAsMenuItem(argument, pointer == this);
         return true;
+    case PX_ViewMsg::kCollectColours:
+        addColourItem(sender, static_cast<const int32_t*>(pointer));
+        return true;
     case PX_ViewMsg::kCollectPorts:
         offerPorts(dynamic_cast<PX_ViewControl*>(sender), static_cast<int32_t>(argument), pointer);
         return true;
@@ -232,6 +236,10 @@ bool PX_ViewControl::receiveDesignMessage(PX_Object* sender, int32_t message, in
 void PX_ViewControl::beginRename(PX_ViewControl* control) {
     renameTarget = control;
     PX_STD::StrncpyWhole(renameOldName, control ? control->name : "", sizeof renameOldName);
+}
+
+PX_ViewControl* PX_ViewControl::getRenameTarget() {
+    return renameTarget;
 }
 
 void PX_ViewControl::finishRename(const char* entered) {
@@ -1065,17 +1073,8 @@ const char* PX_ViewControl::getAttachedLabelText() {
 }
 
 int32_t PX_ViewControl::collectLearnableParameters(std::vector<const ParameterInfo*>& list) {
-    constexpr uint32_t kNotLearnable =
-        PX_EditorParamFlag::kNotOffered | PX_EditorParamFlag::kNoKeyEntry | PX_EditorParamFlag::kNotLearnable;
-    for (const PX_ControlPort& port : ports) {
-        const ParameterInfo* info = port.parameter;
-        if (!info) continue;
-        const uint32_t kind = info->getKind();
-        if (kind == k_meter || kind == k_complex || kind == k_paramRef ||
-            (info->flags & kNotLearnable) != 0 || info->minValue == info->maxValue)
-            continue;
-        list.push_back(info);
-    }
+    for (const PX_ControlPort& port : ports)
+        if (isLearnable(port.parameter)) list.push_back(port.parameter);
     return getNumPorts();
 }
 

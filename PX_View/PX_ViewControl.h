@@ -32,6 +32,7 @@ class PX_Colour;
 class PX_Graphic;
 class PX_Context;
 class PX_VirtualFile;
+struct PX_MenuItem;
 
 // Makes and initialises a control of one class inside the rectangle, unparented.
 using PX_ControlCreator = PX_ViewControl* (*)(PX_ViewMan* viewManager, const PX_Rect* rect);
@@ -96,6 +97,18 @@ struct PX_InsetRecord {
 struct PX_ControlTypeQuery {
     char typeName[32] = {};
     const PX_ViewControl* current = nullptr;
+};
+
+// What the inspector asks of its rows: the inspector's value fields bind themselves to one setting
+// of the inspected control (none: the row shows nothing).
+class PX_InspectorRow {
+public:
+    virtual ~PX_InspectorRow() = default;
+    virtual void bindColourSlot(PX_ViewControl* owner, int32_t slot) = 0;
+    virtual void bindGraphicSlot(PX_ViewControl* owner, int32_t slot) = 0;
+    virtual void bindParameterPort(PX_ViewControl* owner, int32_t port) = 0;
+    virtual void bindDescriptor(PX_ViewControl* owner, const PX_PropertyDescriptor* descriptor) = 0;
+    virtual void bindText(PX_ViewControl* owner, char* text, int32_t length, const char* label) = 0;
 };
 
 class PX_ViewControl : public PX_ViewControlBase, public PX_View_IPreferenceListener {
@@ -227,7 +240,10 @@ public:
     virtual void setWantsTimer(bool on);
 
     //--- gestures and menus --------------------------------------------------------------------
-    virtual bool performMenuCommand(PX_Point, int32_t, int32_t, void*) { return false; }
+    // The edit menu's commands (owner 0x7FFFFFFF) and the context menu's (owner 0) of the item
+    // (a PX_MenuItem: command in the low 16 bits of its value, index in the high 16 bits); nothing
+    // when chosen is 0. False for unknown commands (PX_ViewControl_Design.cpp).
+    virtual bool performMenuCommand(PX_Point point, int32_t owner, int32_t chosen, void* item);
     // The view manager's routing of a gesture. Outside edit mode the control opens the host
     // gestures of its flag-0x4 parameters and an undo step per parameter, then its own mouseDown
     // decides tracking; a declined gesture is closed at once.
@@ -236,10 +252,14 @@ public:
     // Outside edit mode: mouseUp, the host gestures of the mouse-down end, the undo group closes.
     // In edit mode only the drag bits are cleared.
     virtual void handleMouseUp(PX_Point point);
-    virtual void buildEditMenu(PX_Point) {}
-    virtual void addAssignMenu(int32_t, int32_t) {}
-    virtual void buildContextMenu(PX_Point) {}
-    virtual void buildLearnMenu(int32_t, int32_t) {}
+    // The design-mode edit menu, shown (buildEditMenu(point, true)).
+    virtual void buildEditMenu(PX_Point point);
+    // The meta-slot items of the ports (menu, unused).
+    virtual void addAssignMenu(int32_t menu, int32_t);
+    // Opens the run-time context menu at the point with the parameter items of the first ports.
+    virtual void buildContextMenu(PX_Point point);
+    // The MIDI learn items of the learnable parameters (menu, unused).
+    virtual void buildLearnMenu(int32_t menu, int32_t);
 
     //--- drawing -------------------------------------------------------------------------------
     virtual PX_Rect getPaintBounds() const { return bounds; }
@@ -296,6 +316,9 @@ public:
     // Scales the size and the children's distances from the control's origin.
     virtual void scale(float sx, float sy, bool withSiblings, bool withSelection);
     virtual void layout() {}
+    // The receiver gets the message from this control and from each later control of the
+    // selection list.
+    virtual void sendForSelection(PX_Object* receiver, int32_t message, intptr_t argument, void* pointer);
     virtual void sendForSelection(int32_t, intptr_t, void*) {}
     virtual void overlayListChanged() {}
     // The view manager's overlay list changed for this control: put in (on) or taken out, with the
@@ -362,20 +385,28 @@ public:
     // A list of a control's children (the tree view) shows the children of that control; nothing
     // in the base.
     virtual void showChildrenOf(PX_ViewControl*) {}
-    virtual void printSelection() {}
+    // Logs "selected: %s\n" for this control and each later one of the selection list.
+    virtual void printSelection();
     virtual PX_ViewControl* getNextSelected() const { return nextSelected; }
     virtual bool isSelected() const { return (flags & PX_ControlFlag::kSelected) != 0; }
-    virtual const char* getSelectedModule() { return nullptr; }
-    virtual void setSelectedModule(const char*) {}
-    virtual void showBoundsInfo() {}
-    virtual void updateInspector() {}
+    // The long name of the parameter menu's selected module (shared by every control); none
+    // without a bridge or groups. Setting by long name; an unknown name selects module 0.
+    virtual const char* getSelectedModule();
+    virtual void setSelectedModule(const char* longName);
+    // In edit mode status record 1 shows "Bounds" and the rectangle, without redraw.
+    virtual void showBoundsInfo();
+    // Fills the inspector panels of the design setup script with this control's colours,
+    // graphics, ports and properties.
+    virtual void updateInspector();
     // Pushes this control's undo step of the kind to the view manager's history: 0 a resize and 1
     // a move step (the rectangle), 4 a delete step (the control, its parent and its previous
     // sibling); other kinds push nothing (PX_ViewControl_Undo.cpp). Then the children (with their siblings)
     // when asked, the later siblings when asked, and the rest of the selection list.
     virtual void createUndo(const char* stepName, int32_t kind = 1, bool withChildren = false,
                             bool withSiblings = false);
-    virtual PX_ViewControl* clone(PX_ViewControl*) { return nullptr; }
+    // A copy of this control and its subtree at the same place, in newParent (none: this
+    // control's parent); see clone(withSiblings, newParent, dx, dy). None when the copy failed.
+    virtual PX_ViewControl* clone(PX_ViewControl* newParent);
     virtual void copyFontSettings(PX_ViewControl*) {}
     // A "delete control" step for this control and the rest of the selection list; the control
     // leaves the tree when the undo group closes.
@@ -431,6 +462,68 @@ public:
     static void runTimerChain(PX_ViewControl* control);
     // Ends the number being typed: the next digit on any control starts a new number.
     static void endNumberEntry();
+
+    //--- design mode: gestures, menus, cloning, inspector, MIDI learn (PX_ViewControl_Design.cpp)
+    // Edit-menu commands (low 16 bits of an item's value).
+    enum EditCommand : int32_t {
+        kCreateControl = 1,
+        kRenameControl = 2,
+        kCreateModuleControls = 3,
+        kSetGraphic = 4,
+        kBindParameter = 6,
+        kSelectModule = 7,
+        kSelectChildren = 8,
+        kToggleLocked = 11,
+        kFrontOrBack = 12,
+        kSetLayer = 13,
+        kCreateLayer = 14,
+        kToggleLayerBit = 15,
+        kSetColour = 18,
+        kSizeToFit = 21,
+        kReassignChildren = 22,
+    };
+    // Context-menu commands (owner 0).
+    enum ContextCommand : int32_t {
+        kAssignMeta = 24,
+        kSetValue = 25,
+        kMidiLearn = 26,
+        kMidiUnlearn = 27,
+        kLockParameters = 28,
+        kWheelRaster = 29,
+    };
+    // The parameter menu lists every group's parameters per port up to this many groups x ports.
+    static constexpr int32_t kMaxParameterMenuCells = 100;
+    // Resize handles: 7 pixels for a control wider and taller than 14, else 5.
+    static constexpr float kLargeHandle = 7.0f;
+    static constexpr float kSmallHandle = 5.0f;
+    static constexpr float kLargeHandleFrom = 14.0f;
+    // The edit menu; with show the menu is started (the control's name as title) and shown,
+    // without it the items are added to the menu a subclass started. Answers false.
+    virtual bool buildEditMenu(PX_Point point, bool show);
+    // Adds the context items of the first kNumMenuParameters ports to the menu.
+    virtual void buildContextMenu(int32_t menu);
+    // The lock, MIDI learn and wheel items for the parameters (menuParameters of the owner);
+    // count at most kNumMenuParameters. Answers whether the lock item was added.
+    static bool addParameterMenuItems(int32_t menu, PX_ViewMan* viewManager,
+                                      const ParameterInfo* const* parameters, int32_t count);
+    static bool isLockable(const ParameterInfo* info);
+    static bool isLearnable(const ParameterInfo* info);
+    // Copies this control (see clone(newParent)) moved by dx, dy; with withSiblings the later
+    // siblings are copied into newParent too, and the rest of the selection list into their own
+    // parents. Answers the copy of this control. A control without a creator fails the assertion.
+    PX_ViewControl* clone(bool withSiblings, PX_ViewControl* newParent, float dx, float dy);
+    // The edge bits the point hits among the resize handles (0x6 top left ... 0x2 left); 0 none.
+    uint32_t hitResizeHandle(PX_Point point) const;
+    // The nearest ancestor whose type name is "Rack"; none.
+    PX_ViewControl* findRack();
+    // In pre-order over this control and its subtree: the visible controls at or below the
+    // z-level that the root's hit test finds at their own centre.
+    void collectControlsBelow(int32_t level, std::vector<PX_ViewControl*>& list);
+    // The parameter menu's selected module (an index), shared by every control.
+    static int32_t getSelectedModuleIndex();
+    static void setSelectedModuleIndex(int32_t index);
+    // The control being renamed; none.
+    static PX_ViewControl* getRenameTarget();
 
     //--- fields ----------------------------------------------------------------------------------
     PX_Rect bounds;
@@ -509,4 +602,28 @@ private:
     void beginHostGesture(const ParameterInfo* info, std::vector<int32_t>& gestures);
     // Steps port 0's value by the amount (negative: down), held at the range's ends.
     void stepValue(float amount);
+
+    //--- design mode (PX_ViewControl_Design.cpp) ------------------------------------------------
+    bool designMouseDown(PX_Point point, int32_t modifiers);
+    void designMouseDrag(PX_Point point);
+    bool performEditCommand(PX_Point point, int32_t command, int32_t index, const PX_MenuItem* item);
+    bool performContextCommand(int32_t command, int32_t index, const PX_MenuItem* item);
+    void addParameterMenu(int32_t parent);
+    // A colour's answer to the colour menu's request {slot menu, value, standard, default}.
+    void addColourItem(PX_Object* sender, const int32_t* request);
+    void addLayerMenus(int32_t parent);
+    // The status record 1 text of the rectangle.
+    void fillBoundsRecord(bool redraw);
+    // Copies this control alone (with its subtree) into the parent; none when it failed.
+    PX_ViewControl* copyInto(PX_ViewControl* newParent);
+    void bindClonePorts(PX_ViewControl* copy);
+    // The inspector's control of that name, from the root; none.
+    PX_ViewControl* findInspectorControl(const char* format, int32_t number);
+    // Sizes the pane to the rows and places it below its rider.
+    void sizeInspector(PX_ViewControl* rider, PX_ViewControl* pane, int32_t rows);
+    // Binds the rows "<prefix><i>" to the slots (colours, graphics, ports), cloning a missing row
+    // of an existing slot from the previous one; answers the rows counted.
+    int32_t fillInspectorRows(const char* rowFormat, int32_t rowLimit, int32_t count, const char* cloneText,
+                              void (*bind)(PX_InspectorRow&, PX_ViewControl*, int32_t));
+    void fillInspectorProperties();
 };

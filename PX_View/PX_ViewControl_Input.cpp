@@ -60,17 +60,8 @@ bool PX_ViewControl::handleMouseDown(PX_Point point, int32_t modifiers) {
     endNumberEntry();
     mouseDownPoint = point;
     mouseDownModifiers = modifiers;
-    if ((flags & PX_ControlFlag::kEditMode) != 0) {
-        // Design mode: the click opens the edit menu, or reaches a control that wants it there.
-        flags &= ~0xFFFFu;
-        if ((modifiers & PX_Modifier::kRightButton) != 0) {
-            buildEditMenu(point);
-            return false;
-        }
-        if ((flags & PX_ControlFlag::kMouseInEditMode) != 0) mouseDown(point, modifiers);
-        showBoundsInfo();
-        return false;
-    }
+    // Design mode: the edit menu, or a move or resize of the selection (PX_ViewControl_Design.cpp).
+    if ((flags & PX_ControlFlag::kEditMode) != 0) return designMouseDown(point, modifiers);
     // A wheel edit of this control, and a gesture that never saw its mouse-up, end first.
     if (wheelEditOpen) endWheelEdit();
     endHostGestures(mouseGestures);
@@ -95,7 +86,10 @@ bool PX_ViewControl::handleMouseDown(PX_Point point, int32_t modifiers) {
 }
 
 void PX_ViewControl::handleMouseDrag(PX_Point point) {
-    if ((flags & PX_ControlFlag::kEditMode) == 0) mouseDrag(point);
+    if ((flags & PX_ControlFlag::kEditMode) != 0)
+        designMouseDrag(point);
+    else
+        mouseDrag(point);
 }
 
 void PX_ViewControl::handleMouseUp(PX_Point point) {

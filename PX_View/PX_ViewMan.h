@@ -391,7 +391,13 @@ public:
     // with state flag A under the submenu of its path (path 8 and beyond: the parent itself).
     virtual void addGraphicsMenu(int32_t parent, int32_t value);
     virtual void scanImages(const char*, int32_t) {}
-    virtual void createParameterControls(PX_ViewControl*, int32_t) {}
+    // One control per shown parameter of the module inside the container: a "Button On-Off" for
+    // an integer parameter of 0 to 1, a "Display" for another integer, a "Knob" for a float; in
+    // rows from 12, 12 (PX_ViewControl_Design.cpp).
+    virtual void createParameterControls(PX_ViewControl* container, int32_t moduleIndex);
+    // Moves the rectangle's corner onto the design root's grid when a grid line is near (the root
+    // view's snapToGrid); unchanged without a grid. The design gestures read the correction as
+    // the corner's change.
     virtual void snapToDesignGrid(PX_Rect*) {}
     virtual PX_ViewControl* getSelection() { return selection; }
     virtual bool hasMultipleSelection() { return selection && selection->nextSelected; }

@@ -586,7 +586,7 @@ void PX_View_Pane::buildEditMenu(PX_Point point) {
     if (!viewMan) return;
     viewMan->beginMenu(this, point, PX_MenuFlag::kDesignOwner);
     viewMan->addMenuItem(0, 0, name, 0, 0, nullptr);
-    PX_ViewControl::buildEditMenu(point);
+    PX_ViewControl::buildEditMenu(point, false);
     constexpr uint32_t kItem = PX_MenuFlag::kCheckable;
     auto mark = [](bool on) { return on ? kItem | PX_MenuFlag::kChecked : kItem; };
     auto item = [&](int32_t parentMenu, int32_t command, const char* text, uint32_t itemFlags) {
