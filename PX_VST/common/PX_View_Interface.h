@@ -290,6 +290,10 @@ protected:
     // Writes a text into a text parameter: its whole stored block, the text cut to fit.
     void writeTextParameter(int32_t number, const char* text);
 
+    // The editor's view manager went away (the host closed the editor while the bridge stays):
+    // nothing reaches it any more.
+    void detachViewMan() { viewMan = nullptr; }
+
     // The host bridge's copy of the core's module records, each marked used.
     void copyModuleTable(PX_IParameterProvider& core);
     const std::vector<PX_ModuleNameRow>& getModuleTable() const { return modules; }
