@@ -66,21 +66,7 @@ void PX_Base_View_Interface::initialize(PX_ViewManBase* viewManager) {
     }
     PX_View_Interface::initialize(viewManager);
 
-    if (published > 0) {
-        publishedMap.assign(static_cast<std::size_t>(published), -1);
-        for (std::size_t i = 0; i < parameters.size(); ++i) {
-            const ParameterInfo& info = parameters[i];
-            if (info.getKind() == k_complex || !(info.flags & PX_ParamFlag::Published)) continue;
-            // The numbers come from a file the user may edit: one outside the map is left out.
-            if (info.publishedIndex < 0 || info.publishedIndex >= published) {
-                PX_STD::print("PX_Base_View_Interface: published number %d of %s is outside the %d published "
-                              "parameters",
-                              info.publishedIndex, info.shortName, published);
-                continue;
-            }
-            publishedMap[static_cast<std::size_t>(info.publishedIndex)] = static_cast<int32_t>(i);
-        }
-    }
+    buildPublishedMap(parameters, published);
     if (moduleSelector) buildModuleNameTable(moduleSelector);
     if (viewManager) viewManager->presetNameChanged();
 }

@@ -301,6 +301,9 @@ protected:
     static int32_t cutToInt(float value);
     // The published map: published number -> internal index (the host bridges fill it).
     std::vector<int32_t> publishedMap;
+    // Fills the published map from a copy of the parameter records: each published parameter that
+    // is not complex at its number; a number outside the `published` count is left out (logged).
+    void buildPublishedMap(const std::vector<ParameterInfo>& table, int32_t published);
     char customExtension[16] = "pxt";
 
     //--- PX_InterComEditorSide: "iCom" through this bridge, deliveries through the editor --------
