@@ -1,5 +1,7 @@
 #include "EditorKit.h"
 
+#include "PX_View/PX_Context.h"
+#include "PX_View/PX_ContextPng.h"
 #include "PX_VirtualDisplay.h"
 
 #include <X11/Xutil.h>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
 
 namespace EditorTest {
@@ -109,6 +112,34 @@ void HostWindow::key(unsigned long window, unsigned long keySym) const {
         XSendEvent(connection, window, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
     }
     XSync(connection, False);
+}
+
+std::string HostWindow::screenshot(const std::string& name) const {
+    if (!connection) return {};
+    XSync(connection, False);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(connection, frame, &attributes)) return {};
+    XImage* image = XGetImage(connection, frame, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return {};
+    PX_Context picture;
+    picture.setSize(attributes.width, attributes.height);
+    PX_Pixel* pixels = picture.getPixels();
+    const int32_t stride = picture.getBufferWidth();
+    for (int y = 0; pixels && y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long value = XGetPixel(image, x, y); // TrueColor 24 bits: 0xRRGGBB
+            PX_Pixel& p = pixels[y * stride + x];
+            p.r = static_cast<uint8_t>(value >> 16);
+            p.g = static_cast<uint8_t>(value >> 8);
+            p.b = static_cast<uint8_t>(value);
+            p.a = 255;
+        }
+    XDestroyImage(image);
+    const std::filesystem::path folder = PX_EDITOR_PICTURES;
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / (name + ".png")).string();
+    return PX_ContextPng::write(picture, path.c_str()) ? path : std::string();
 }
 
 PX_VST3::tresult TestRunLoop::registerEventHandler(PX_VST3::IEventHandler* handler, int fd) {

@@ -45,6 +45,9 @@ public:
     // release of the keysym, as the server would deliver them.
     void click(unsigned long window, int x, int y) const;
     void key(unsigned long window, unsigned long keySym) const;
+    // What the server shows of the host window (the editor in it) written as a PNG file into the
+    // test build's editor-pictures folder; the file's path, empty when it could not be written.
+    std::string screenshot(const std::string& name) const;
 
 private:
     Display* connection = nullptr;

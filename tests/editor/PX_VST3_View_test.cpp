@@ -178,6 +178,11 @@ BOOST_FIXTURE_TEST_CASE(the_editor_opens_in_the_host_window_and_the_run_loop_dri
         BOOST_CHECK(view->getWindowHandle() ==
                     reinterpret_cast<void*>(static_cast<uintptr_t>(window->getWindow())));
         frame.runLoop.tick(3);
+        if (round == 0) { // what the host shows: the editor (the message pane without a skin)
+            const std::string picture = host.screenshot("vst3-editor");
+            BOOST_CHECK(!picture.empty());
+            BOOST_TEST_MESSAGE("the VST 3 editor in its host window: " << picture);
+        }
 
         // Keys from the host and from the window, a click in the window.
         log.clear();

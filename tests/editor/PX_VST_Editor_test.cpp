@@ -160,6 +160,13 @@ BOOST_FIXTURE_TEST_CASE(the_editor_opens_is_driven_by_idle_and_closes, EditorFix
         BOOST_CHECK(Host::resizes.back() == std::make_pair(w, h));
         BOOST_CHECK(host.children() == std::vector<unsigned long>{e->getWindow()->getWindow()});
 
+        if (round == 0) {
+            idleFor(60);
+            const std::string picture = host.screenshot("vst2-editor");
+            BOOST_CHECK(!picture.empty());
+            BOOST_TEST_MESSAGE("the VST 2.4 editor in its host window: " << picture);
+        }
+
         // effEditIdle ticks the editor once 25 ms have passed since the last tick.
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         const int32_t ticks = e->getTickCount();
