@@ -63,12 +63,7 @@ PX_AAX_ViewInterface::~PX_AAX_ViewInterface() {
 //--- the own tables ----------------------------------------------------------------------------------
 
 ParameterInfo* PX_AAX_ViewInterface::getParameterInfo(int32_t index, bool published) {
-    if (published) {
-        if (index < 0 || index >= static_cast<int32_t>(publishedMap.size())) return nullptr;
-        index = publishedMap[static_cast<std::size_t>(index)];
-    }
-    if (index < 0 || index >= static_cast<int32_t>(parameters.size())) return nullptr;
-    return &parameters[static_cast<std::size_t>(index)];
+    return recordIn(parameters, index, published);
 }
 
 int32_t PX_AAX_ViewInterface::getNumParameters(bool published) {

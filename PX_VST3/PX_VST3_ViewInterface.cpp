@@ -241,22 +241,13 @@ bool PX_VST3_ViewInterface::isAutomatable(const ::ParameterInfo* info) const {
 }
 
 void PX_VST3_ViewInterface::view_setParameter(int32_t index, const float* value) {
-    const ::ParameterInfo* info = getParameterInfo(index, false);
-    PX_AudioMan* core = getAudioMan();
-    if (!info || !value || !core) {
-        PX_STD::print("PX_VST3_ViewInterface::view_setParameter: no parameter %d or no value", index);
-        return;
-    }
-    if (info->getKind() == k_complex) {
-        core->setComplexParameterValue(index, value, static_cast<int32_t>(info->maxValue));
-    } else {
-        core->setParameterValue(index, *value, false);
-        IComponentHandler* handler = processor ? processor->getComponentHandler() : nullptr;
-        if (handler && isAutomatable(info))
-            handler->performEdit(static_cast<ParamID>(info->publishedIndex),
-                                 NavoParameter(*info).toNormalized(*value));
-    }
-    PX_Base_View_Interface::view_setParameter(index, value);
+    const ::ParameterInfo* info = writeToCore(index, value, "PX_VST3_ViewInterface");
+    if (!info) return;
+    IComponentHandler* handler = processor ? processor->getComponentHandler() : nullptr;
+    if (handler && isAutomatable(info))
+        handler->performEdit(static_cast<ParamID>(info->publishedIndex),
+                             NavoParameter(*info).toNormalized(*value));
+    PX_View_Interface::view_setParameter(index, value);
 }
 
 void PX_VST3_ViewInterface::touchParameter(int32_t index, bool begin) {

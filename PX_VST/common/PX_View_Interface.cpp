@@ -140,6 +140,15 @@ void PX_View_Interface::buildPublishedMap(const std::vector<ParameterInfo>& tabl
     }
 }
 
+ParameterInfo* PX_View_Interface::recordIn(std::vector<ParameterInfo>& table, int32_t index, bool published) {
+    if (published) {
+        if (index < 0 || index >= static_cast<int32_t>(publishedMap.size())) return nullptr;
+        index = publishedMap[static_cast<std::size_t>(index)];
+    }
+    if (index < 0 || index >= static_cast<int32_t>(table.size())) return nullptr;
+    return &table[static_cast<std::size_t>(index)];
+}
+
 //--- editor and host ---------------------------------------------------------------------------
 
 void PX_View_Interface::shutdown() {

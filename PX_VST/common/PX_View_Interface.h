@@ -304,6 +304,9 @@ protected:
     // Fills the published map from a copy of the parameter records: each published parameter that
     // is not complex at its number; a number outside the `published` count is left out (logged).
     void buildPublishedMap(const std::vector<ParameterInfo>& table, int32_t published);
+    // The record at an internal index of a bridge's own table, or (published) at the published
+    // number's index; null out of range.
+    ParameterInfo* recordIn(std::vector<ParameterInfo>& table, int32_t index, bool published);
     char customExtension[16] = "pxt";
 
     //--- PX_InterComEditorSide: "iCom" through this bridge, deliveries through the editor --------
