@@ -231,6 +231,13 @@ public:
     virtual AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* chunk, AAX_CBoolean* equal) const;
     virtual AAX_Result GetCustomData(AAX_CTypeID blockID, uint32_t size, void* data, uint32_t* written) const;
     virtual AAX_Result SetCustomData(AAX_CTypeID blockID, uint32_t size, const void* data);
+    // The GUI's edits: a value set as by the host (UpdateParameterNormalizedValue), and the begin
+    // and end of a gesture, which go to the host's automation (nothing here).
+    virtual AAX_Result SetParameterNormalizedValue(AAX_CParamID identifier, double value) {
+        return UpdateParameterNormalizedValue(identifier, value, 0);
+    }
+    virtual AAX_Result TouchParameter(AAX_CParamID) { return AAX_SUCCESS; }
+    virtual AAX_Result ReleaseParameter(AAX_CParamID) { return AAX_SUCCESS; }
 
     AAX_IController* Controller() const { return controller; }
     AAX_CParameterManager& ParameterManager() { return mParameterManager; }
@@ -247,6 +254,79 @@ protected:
 
 private:
     AAX_IController* controller = nullptr;
+};
+
+//--- the GUI ---------------------------------------------------------------------------------------
+
+// A size or position of the GUI: vertical first.
+struct AAX_Point {
+    float vert = 0.0f;
+    float horz = 0.0f;
+};
+
+// The kinds of window a host hands the GUI. No AAX host runs on Linux: the scripted host of the
+// tests gives an X11 window id, a kind of our own.
+enum AAX_EViewContainer_Type : int32_t {
+    AAX_eViewContainer_Type_NULL = 0,
+    AAX_eViewContainer_Type_NSView = 1,
+    AAX_eViewContainer_Type_UIView = 2,
+    AAX_eViewContainer_Type_HWND = 3,
+    AAX_eViewContainer_Type_X11 = 0x5831, // the pointer is the window id
+};
+
+// The host's window around the GUI. Implemented by the host.
+class AAX_IViewContainer {
+public:
+    virtual ~AAX_IViewContainer() = default;
+    virtual int32_t GetType() = 0;
+    virtual void* GetPtr() = 0;
+    // The modifier keys held now (the host's bits).
+    virtual AAX_Result GetModifiers(uint32_t* modifiers) = 0;
+    virtual AAX_Result SetViewSize(AAX_Point& size) = 0;
+    // A click on a parameter's control that the host may take (automation shortcuts).
+    virtual AAX_Result HandleParameterMouseDown(AAX_CParamID identifier, uint32_t modifiers) = 0;
+};
+
+// The GUI object of one instance: the host gives it the instance's data model, then a view
+// container to build the editor in (null takes it back), calls TimerWakeup on its GUI thread
+// every few tens of milliseconds and tells it of changed parameters. GUI thread only.
+class AAX_CEffectGUI {
+public:
+    virtual ~AAX_CEffectGUI() = default;
+    AAX_Result Initialize(AAX_CEffectParameters* effectParameters) {
+        parameters = effectParameters;
+        CreateViewContents();
+        return AAX_SUCCESS;
+    }
+    virtual AAX_Result Uninitialize() {
+        SetViewContainer(nullptr);
+        parameters = nullptr;
+        return AAX_SUCCESS;
+    }
+    // A new container deletes the old editor and builds one in it.
+    AAX_Result SetViewContainer(AAX_IViewContainer* container) {
+        if (viewContainer) DeleteViewContainer();
+        viewContainer = container;
+        if (viewContainer) CreateViewContainer();
+        return AAX_SUCCESS;
+    }
+    virtual void CreateViewContents() = 0;
+    virtual void CreateViewContainer() = 0;
+    virtual void DeleteViewContainer() = 0;
+    virtual AAX_Result GetViewSize(AAX_Point* size) const = 0;
+    virtual AAX_Result ParameterUpdated(AAX_CParamID) { return AAX_SUCCESS; }
+    virtual AAX_Result TimerWakeup() { return AAX_SUCCESS; }
+
+    AAX_IViewContainer* GetViewContainer() const { return viewContainer; }
+    int32_t GetViewContainerType() const {
+        return viewContainer ? viewContainer->GetType() : AAX_eViewContainer_Type_NULL;
+    }
+    void* GetViewContainerPtr() const { return viewContainer ? viewContainer->GetPtr() : nullptr; }
+    AAX_CEffectParameters* GetEffectParameters() const { return parameters; }
+
+private:
+    AAX_CEffectParameters* parameters = nullptr;
+    AAX_IViewContainer* viewContainer = nullptr;
 };
 
 //--- descriptions ----------------------------------------------------------------------------------

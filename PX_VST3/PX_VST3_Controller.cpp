@@ -3,6 +3,7 @@
 // plain and text values, the MIDI controller mapping and the unit and program-list information.
 // Parameter values live in the core; the controller keeps only the program number and the last
 // value of each proxy kind. Host's main thread.
+#include "PX_VST3_EditorBridge.h"
 #include "PX_VST3_NavoParameter.h"
 #include "PX_VST3_Processor.h"
 
@@ -236,6 +237,7 @@ tresult PX_VST3_Processor::setParamNormalized(ParamID id, ParamValue value) {
         if (id == kProgramID) {
             program = sevenBit(value);
             if (core) core->setMidiProgram(program, nullptr);
+            if (editorBridge) editorBridge->presentPresetChanged();
             return kResultOk;
         }
         if (id >= kProxyBase && id < kProxyEnd) {
@@ -245,8 +247,10 @@ tresult PX_VST3_Processor::setParamNormalized(ParamID id, ParamValue value) {
         }
         const std::optional<NavoParameter> parameter = makeNavoParameter(core, id);
         if (!parameter) return kInvalidArgument;
-        core->setParameterValue(parameter->record().ParamID, static_cast<float>(parameter->toPlain(value)),
-                                false);
+        const float plain = static_cast<float>(parameter->toPlain(value));
+        core->setParameterValue(parameter->record().ParamID, plain, false);
+        // The host's edit thread is the editor's: an open editor shows the value at once.
+        if (editorBridge) editorBridge->extern_setParameter(parameter->record().ParamID, &plain, false);
         return kResultOk;
     } catch (...) {
         PX_STD::print("PX_VST3_Processor::setParamNormalized failed");
@@ -277,8 +281,37 @@ tresult PX_VST3_Processor::setComponentHandler(IComponentHandler* handler) {
     return kResultOk;
 }
 
-IPlugView* PX_VST3_Processor::createView(FIDString) {
-    return nullptr; // no editor yet
+namespace {
+std::atomic<PX_VST3_Processor::EditorFactory> editorFactory{nullptr};
+}
+
+void PX_VST3_Processor::setEditorFactory(EditorFactory factory) {
+    editorFactory.store(factory);
+}
+
+IPlugView* PX_VST3_Processor::createView(FIDString name) {
+    try {
+        if (!name || (std::strcmp(name, "editor") != 0 && std::strcmp(name, "Editor") != 0)) return nullptr;
+        if (editorBridge) {
+            // The host holds a reference for every view it was handed.
+            editorBridge->addRef();
+            return editorBridge;
+        }
+        const EditorFactory factory = editorFactory.load();
+        if (!factory) {
+            PX_STD::print("PX_VST3_Processor::createView: no editor in this build");
+            return nullptr;
+        }
+        editorBridge = factory(this);
+        return editorBridge;
+    } catch (...) {
+        PX_STD::print("PX_VST3_Processor::createView failed");
+        return nullptr;
+    }
+}
+
+void PX_VST3_Processor::editorBridgeGone(PX_VST3_EditorBridge* bridge) {
+    if (bridge == editorBridge) editorBridge = nullptr;
 }
 
 tresult PX_VST3_Processor::getMidiControllerAssignment(int32_t, int16_t channel, CtrlNumber controller,

@@ -1,4 +1,5 @@
 #include "PX_VST3_Processor.h"
+#include "PX_VST3_EditorBridge.h"
 
 #include "PX_AdapterCommon.h"
 
@@ -42,6 +43,11 @@ PX_VST3_Processor_nvMR::PX_VST3_Processor_nvMR() : PX_VST3_Processor(PX_FourCC("
 PX_VST3_Processor::~PX_VST3_Processor() {
     try {
         PX_STD::print("PX_VST3_Processor::~PX_VST3_Processor");
+        // A view the host still holds outlives us: it closes its editor and lets go of us.
+        if (PX_VST3_EditorBridge* view = editorBridge) {
+            editorBridge = nullptr;
+            view->detachProcessor();
+        }
         deleteCore();
     } catch (...) {
         PX_STD::print("PX_VST3_Processor::~PX_VST3_Processor: clean-up failed");

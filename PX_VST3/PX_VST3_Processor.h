@@ -18,6 +18,8 @@ class PX_AudioMan;
 
 namespace PX_VST3 {
 
+class PX_VST3_EditorBridge;
+
 class PX_VST3_Processor : public PX_VST3_ComponentBase,
                           public IEditController,
                           public IMidiMapping,
@@ -126,6 +128,18 @@ public:
     // above 15.
     static bool decodeProxy(ParamID id, int32_t& channel, int32_t& controller);
 
+    //--- the editor view ---------------------------------------------------------------------------
+    // The maker of the editor view (the GUI toolkit's view, registered by the module's entry);
+    // without one createView answers null. any thread.
+    using EditorFactory = PX_VST3_EditorBridge* (*)(PX_VST3_Processor* processor);
+    static void setEditorFactory(EditorFactory factory);
+    // The view handed out by createView while the host holds it; null otherwise.
+    PX_VST3_EditorBridge* getEditorBridge() const { return editorBridge; }
+    // The view's destructor: the processor forgets it, so the next createView makes a new one.
+    void editorBridgeGone(PX_VST3_EditorBridge* bridge);
+    // The host's component handler (no reference taken); null when none is set.
+    IComponentHandler* getComponentHandler() const { return componentHandler.load(); }
+
     // What the audio thread saw that deserves a log line; the processor's timer writes it.
     struct NoteRecord {
         static uint32_t pack(int32_t channel, int32_t pitch, int32_t offset) {
@@ -165,6 +179,7 @@ private:
     void onHostCallback(int32_t code, int32_t value);
 
     PX_AudioMan* core = nullptr;
+    PX_VST3_EditorBridge* editorBridge = nullptr; // the host owns it through its references
     const uint32_t pluginID;
     FUnknown* hostContext = nullptr; // holds a reference while initialised
     bool initialized = false;

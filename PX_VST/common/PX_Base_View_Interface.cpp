@@ -27,12 +27,7 @@ PX_Base_View_Interface::~PX_Base_View_Interface() {
 //--- the own tables ----------------------------------------------------------------------------
 
 ParameterInfo* PX_Base_View_Interface::getParameterInfo(int32_t index, bool published) {
-    if (published) {
-        if (index < 0 || index >= static_cast<int32_t>(publishedMap.size())) return nullptr;
-        index = publishedMap[static_cast<std::size_t>(index)];
-    }
-    if (index < 0 || index >= static_cast<int32_t>(parameters.size())) return nullptr;
-    return &parameters[static_cast<std::size_t>(index)];
+    return recordIn(parameters, index, published);
 }
 
 int32_t PX_Base_View_Interface::getNumParameterGroups() {
@@ -66,40 +61,31 @@ void PX_Base_View_Interface::initialize(PX_ViewManBase* viewManager) {
     }
     PX_View_Interface::initialize(viewManager);
 
-    if (published > 0) {
-        publishedMap.assign(static_cast<std::size_t>(published), -1);
-        for (std::size_t i = 0; i < parameters.size(); ++i) {
-            const ParameterInfo& info = parameters[i];
-            if (info.getKind() == k_complex || !(info.flags & PX_ParamFlag::Published)) continue;
-            // The numbers come from a file the user may edit: one outside the map is left out.
-            if (info.publishedIndex < 0 || info.publishedIndex >= published) {
-                PX_STD::print("PX_Base_View_Interface: published number %d of %s is outside the %d published "
-                              "parameters",
-                              info.publishedIndex, info.shortName, published);
-                continue;
-            }
-            publishedMap[static_cast<std::size_t>(info.publishedIndex)] = static_cast<int32_t>(i);
-        }
-    }
+    buildPublishedMap(parameters, published);
     if (moduleSelector) buildModuleNameTable(moduleSelector);
     if (viewManager) viewManager->presetNameChanged();
 }
 
 //--- values ------------------------------------------------------------------------------------
 
-void PX_Base_View_Interface::view_setParameter(int32_t index, const float* value) {
+const ParameterInfo* PX_Base_View_Interface::writeToCore(int32_t index, const float* value, const char* who) {
     const ParameterInfo* info = getParameterInfo(index, false);
-    PX_AudioMan* core = getAudioMan();
     if (!info || !value) {
-        PX_STD::print("PX_Base_View_Interface::view_setParameter: no parameter %d or no value", index);
-        return;
+        PX_STD::print("%s::view_setParameter: no parameter %d or no value", who, index);
+        return nullptr;
     }
-    if (core) {
+    if (PX_AudioMan* core = getAudioMan()) {
         if (info->getKind() == k_complex)
             core->setComplexParameterValue(index, value, static_cast<int32_t>(info->maxValue));
         else
             core->setParameterValue(index, *value, false);
     }
+    return info;
+}
+
+void PX_Base_View_Interface::view_setParameter(int32_t index, const float* value) {
+    const ParameterInfo* info = writeToCore(index, value, "PX_Base_View_Interface");
+    if (!info) return;
     extern_setParameter(index, value, false);
     if ((info->flags & PX_ParamFlag::DrivesOthers) && getViewMan()) getViewMan()->requestRefresh();
 }

@@ -56,6 +56,9 @@ public:
     virtual void externSetPresetName(const char* name);
 
 protected:
+    // Writes an editor's value to the core (a complex parameter's whole block); the parameter's
+    // record, or null (logged under `who`) for an unknown parameter or no value.
+    const ParameterInfo* writeToCore(int32_t index, const float* value, const char* who);
     // The core's state text (no header line); empty without a core or state.
     std::vector<char> takeCoreState();
     // Around a state transfer of a module list (selector 2): its module's id goes to "SelMod"

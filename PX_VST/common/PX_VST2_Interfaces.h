@@ -77,6 +77,9 @@ enum EffectOpcode : int32_t {
     effEditOpen = 14,
     effEditClose = 15,
     effEditIdle = 19,
+    effEditKeyDown = 59,
+    effEditKeyUp = 60,
+    effSetEditKnobMode = 61,
     effGetChunk = 23,
     effSetChunk = 24,
     effProcessEvents = 25,
@@ -267,6 +270,14 @@ enum SpeakerArrangementType : int32_t {
     kSpeakerArr102 = 28,
 };
 
+// A key the host hands to the editor: the character, the virtual key (VstVirtualKey) and the
+// modifiers (VstModifierKey).
+struct VstKeyCode {
+    int32_t character;
+    uint8_t virt;
+    uint8_t modifier;
+};
+
 struct ERect {
     int16_t top;
     int16_t left;
@@ -311,5 +322,6 @@ static_assert(offsetof(VstPinProperties, shortLabel) == 72);
 static_assert(sizeof(VstSpeakerProperties) == 112);
 static_assert(sizeof(VstSpeakerArrangement) == 904);
 static_assert(sizeof(ERect) == 8);
+static_assert(sizeof(VstKeyCode) == 8);
 
 } // namespace PX_VST2

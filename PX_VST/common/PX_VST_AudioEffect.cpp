@@ -6,6 +6,23 @@
 
 namespace PX_VST2 {
 
+AudioEffectX::~AudioEffectX() {
+    setEditor(nullptr);
+}
+
+void AudioEffectX::setEditor(AEffEditor* newEditor) {
+    AEffEditor* old = editor;
+    editor = newEditor;
+    setFlag(effFlagsHasEditor, newEditor != nullptr);
+    if (old && old != newEditor) {
+        try {
+            delete old;
+        } catch (...) {
+            PX_STD::print("AudioEffectX: the editor's clean-up failed");
+        }
+    }
+}
+
 AudioEffectX::AudioEffectX(HostCallback hostCallback, int32_t programs, int32_t params)
     : host(hostCallback), numPrograms(programs), numParams(params) {
     effect.magic = kEffectMagic;
@@ -136,10 +153,33 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
         else
             suspend();
         return 0;
+    case effEditGetRect:
+        if (!ptr) return 0;
+        *static_cast<ERect**>(ptr) = nullptr;
+        return editor && editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
+    case effEditOpen:
+        return editor && editor->open(ptr) ? 1 : 0;
+    case effEditClose:
+        if (editor) editor->close();
+        return 0;
     case effEditIdle:
+        // What the audio thread marked reaches the editor first, then the editor's own tick.
+        idle();
+        if (editor) editor->idle();
+        return 0;
     case effIdle:
         idle();
         return 0;
+    case effEditKeyDown:
+    case effEditKeyUp: {
+        if (!editor) return 0;
+        // The modifiers come as a float: anything but a byte's value counts as none.
+        const uint8_t modifiers = opt >= 0.0f && opt < 256.0f ? static_cast<uint8_t>(opt) : 0;
+        VstKeyCode key{static_cast<int32_t>(index), static_cast<uint8_t>(value), modifiers};
+        return (opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key)) ? 1 : 0;
+    }
+    case effSetEditKnobMode:
+        return editor && editor->setKnobMode(static_cast<int32_t>(value)) ? 1 : 0;
     case effGetChunk:
         writeDeferredLog();
         return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
@@ -256,6 +296,10 @@ intptr_t AudioEffectX::hostVendorSpecific(int32_t index, intptr_t value, void* p
 
 void AudioEffectX::wantEvents() {
     callHost(audioMasterWantMidi, 0, 1);
+}
+
+bool AudioEffectX::sizeWindow(int32_t width, int32_t height) {
+    return callHost(audioMasterSizeWindow, width, height) != 0;
 }
 
 bool AudioEffectX::beginEdit(int32_t index) {

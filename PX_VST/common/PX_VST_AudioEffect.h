@@ -15,14 +15,37 @@
 
 namespace PX_VST2 {
 
+// The editor of an effect as the host's editor opcodes reach it (the interface's AEffEditor). The
+// effect owns it for its whole life (setEditor) and deletes it with itself. GUI thread.
+class AEffEditor {
+public:
+    virtual ~AEffEditor() = default;
+    // The editor's rectangle, valid until the next call; false when there is none.
+    virtual bool getRect(ERect** rect) = 0;
+    // Opens the editor in the host's window (an X11 window id); false when it could not.
+    virtual bool open(void* parentWindow) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() = 0;
+    // The host's editor idle (effEditIdle).
+    virtual void idle() = 0;
+    // A key of the host: true when the editor used it.
+    virtual bool onKeyDown(VstKeyCode& key) = 0;
+    virtual bool onKeyUp(VstKeyCode& key) = 0;
+    virtual bool onWheel(float distance) = 0;
+    virtual bool setKnobMode(int32_t mode) = 0;
+};
+
 class AudioEffectX {
 public:
     AudioEffectX(HostCallback host, int32_t numPrograms, int32_t numParams);
-    virtual ~AudioEffectX() = default;
+    virtual ~AudioEffectX();
     AudioEffectX(const AudioEffectX&) = delete;
     AudioEffectX& operator=(const AudioEffectX&) = delete;
 
     AEffect* getAeffect() { return &effect; }
+    // The editor (owned; the previous one is deleted); the record's editor flag follows it.
+    void setEditor(AEffEditor* newEditor);
+    AEffEditor* getEditor() const { return editor; }
     // The object behind a host's record; null for a null record, a wrong magic or no object.
     static AudioEffectX* fromEffect(AEffect* effect);
 
@@ -93,6 +116,8 @@ public:
     int32_t canHostDo(const char* text);
     intptr_t hostVendorSpecific(int32_t index, intptr_t value, void* ptr, float opt);
     void wantEvents();
+    // Asks the host to give the editor this size (audioMasterSizeWindow); true when it did.
+    bool sizeWindow(int32_t width, int32_t height);
     bool beginEdit(int32_t index);
     bool endEdit(int32_t index);
     void setParameterAutomated(int32_t index, float value);
@@ -119,6 +144,7 @@ protected:
 
     AEffect effect{};
     HostCallback host;
+    AEffEditor* editor = nullptr;
     float sampleRate = 44100.0f;
     int32_t blockSize = 1024;
     int32_t numPrograms;

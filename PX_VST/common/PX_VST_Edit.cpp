@@ -1,4 +1,5 @@
 #include "PX_VST_Edit.h"
+#include "PX_VST_View_Interface.h"
 
 #include "Presets/ControllerAssignmetChunk.h"
 
@@ -6,6 +7,7 @@
 #include "PlexarFrame/PX_STD.h"
 #include "PlexarFrame/PX_Types.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -49,9 +51,45 @@ void PX_VST_Edit::AlignedFree::operator()(uint8_t* p) const {
     std::free(p);
 }
 
-PX_VST_Edit::PX_VST_Edit(HostCallback host, uint32_t uniqueID) : PX_VST_base(host, uniqueID) {}
+namespace {
+std::atomic<PX_VST_Edit::EditorFactory> editorFactory{nullptr};
+}
 
-PX_VST_Edit::~PX_VST_Edit() = default;
+void PX_VST_Edit::setEditorFactory(EditorFactory factory) {
+    editorFactory.store(factory);
+}
+
+PX_VST_Edit::PX_VST_Edit(HostCallback host, uint32_t uniqueID) : PX_VST_base(host, uniqueID) {
+    if (const EditorFactory factory = editorFactory.load()) setEditor(factory(this));
+}
+
+PX_VST_Edit::~PX_VST_Edit() {
+    setEditor(nullptr);
+}
+
+bool PX_VST_Edit::isEditorOpen() {
+    return editor && editor->isOpen();
+}
+
+PX_VST_View_Interface* PX_VST_Edit::editorBridge() {
+    return editor ? static_cast<PX_VST_EditorBase*>(editor)->getViewInterface() : nullptr;
+}
+
+void PX_VST_Edit::deliverParameterToEditor(int32_t hostNumber) {
+    PX_VST_View_Interface* bridge = editorBridge();
+    const ParameterInfo* record = bridge ? findParameter(hostNumber) : nullptr;
+    if (!record) return;
+    if (const float* value = bridge->getParameterValueAddress(record->ParamID))
+        bridge->extern_setParameter(record->ParamID, value, false);
+}
+
+void PX_VST_Edit::deliverPresetChangedToEditor() {
+    if (PX_VST_View_Interface* bridge = editorBridge()) bridge->presentPresetChanged();
+}
+
+void PX_VST_Edit::deliverPresetNameToEditor(const char* name) {
+    if (PX_VST_View_Interface* bridge = editorBridge()) bridge->externSetPresetName(name);
+}
 
 intptr_t PX_VST_Edit::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     if (opcode == effCanDo && ptr && std::strcmp(static_cast<const char*>(ptr), "NKSCallbacks") == 0) {

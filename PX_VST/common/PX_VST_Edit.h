@@ -10,8 +10,18 @@
 #include <memory>
 
 class ControllerAssignmetChunk;
+class PX_VST_View_Interface;
 
 namespace PX_VST2 {
+
+class PX_VST_Edit;
+
+// What the effect knows of its editor (PX_VST_Editor of the GUI toolkit, above this layer).
+class PX_VST_EditorBase : public AEffEditor {
+public:
+    // The open editor's bridge; null while the editor is closed.
+    virtual PX_VST_View_Interface* getViewInterface() = 0;
+};
 
 class PX_VST_Edit : public PX_VST_base {
 public:
@@ -26,7 +36,14 @@ public:
     static constexpr int32_t kControllerAssignmentMessage = 34;
     static constexpr const char* kHostCanDo = "NIMKPIVendorSpecificCallbacks";
 
+    // The maker of the editor (the GUI toolkit's, registered by the module's entry); an effect made
+    // without one has no editor. any thread.
+    using EditorFactory = PX_VST_EditorBase* (*)(PX_VST_Edit* effect);
+    static void setEditorFactory(EditorFactory factory);
+
+    // Makes the editor when a maker is registered (the record's editor flag on).
     PX_VST_Edit(HostCallback host, uint32_t uniqueID);
+    // Deletes the editor first: it closes while the effect is whole.
     ~PX_VST_Edit() override;
 
     intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
@@ -46,8 +63,13 @@ protected:
     // Fills the chunk with the controller pages; the editor's view interface does it once the
     // editor exists. Nothing here: the chunk stays without pages.
     virtual void fillControllerAssignments(ControllerAssignmetChunk& chunk) { (void)chunk; }
-    // Whether an editor is open (type 5 needs one). None yet.
-    virtual bool isEditorOpen() { return false; }
+    // Whether an editor is open (type 5 needs one).
+    virtual bool isEditorOpen();
+    // The open editor's bridge, or null; what the audio thread marked goes there (GUI thread).
+    PX_VST_View_Interface* editorBridge();
+    void deliverParameterToEditor(int32_t hostNumber) override;
+    void deliverPresetChangedToEditor() override;
+    void deliverPresetNameToEditor(const char* name) override;
 
 private:
     // Sends one message when the host can take them; true when it answered 1.

@@ -34,16 +34,9 @@ void PX_VST_View_Interface::resizeEditor(int32_t width, int32_t height) {
 }
 
 void PX_VST_View_Interface::view_setParameter(int32_t index, const float* value) {
-    const ParameterInfo* info = getParameterInfo(index, false);
-    PX_AudioMan* core = getAudioMan();
-    if (!info || !value || !core) {
-        PX_STD::print("PX_VST_View_Interface::view_setParameter: no parameter %d or no value", index);
-        return;
-    }
-    if (info->getKind() == k_complex) {
-        core->setComplexParameterValue(index, value, static_cast<int32_t>(info->maxValue));
-    } else {
-        core->setParameterValue(index, *value, false);
+    const ParameterInfo* info = writeToCore(index, value, "PX_VST_View_Interface");
+    if (!info) return;
+    if (info->getKind() != k_complex) {
         if ((info->flags & PX_ParamFlag::Published) && effect && info->publishedIndex >= 0) {
             const float range = info->maxValue - info->minValue;
             const float normalized = range != 0.0f ? (*value - info->minValue) / range : info->minValue;

@@ -122,6 +122,33 @@ void PX_View_Interface::copyModuleTable(PX_IParameterProvider& core) {
     }
 }
 
+void PX_View_Interface::buildPublishedMap(const std::vector<ParameterInfo>& table, int32_t published) {
+    publishedMap.clear();
+    if (published <= 0) return;
+    publishedMap.assign(static_cast<std::size_t>(published), -1);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const ParameterInfo& info = table[i];
+        if (info.getKind() == k_complex || !(info.flags & PX_ParamFlag::Published)) continue;
+        // The numbers come from a file the user may edit: one outside the map is left out.
+        if (info.publishedIndex < 0 || info.publishedIndex >= published) {
+            PX_STD::print("PX_Base_View_Interface: published number %d of %s is outside the %d published "
+                          "parameters",
+                          info.publishedIndex, info.shortName, published);
+            continue;
+        }
+        publishedMap[static_cast<std::size_t>(info.publishedIndex)] = static_cast<int32_t>(i);
+    }
+}
+
+ParameterInfo* PX_View_Interface::recordIn(std::vector<ParameterInfo>& table, int32_t index, bool published) {
+    if (published) {
+        if (index < 0 || index >= static_cast<int32_t>(publishedMap.size())) return nullptr;
+        index = publishedMap[static_cast<std::size_t>(index)];
+    }
+    if (index < 0 || index >= static_cast<int32_t>(table.size())) return nullptr;
+    return &table[static_cast<std::size_t>(index)];
+}
+
 //--- editor and host ---------------------------------------------------------------------------
 
 void PX_View_Interface::shutdown() {

@@ -290,6 +290,10 @@ protected:
     // Writes a text into a text parameter: its whole stored block, the text cut to fit.
     void writeTextParameter(int32_t number, const char* text);
 
+    // The editor's view manager went away (the host closed the editor while the bridge stays):
+    // nothing reaches it any more.
+    void detachViewMan() { viewMan = nullptr; }
+
     // The host bridge's copy of the core's module records, each marked used.
     void copyModuleTable(PX_IParameterProvider& core);
     const std::vector<PX_ModuleNameRow>& getModuleTable() const { return modules; }
@@ -297,6 +301,12 @@ protected:
     static int32_t cutToInt(float value);
     // The published map: published number -> internal index (the host bridges fill it).
     std::vector<int32_t> publishedMap;
+    // Fills the published map from a copy of the parameter records: each published parameter that
+    // is not complex at its number; a number outside the `published` count is left out (logged).
+    void buildPublishedMap(const std::vector<ParameterInfo>& table, int32_t published);
+    // The record at an internal index of a bridge's own table, or (published) at the published
+    // number's index; null out of range.
+    ParameterInfo* recordIn(std::vector<ParameterInfo>& table, int32_t index, bool published);
     char customExtension[16] = "pxt";
 
     //--- PX_InterComEditorSide: "iCom" through this bridge, deliveries through the editor --------

@@ -44,10 +44,15 @@ BOOST_AUTO_TEST_CASE(a_host_walks_the_module) {
     BOOST_CHECK_GT(effect->numParams, 0);
     BOOST_CHECK_EQUAL(effect->numInputs, 2);
     BOOST_CHECK_EQUAL(effect->numOutputs, 2);
-    BOOST_CHECK_EQUAL(effect->flags, effFlagsCanReplacing | effFlagsProgramChunks); // no editor yet
+    BOOST_CHECK_EQUAL(effect->flags, effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks);
     BOOST_CHECK(effect->processReplacing && effect->setParameter && effect->getParameter);
 
     dispatch(effect, effOpen);
+    // The module's editor: its rectangle before the first open.
+    ERect* rect = nullptr;
+    BOOST_REQUIRE_EQUAL(dispatch(effect, effEditGetRect, 0, 0, &rect), 1);
+    BOOST_REQUIRE(rect);
+    BOOST_CHECK(rect->right == 920 && rect->bottom == 680);
     BOOST_CHECK_EQUAL(dispatch(effect, effGetVstVersion), kVstVersion);
     BOOST_CHECK_EQUAL(dispatchText(effect, effGetEffectName), "Marlo");
     BOOST_CHECK_EQUAL(dispatchText(effect, effGetVendorString), "navo");

@@ -1,0 +1,101 @@
+// The host editors' tests: an X server of their own (Xvfb, started once for the program), a host
+// window to put editors in, and the host-side objects a VST 3 view calls (a plug frame with its
+// run loop, a component handler that records the edits). Without Xvfb the display tests are
+// skipped with a message.
+#pragma once
+
+#include "PX_TestSupport.h"
+#include "PX_VST3_Interfaces.h"
+#include "Vst3HostKit.h"
+
+#include <boost/test/unit_test.hpp>
+
+#include <X11/Xlib.h>
+
+#include <string>
+#include <vector>
+
+namespace EditorTest {
+
+// The program's X server: started by the global fixture; DISPLAY names it.
+struct XServer {
+    XServer();
+    ~XServer();
+    static bool running();
+};
+
+// Decorator of the display tests: skipped, with the reason, when no X server is there.
+boost::test_tools::assertion_result needsDisplay(boost::unit_test::test_unit_id);
+
+// A top-level window on a connection of its own, standing for a host's editor frame.
+class HostWindow {
+public:
+    HostWindow(int width, int height);
+    ~HostWindow();
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+    Display* display() const { return connection; }
+    unsigned long window() const { return frame; }
+    void* parent() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(frame)); }
+    // The children of the host window now.
+    std::vector<unsigned long> children() const;
+    // The size of a window of the server (0 x 0 when it is gone).
+    void sizeOf(unsigned long window, int& width, int& height) const;
+    // Sends a press and release of the first button at (x, y) of `window`, and a key press and
+    // release of the keysym, as the server would deliver them.
+    void click(unsigned long window, int x, int y) const;
+    void key(unsigned long window, unsigned long keySym) const;
+    // What the server shows of the host window (the editor in it) written as a PNG file into the
+    // test build's editor-pictures folder; the file's path, empty when it could not be written.
+    std::string screenshot(const std::string& name) const;
+
+private:
+    Display* connection = nullptr;
+    unsigned long frame = 0;
+};
+
+// The host's Linux run loop: keeps what the view registers; tick() runs every timer and then
+// every event handler as the host's loop would.
+class TestRunLoop : public PX_Test::HostObject<PX_VST3::IRunLoop> {
+public:
+    PX_VST3::tresult registerEventHandler(PX_VST3::IEventHandler* handler, int fd) override;
+    PX_VST3::tresult unregisterEventHandler(PX_VST3::IEventHandler* handler) override;
+    PX_VST3::tresult registerTimer(PX_VST3::ITimerHandler* handler, uint64_t milliseconds) override;
+    PX_VST3::tresult unregisterTimer(PX_VST3::ITimerHandler* handler) override;
+    void tick(int times = 1);
+
+    struct Handler {
+        PX_VST3::IEventHandler* handler;
+        int fd;
+    };
+    struct Timer {
+        PX_VST3::ITimerHandler* handler;
+        uint64_t milliseconds;
+    };
+    std::vector<Handler> handlers;
+    std::vector<Timer> timers;
+};
+
+// The plug frame: answers its run loop (when it has one) and records each resizeView, giving the
+// view the size back through onSize as hosts do.
+class TestFrame : public PX_Test::HostObject<PX_VST3::IPlugFrame> {
+public:
+    PX_VST3::tresult queryInterface(const PX_VST3::TUID iid, void** object) override;
+    PX_VST3::tresult resizeView(PX_VST3::IPlugView* view, PX_VST3::ViewRect* newSize) override;
+
+    TestRunLoop runLoop;
+    bool withRunLoop = true;
+    std::vector<PX_VST3::ViewRect> resizes;
+};
+
+// A component handler that writes each edit as a line ("begin 3", "perform 3 0.5", "end 3").
+class EditRecorder : public PX_Test::HostObject<PX_VST3::IComponentHandler> {
+public:
+    PX_VST3::tresult beginEdit(PX_VST3::ParamID id) override;
+    PX_VST3::tresult performEdit(PX_VST3::ParamID id, PX_VST3::ParamValue value) override;
+    PX_VST3::tresult endEdit(PX_VST3::ParamID id) override;
+    PX_VST3::tresult restartComponent(int32_t) override { return PX_VST3::kResultOk; }
+    std::vector<std::string> edits;
+};
+
+} // namespace EditorTest
