@@ -5,6 +5,7 @@
 #include "PX_DragDropWin.h"
 #include "PX_ViewMan.h"
 #include "PX_X11Clipboard.h"
+#include "PX_X11Menu.h"
 #include "PX_X11Support.h"
 #include "PlexarFrame/PX_STD.h"
 
@@ -97,9 +98,13 @@ PX_WindowsWindow::PX_WindowsWindow(int32_t w, int32_t h, unsigned long parentWin
     clipboard = std::make_unique<PX_X11Clipboard>(display, window);
     if (auto* windowViewMan = dynamic_cast<PX_AGG_ViewMan*>(viewMan))
         windowViewMan->setClipboard(clipboard.get());
+    menu = std::make_unique<PX_X11Menu>(display, viewMan->getFolder(PX_ViewMan::kFolderFonts));
+    viewMan->setMenuPresenter(menu.get());
 }
 
 PX_WindowsWindow::~PX_WindowsWindow() {
+    if (viewMan && menu) viewMan->setMenuPresenter(nullptr);
+    menu.reset();
     if (viewMan && dragDrop) viewMan->setDragDropHandler(nullptr);
     dragDrop.reset();
     if (clipboard) {

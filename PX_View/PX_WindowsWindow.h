@@ -21,6 +21,7 @@ typedef union _XEvent XEvent;
 class PX_DragDropWin;
 class PX_ViewMan;
 class PX_X11Clipboard;
+class PX_X11Menu;
 
 class PX_WindowsWindow {
 public:
@@ -66,6 +67,8 @@ public:
     PX_DragDropWin* getDragDrop() const { return dragDrop.get(); }
     // The clipboard of the window (the CLIPBOARD selection), given to a PX_AGG_ViewMan.
     PX_X11Clipboard* getClipboard() const { return clipboard.get(); }
+    // The popup menu of the window, the view manager's menu presenter while the window lives.
+    PX_X11Menu* getMenu() const { return menu.get(); }
     // Server time of the last input event, for requests that need one (selection, grabs, focus).
     unsigned long getLastEventTime() const { return lastEventTime; }
 
@@ -111,6 +114,7 @@ private:
     unsigned long window = 0;
     std::unique_ptr<PX_DragDropWin> dragDrop;
     std::unique_ptr<PX_X11Clipboard> clipboard;
+    std::unique_ptr<PX_X11Menu> menu;
     int32_t width = 0;
     int32_t height = 0;
     PX_ViewMan* viewMan = nullptr;

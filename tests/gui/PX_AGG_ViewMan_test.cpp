@@ -455,3 +455,29 @@ BOOST_AUTO_TEST_CASE(image_scan_finds_graphics_and_animations) {
 }
 
 BOOST_AUTO_TEST_SUITE_END()
+
+#include "PX_View/PX_X11Menu.h"
+
+BOOST_AUTO_TEST_SUITE(PX_X11Menu_drawing_suite)
+
+// A level of the popup as drawn: a checked item, a separator, a submenu row with its arrow, the
+// second row highlighted.
+BOOST_AUTO_TEST_CASE(popup_level_is_drawn) {
+    PX_MenuItem items[] = {{},
+                           {const_cast<char*>("Alpha"), 0, 1, nullptr, 0},
+                           {const_cast<char*>("Beta"), PX_MenuFlag::kChecked, 2, nullptr, 0},
+                           {const_cast<char*>("-"), 0, 0, nullptr, 0},
+                           {const_cast<char*>("More"), PX_MenuFlag::kSubMenu, 1, nullptr, 0},
+                           {const_cast<char*>("Gamma"), 1, 5, nullptr, 0}};
+    const auto levels = PX_X11Menu::buildLevels(items, 5);
+    PX_AGG_Context sizing(1, 1);
+    sizing.setFontSize(PX_X11Menu::kTextSize);
+    int32_t width = 0, height = 0;
+    PX_X11Menu::measureLevel(&sizing, items, levels[0], &width, &height);
+    BOOST_TEST(height == 2 + 3 * 20 + 8 + 2);
+    PX_AGG_Context context(width, height);
+    PX_X11Menu::drawLevel(&context, items, levels[0], width, height, 0, 1);
+    GuiKit::checkGoldenPicture("x11_menu_level", context);
+}
+
+BOOST_AUTO_TEST_SUITE_END()
