@@ -5,6 +5,7 @@
 #include "PX_DragDropWin.h"
 #include "PX_ViewMan.h"
 #include "PX_X11Clipboard.h"
+#include "PX_X11Dialogs.h"
 #include "PX_X11Menu.h"
 #include "PX_X11Support.h"
 #include "PlexarFrame/PX_STD.h"
@@ -100,9 +101,25 @@ PX_WindowsWindow::PX_WindowsWindow(int32_t w, int32_t h, unsigned long parentWin
         windowViewMan->setClipboard(clipboard.get());
     menu = std::make_unique<PX_X11Menu>(display, viewMan->getFolder(PX_ViewMan::kFolderFonts));
     viewMan->setMenuPresenter(menu.get());
+    if (auto* windowViewMan = dynamic_cast<PX_AGG_ViewMan*>(viewMan)) {
+        dialogs = std::make_unique<PX_X11Dialogs>(display, window, windowViewMan);
+        windowViewMan->setTextEntryPresenter(dialogs.get());
+        windowViewMan->setPresetDialogPresenter(dialogs.get());
+    }
 }
 
 PX_WindowsWindow::~PX_WindowsWindow() {
+    if (dialogs) {
+        // An entry or Save Preset dialog still open ends as cancelled with its window.
+        auto* windowViewMan = dynamic_cast<PX_AGG_ViewMan*>(viewMan);
+        if (windowViewMan && windowViewMan->getTextEntryCount() > 0) windowViewMan->abortTextInput();
+        if (windowViewMan) {
+            windowViewMan->cancelSavePresetDialog();
+            windowViewMan->setTextEntryPresenter(nullptr);
+            windowViewMan->setPresetDialogPresenter(nullptr);
+        }
+        dialogs.reset();
+    }
     if (viewMan && menu) viewMan->setMenuPresenter(nullptr);
     menu.reset();
     if (viewMan && dragDrop) viewMan->setDragDropHandler(nullptr);
@@ -268,6 +285,7 @@ void PX_WindowsWindow::handleEvent(XEvent& event) {
     if (!window) return;
     try {
         if (clipboard && clipboard->handleEvent(event)) return;
+        if (dialogs && dialogs->handleEvent(event)) return;
         if (dragDrop && dragDrop->handleEvent(event)) return;
         if (event.xany.window != window) return;
         switch (event.type) {

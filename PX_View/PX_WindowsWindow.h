@@ -22,6 +22,7 @@ class PX_DragDropWin;
 class PX_ViewMan;
 class PX_X11Clipboard;
 class PX_X11Menu;
+class PX_X11Dialogs;
 
 class PX_WindowsWindow {
 public:
@@ -69,6 +70,8 @@ public:
     PX_X11Clipboard* getClipboard() const { return clipboard.get(); }
     // The popup menu of the window, the view manager's menu presenter while the window lives.
     PX_X11Menu* getMenu() const { return menu.get(); }
+    // The text-entry and preset dialogs, the presenters of a PX_AGG_ViewMan while the window lives.
+    PX_X11Dialogs* getDialogs() const { return dialogs.get(); }
     // Server time of the last input event, for requests that need one (selection, grabs, focus).
     unsigned long getLastEventTime() const { return lastEventTime; }
 
@@ -115,6 +118,7 @@ private:
     std::unique_ptr<PX_DragDropWin> dragDrop;
     std::unique_ptr<PX_X11Clipboard> clipboard;
     std::unique_ptr<PX_X11Menu> menu;
+    std::unique_ptr<PX_X11Dialogs> dialogs;
     int32_t width = 0;
     int32_t height = 0;
     PX_ViewMan* viewMan = nullptr;
