@@ -116,14 +116,7 @@ bool PX_X11Clipboard::answerTarget(Window requestor, Atom target, Atom into) {
 }
 
 void PX_X11Clipboard::answerRequest(const XSelectionRequestEvent& request) {
-    XEvent reply{};
-    reply.xselection.type = SelectionNotify;
-    reply.xselection.display = display;
-    reply.xselection.requestor = request.requestor;
-    reply.xselection.selection = request.selection;
-    reply.xselection.target = request.target;
-    reply.xselection.time = request.time;
-    reply.xselection.property = None;
+    XEvent reply = PX_X11::selectionReply(display, request);
     // Obsolete clients name no property: the target stands in.
     const Atom into = request.property != None ? request.property : request.target;
     PX_X11::ErrorTrap trap(display); // the requestor may be gone

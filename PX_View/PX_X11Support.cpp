@@ -87,6 +87,18 @@ bool queryPointer(Display* display, int* rootX, int* rootY, unsigned int* mask) 
     return answered;
 }
 
+XEvent selectionReply(Display* display, const XSelectionRequestEvent& request) {
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.display = display;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.property = None;
+    reply.xselection.time = request.time;
+    return reply;
+}
+
 uint64_t nowMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);

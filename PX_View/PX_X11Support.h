@@ -65,6 +65,9 @@ private:
 // without a display or when the server does not answer.
 bool queryPointer(Display* display, int* rootX, int* rootY, unsigned int* mask);
 
+// The SelectionNotify that answers the request, with no property yet (a refusal until one is set).
+XEvent selectionReply(Display* display, const XSelectionRequestEvent& request);
+
 // Milliseconds of a monotonic clock.
 uint64_t nowMs();
 
