@@ -694,14 +694,7 @@ void PX_DragDropWin::answerSelectionRequest(const XEvent& event) {
     const XSelectionRequestEvent& request = event.xselectionrequest;
     Display* display = window->getDisplay();
     const PX_X11::DndAtoms& atoms = incoming->atoms;
-    XEvent reply{};
-    reply.xselection.type = SelectionNotify;
-    reply.xselection.display = display;
-    reply.xselection.requestor = request.requestor;
-    reply.xselection.selection = request.selection;
-    reply.xselection.target = request.target;
-    reply.xselection.property = None;
-    reply.xselection.time = request.time;
+    XEvent reply = PX_X11::selectionReply(display, request);
     const Atom property = request.property != None ? request.property : request.target;
     PX_X11::ErrorTrap trap(display);
     if (request.target == atoms.targets) {

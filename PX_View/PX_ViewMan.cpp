@@ -458,8 +458,12 @@ PX_VirtualFile* PX_ViewMan::openFolderFile(int32_t n, bool forWriting) {
 //--- MIDI learn ------------------------------------------------------------------------------------
 
 bool PX_ViewMan::writeCoreParameterBlock(const char* parameter, const void* data, std::size_t size) {
-    const ParameterInfo* info = viewInterface ? viewInterface->findParameter("PCore", parameter) : nullptr;
-    if (!info) return false;
+    return writeParameterBlock(viewInterface ? viewInterface->findParameter("PCore", parameter) : nullptr,
+                               data, size);
+}
+
+bool PX_ViewMan::writeParameterBlock(const ParameterInfo* info, const void* data, std::size_t size) {
+    if (!info || !viewInterface) return false;
     const std::size_t declared =
         info->maxValue >= 1.0f && info->maxValue <= 65536.0f ? static_cast<std::size_t>(info->maxValue) : 0;
     std::vector<float> block((std::max(declared, size) + sizeof(float)) / sizeof(float), 0.0f);

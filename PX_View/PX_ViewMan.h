@@ -666,6 +666,10 @@ public:
     }
     bool isTracking() const { return tracking; }
     int32_t getWheelCountdown() const { return wheelCountdown; }
+    //--- the window system's view manager (PX_AGG_ViewMan.cpp) ---------------------------------
+    // The text an entry window shows for the control's text of at most maxLength bytes; the text
+    // itself here, the window system's form in PX_AGG_ViewMan.
+    virtual const char* getEntryDisplayText(const char* text, int32_t) { return text; }
     //--- themes, the default skin and preference access (PX_ViewMan_Theme.cpp) ----------------
     // The defaulting getters: the stored value read as a number (or the text); when none is
     // stored, the default is stored with the kind (the preferences file written) and answered.
@@ -840,6 +844,9 @@ protected:
     // of a zeroed block of the parameter's declared size (the core copies the whole block); false
     // when the parameter does not exist.
     bool writeCoreParameterBlock(const char* parameter, const void* data, std::size_t size);
+    // Writes size bytes of data to the complex parameter, at the start of a zeroed block of its
+    // declared size; false without a parameter.
+    bool writeParameterBlock(const ParameterInfo* info, const void* data, std::size_t size);
     // {index, command} to "PCore"/"MidiC".
     void writeMidiLearnPair(int32_t index, int32_t command);
 

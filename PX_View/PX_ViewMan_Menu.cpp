@@ -145,8 +145,9 @@ void PX_ViewMan::beginTextInput(PX_ViewControl* control, int32_t maxLength, char
     textEntryBuffer = text;
     const PX_Rect bounds = control ? control->getBounds() : PX_Rect{};
     const bool shown =
-        textEntryPresenter && textEntryPresenter->openTextEntry(this, text ? text : "", textEntryMaxLength,
-                                                                multiline, {bounds.x, bounds.y});
+        textEntryPresenter &&
+        textEntryPresenter->openTextEntry(this, getEntryDisplayText(text ? text : "", textEntryMaxLength),
+                                          textEntryMaxLength, multiline, {bounds.x, bounds.y});
     if (!shown) {
         // An entry that cannot be shown answers Cancel: the control keeps its text.
         PX_STD::print("PX_ViewMan::beginTextInput: no text entry window; cancelled");

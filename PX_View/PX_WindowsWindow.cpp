@@ -4,6 +4,9 @@
 #include "PX_AGG_ViewMan.h"
 #include "PX_DragDropWin.h"
 #include "PX_ViewMan.h"
+#include "PX_X11Clipboard.h"
+#include "PX_X11Dialogs.h"
+#include "PX_X11Menu.h"
 #include "PX_X11Support.h"
 #include "PlexarFrame/PX_STD.h"
 
@@ -93,11 +96,39 @@ PX_WindowsWindow::PX_WindowsWindow(int32_t w, int32_t h, unsigned long parentWin
         context->setWindow(display, window);
     dragDrop = std::make_unique<PX_DragDropWin>(viewMan, this);
     viewMan->setDragDropHandler(dragDrop.get());
+    clipboard = std::make_unique<PX_X11Clipboard>(display, window);
+    if (auto* windowViewMan = dynamic_cast<PX_AGG_ViewMan*>(viewMan))
+        windowViewMan->setClipboard(clipboard.get());
+    menu = std::make_unique<PX_X11Menu>(display, viewMan->getFolder(PX_ViewMan::kFolderFonts));
+    viewMan->setMenuPresenter(menu.get());
+    if (auto* windowViewMan = dynamic_cast<PX_AGG_ViewMan*>(viewMan)) {
+        dialogs = std::make_unique<PX_X11Dialogs>(display, window, windowViewMan);
+        windowViewMan->setTextEntryPresenter(dialogs.get());
+        windowViewMan->setPresetDialogPresenter(dialogs.get());
+    }
 }
 
 PX_WindowsWindow::~PX_WindowsWindow() {
+    if (dialogs) {
+        // An entry or Save Preset dialog still open ends as cancelled with its window.
+        auto* windowViewMan = dynamic_cast<PX_AGG_ViewMan*>(viewMan);
+        if (windowViewMan && windowViewMan->getTextEntryCount() > 0) windowViewMan->abortTextInput();
+        if (windowViewMan) {
+            windowViewMan->cancelSavePresetDialog();
+            windowViewMan->setTextEntryPresenter(nullptr);
+            windowViewMan->setPresetDialogPresenter(nullptr);
+        }
+        dialogs.reset();
+    }
+    if (viewMan && menu) viewMan->setMenuPresenter(nullptr);
+    menu.reset();
     if (viewMan && dragDrop) viewMan->setDragDropHandler(nullptr);
     dragDrop.reset();
+    if (clipboard) {
+        if (auto* windowViewMan = dynamic_cast<PX_AGG_ViewMan*>(viewMan))
+            windowViewMan->setClipboard(nullptr);
+        clipboard.reset(); // the text goes to the clipboard manager while the window still exists
+    }
     if (display) {
         if (window) {
             if (PX_AGG_Context* context = dynamic_cast<PX_AGG_Context*>(viewMan->getContext()))
@@ -127,6 +158,12 @@ void PX_WindowsWindow::processOtherWindows(const PX_WindowsWindow* except) {
     for (PX_WindowsWindow* other : windows)
         if (other != except && std::find(liveWindows.begin(), liveWindows.end(), other) != liveWindows.end())
             other->processEvents();
+}
+
+Display* PX_WindowsWindow::getPointerDisplay() {
+    for (PX_WindowsWindow* live : liveWindows)
+        if (live->display) return live->display;
+    return nullptr;
 }
 
 int32_t PX_WindowsWindow::getConnectionNumbers(int* numbers, int32_t capacity) {
@@ -200,15 +237,44 @@ int32_t PX_WindowsWindow::windowsKeyFromKeySym(unsigned long keySym) {
         int32_t virtualKey;
     };
     static constexpr Pair table[] = {
-        {XK_BackSpace, 0x08},   {XK_Tab, 0x09},     {XK_ISO_Left_Tab, 0x09}, {XK_Return, 0x0D},
-        {XK_KP_Enter, 0x0D},    {XK_Shift_L, 0x10}, {XK_Shift_R, 0x10},      {XK_Control_L, 0x11},
-        {XK_Control_R, 0x11},   {XK_Alt_L, 0x12},   {XK_Alt_R, 0x12},        {XK_Pause, 0x13},
-        {XK_Caps_Lock, 0x14},   {XK_Escape, 0x1B},  {XK_space, 0x20},        {XK_Page_Up, 0x21},
-        {XK_Page_Down, 0x22},   {XK_End, 0x23},     {XK_Home, 0x24},         {XK_Left, 0x25},
-        {XK_Up, 0x26},          {XK_Right, 0x27},   {XK_Down, 0x28},         {XK_Insert, 0x2D},
-        {XK_Delete, 0x2E},      {XK_Super_L, 0x5B}, {XK_Super_R, 0x5C},      {XK_Menu, 0x5D},
-        {XK_KP_Multiply, 0x6A}, {XK_KP_Add, 0x6B},  {XK_KP_Subtract, 0x6D},  {XK_KP_Decimal, 0x6E},
+        {XK_BackSpace, 0x08},
+        {XK_Tab, 0x09},
+        {XK_ISO_Left_Tab, 0x09},
+        {XK_Return, 0x0D},
+        {XK_KP_Enter, 0x0D},
+        {XK_Shift_L, 0x10},
+        {XK_Shift_R, 0x10},
+        {XK_Control_L, 0x11},
+        {XK_Control_R, 0x11},
+        {XK_Alt_L, 0x12},
+        {XK_Alt_R, 0x12},
+        {XK_Pause, 0x13},
+        {XK_Caps_Lock, 0x14},
+        {XK_Escape, 0x1B},
+        {XK_space, 0x20},
+        {XK_Page_Up, 0x21},
+        {XK_Page_Down, 0x22},
+        {XK_End, 0x23},
+        {XK_Home, 0x24},
+        {XK_Left, 0x25},
+        {XK_Up, 0x26},
+        {XK_Right, 0x27},
+        {XK_Down, 0x28},
+        {XK_Insert, 0x2D},
+        {XK_Delete, 0x2E},
+        {XK_Super_L, 0x5B},
+        {XK_Super_R, 0x5C},
+        {XK_Menu, 0x5D},
+        {XK_KP_Multiply, 0x6A},
+        {XK_KP_Add, 0x6B},
+        {XK_KP_Subtract, 0x6D},
+        {XK_KP_Decimal, 0x6E},
         {XK_KP_Divide, 0x6F},
+        // The main keyboard's '.', '+' (unshifted: '=') and '-', for keyboard entry of values.
+        {XK_period, 0xBE},
+        {XK_equal, 0xBB},
+        {XK_plus, 0xBB},
+        {XK_minus, 0xBD},
     };
     for (const Pair& pair : table)
         if (pair.keySym == keySym) return pair.virtualKey;
@@ -218,6 +284,8 @@ int32_t PX_WindowsWindow::windowsKeyFromKeySym(unsigned long keySym) {
 void PX_WindowsWindow::handleEvent(XEvent& event) {
     if (!window) return;
     try {
+        if (clipboard && clipboard->handleEvent(event)) return;
+        if (dialogs && dialogs->handleEvent(event)) return;
         if (dragDrop && dragDrop->handleEvent(event)) return;
         if (event.xany.window != window) return;
         switch (event.type) {
@@ -236,18 +304,28 @@ void PX_WindowsWindow::handleEvent(XEvent& event) {
             }
             break;
         }
-        case ButtonPress:
+        case ButtonPress: {
+            const PX_X11::EventScope scope(event.xbutton.state, event.xbutton.button);
+            if (clipboard) clipboard->setUserTime(event.xbutton.time);
             buttonPress(event);
             break;
-        case ButtonRelease:
+        }
+        case ButtonRelease: {
+            const PX_X11::EventScope scope(event.xbutton.state, event.xbutton.button);
             buttonRelease(event);
             break;
-        case MotionNotify:
+        }
+        case MotionNotify: {
+            const PX_X11::EventScope scope(event.xmotion.state, 0);
             pointerMotion(event);
             break;
-        case KeyPress:
+        }
+        case KeyPress: {
+            const PX_X11::EventScope scope(event.xkey.state, 0);
+            if (clipboard) clipboard->setUserTime(event.xkey.time);
             keyPress(event);
             break;
+        }
         case ConfigureNotify:
             width = event.xconfigure.width;
             height = event.xconfigure.height;
@@ -257,6 +335,7 @@ void PX_WindowsWindow::handleEvent(XEvent& event) {
             if (event.xdestroywindow.window == window) {
                 if (PX_AGG_Context* context = dynamic_cast<PX_AGG_Context*>(viewMan->getContext()))
                     context->setWindow(nullptr, 0);
+                if (clipboard) clipboard->windowGone();
                 window = 0;
             }
             break;

@@ -20,6 +20,9 @@ typedef struct _XDisplay Display;
 typedef union _XEvent XEvent;
 class PX_DragDropWin;
 class PX_ViewMan;
+class PX_X11Clipboard;
+class PX_X11Menu;
+class PX_X11Dialogs;
 
 class PX_WindowsWindow {
 public:
@@ -63,6 +66,12 @@ public:
     int32_t getHeight() const { return height; }
     PX_ViewMan* getViewMan() const { return viewMan; }
     PX_DragDropWin* getDragDrop() const { return dragDrop.get(); }
+    // The clipboard of the window (the CLIPBOARD selection), given to a PX_AGG_ViewMan.
+    PX_X11Clipboard* getClipboard() const { return clipboard.get(); }
+    // The popup menu of the window, the view manager's menu presenter while the window lives.
+    PX_X11Menu* getMenu() const { return menu.get(); }
+    // The text-entry and preset dialogs, the presenters of a PX_AGG_ViewMan while the window lives.
+    PX_X11Dialogs* getDialogs() const { return dialogs.get(); }
     // Server time of the last input event, for requests that need one (selection, grabs, focus).
     unsigned long getLastEventTime() const { return lastEventTime; }
 
@@ -75,6 +84,9 @@ public:
     // Lets every live window but `except` handle its waiting events: a modal loop (an outgoing
     // drag) keeps the other editors of the process alive, as a modal loop dispatches every message.
     static void processOtherWindows(const PX_WindowsWindow* except);
+    // The display of the first live window, for the pointer questions of the view manager's
+    // modifier functions; none without a window.
+    static Display* getPointerDisplay();
     // The connection numbers of every live window (at most `capacity`); answers the count.
     static int32_t getConnectionNumbers(int* numbers, int32_t capacity);
 
@@ -104,6 +116,9 @@ private:
     Display* display = nullptr;
     unsigned long window = 0;
     std::unique_ptr<PX_DragDropWin> dragDrop;
+    std::unique_ptr<PX_X11Clipboard> clipboard;
+    std::unique_ptr<PX_X11Menu> menu;
+    std::unique_ptr<PX_X11Dialogs> dialogs;
     int32_t width = 0;
     int32_t height = 0;
     PX_ViewMan* viewMan = nullptr;

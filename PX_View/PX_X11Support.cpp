@@ -55,6 +55,50 @@ DndAtoms::DndAtoms(Display* display) {
     for (int i = 0; i < count; ++i) *fields[i] = atoms[i];
 }
 
+namespace {
+EventScope* innermostEvent = nullptr;
+} // namespace
+
+EventScope::EventScope(unsigned int s, unsigned int b) : outer(innermostEvent), state(s), button(b) {
+    innermostEvent = this;
+}
+
+EventScope::~EventScope() {
+    innermostEvent = outer;
+}
+
+bool EventScope::current(unsigned int* s, unsigned int* b) {
+    if (!innermostEvent) return false;
+    if (s) *s = innermostEvent->state;
+    if (b) *b = innermostEvent->button;
+    return true;
+}
+
+bool queryPointer(Display* display, int* rootX, int* rootY, unsigned int* mask) {
+    int x = 0, y = 0, childX = 0, childY = 0;
+    unsigned int keys = 0;
+    Window root = 0, child = 0;
+    const bool answered = display && XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y,
+                                                   &childX, &childY, &keys);
+    if (!answered) x = y = 0, keys = 0;
+    if (rootX) *rootX = x;
+    if (rootY) *rootY = y;
+    if (mask) *mask = keys;
+    return answered;
+}
+
+XEvent selectionReply(Display* display, const XSelectionRequestEvent& request) {
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.display = display;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.property = None;
+    reply.xselection.time = request.time;
+    return reply;
+}
+
 uint64_t nowMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -42,6 +42,32 @@ struct DndAtoms {
     explicit DndAtoms(Display* display);
 };
 
+// The input event the editor's window is handling, for the modifier functions of the view manager
+// (getModifierKeys, getMouseModifiers): set for the length of the handling, nested scopes restore
+// the outer one.
+class EventScope {
+public:
+    EventScope(unsigned int state, unsigned int button);
+    ~EventScope();
+    EventScope(const EventScope&) = delete;
+    EventScope& operator=(const EventScope&) = delete;
+
+    // The state and button of the innermost event being handled; false outside any.
+    static bool current(unsigned int* state, unsigned int* button);
+
+private:
+    EventScope* outer;
+    unsigned int state;
+    unsigned int button;
+};
+
+// The pointer on the display: its root position and its key and button mask. False (zeros)
+// without a display or when the server does not answer.
+bool queryPointer(Display* display, int* rootX, int* rootY, unsigned int* mask);
+
+// The SelectionNotify that answers the request, with no property yet (a refusal until one is set).
+XEvent selectionReply(Display* display, const XSelectionRequestEvent& request);
+
 // Milliseconds of a monotonic clock.
 uint64_t nowMs();
 
