@@ -392,7 +392,12 @@ public:
     virtual void addGraphicsMenu(int32_t parent, int32_t value);
     virtual void scanImages(const char*, int32_t) {}
     virtual void createParameterControls(PX_ViewControl*, int32_t) {}
-    virtual void snapToDesignGrid(PX_Rect*) {}
+    //--- root view: grid snapping (PX_RootView.cpp) ---------------------------------------------
+    // The design root's grid snapping: the offset that takes the point onto the grid; false, the
+    // offset untouched, when nothing snapped (no grid shown, no root view).
+    virtual bool snapToDesignGrid(PX_Point point, PX_Point* offset);
+    // Moves the rectangle's position by that offset.
+    virtual void snapToDesignGrid(PX_Rect* target);
     virtual PX_ViewControl* getSelection() { return selection; }
     virtual bool hasMultipleSelection() { return selection && selection->nextSelected; }
     // Sets or clears the control's selected flag and rebuilds the selection list; immutable,
@@ -490,7 +495,9 @@ public:
     virtual void setCloneMode(int32_t mode) { cloneMode = mode; }
     virtual bool isSkinEditable() { return skinEditable; }
     bool isEditMode() override { return editMode; }
-    virtual void setEditMode(bool on) { editMode = on; }
+    // Switches the design root's first child (the skin's top control, with its later siblings)
+    // into or out of edit mode, rebuilds the timer chain and redraws (PX_RootView.cpp).
+    virtual void setEditMode(bool on);
     // The designer flag (design-mode keys; default graphics of new controls); off in the product.
     virtual bool isDesigner() { return designer; }
     virtual void setDesigner(bool on) { designer = on; }
