@@ -407,6 +407,12 @@ public:
     // A copy of this control and its subtree at the same place, in newParent (none: this
     // control's parent); see clone(withSiblings, newParent, dx, dy). None when the copy failed.
     virtual PX_ViewControl* clone(PX_ViewControl* newParent);
+    //--- root view: inspector value fields --------------------------------------------------------
+    // Binds an inspector value field to a whole-number setting of the owner, with a label (none
+    // keeps the field's own), the names of the values minimum to maximum (none: shown as numbers)
+    // and the range. The edit-menu field takes it; other controls ignore it.
+    virtual void bindNumber(PX_ViewControl* /*owner*/, const char* /*label*/, int32_t* /*target*/,
+                            const char (* /*names*/)[32], int32_t /*minimum*/, int32_t /*maximum*/) {}
     virtual void copyFontSettings(PX_ViewControl*) {}
     // A "delete control" step for this control and the rest of the selection list; the control
     // leaves the tree when the undo group closes.

@@ -395,10 +395,14 @@ public:
     // an integer parameter of 0 to 1, a "Display" for another integer, a "Knob" for a float; in
     // rows from 12, 12 (PX_ViewControl_Design.cpp).
     virtual void createParameterControls(PX_ViewControl* container, int32_t moduleIndex);
-    // Moves the rectangle's corner onto the design root's grid when a grid line is near (the root
-    // view's snapToGrid); unchanged without a grid. The design gestures read the correction as
-    // the corner's change.
-    virtual void snapToDesignGrid(PX_Rect*) {}
+    //--- root view: grid snapping (PX_RootView.cpp) ---------------------------------------------
+    // The design root's grid snapping: the offset that takes the point onto the grid; false, the
+    // offset untouched, when nothing snapped (no grid shown, no root view).
+    virtual bool snapToDesignGrid(PX_Point point, PX_Point* offset);
+    // Moves the rectangle's corner onto the design root's grid when a grid line is near (by that
+    // offset); unchanged without a grid. The design gestures read the correction as the corner's
+    // change.
+    virtual void snapToDesignGrid(PX_Rect* target);
     virtual PX_ViewControl* getSelection() { return selection; }
     virtual bool hasMultipleSelection() { return selection && selection->nextSelected; }
     // Sets or clears the control's selected flag and rebuilds the selection list; immutable,
@@ -496,7 +500,9 @@ public:
     virtual void setCloneMode(int32_t mode) { cloneMode = mode; }
     virtual bool isSkinEditable() { return skinEditable; }
     bool isEditMode() override { return editMode; }
-    virtual void setEditMode(bool on) { editMode = on; }
+    // Switches the design root's first child (the skin's top control, with its later siblings)
+    // into or out of edit mode, rebuilds the timer chain and redraws (PX_RootView.cpp).
+    virtual void setEditMode(bool on);
     // The designer flag (design-mode keys; default graphics of new controls); off in the product.
     virtual bool isDesigner() { return designer; }
     virtual void setDesigner(bool on) { designer = on; }

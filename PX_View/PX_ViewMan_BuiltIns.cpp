@@ -10,6 +10,7 @@
 #include "PX_View/PX_View_Label.h"
 #include "PX_View/PX_View_Pane.h"
 #include "PX_View/PX_View_ShapeView.h"
+#include "PX_View/PX_View_TreeGraph.h"
 
 #include <cstring>
 #include <iterator>
@@ -104,7 +105,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"MidiAssignMenu", 430, 12, kLabelLeft, nullptr, nullptr, 0},
     {"PreferencesMenu", 430, 12, kLabelLeft, nullptr, nullptr, 0},
     {"GraphicControl", 128, 128, kLabelBelow, nullptr, nullptr, 0},
-    {"TreeGraph", 24, 24, kLabelBelow, nullptr, nullptr, 0},
+    {"TreeGraph", 24, 24, kLabelBelow, &PX_View_TreeGraph::create, nullptr, sizeof(PX_View_TreeGraph)},
 };
 static_assert(std::size(kBuiltInTypes) == PX_View_ControlsRegistrar::kNumBuiltInTypes, "the built-in types");
 

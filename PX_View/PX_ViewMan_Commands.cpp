@@ -39,14 +39,6 @@ const PX_ViewMan::CommandRow kCommands[] = {
     {0, ""},
 };
 
-// A design root field as a whole number: what is not finite counts as the default, and the value
-// stays within the range.
-int32_t wholeNumber(float value, int32_t fallback, int32_t lowest, int32_t highest) {
-    if (!std::isfinite(value)) return fallback;
-    return static_cast<int32_t>(
-        std::clamp(std::trunc(value), static_cast<float>(lowest), static_cast<float>(highest)));
-}
-
 // Offsets beyond this are no sensible move; it keeps the conversion defined.
 constexpr int32_t kMaxTransformOffset = 1 << 20;
 
@@ -142,11 +134,11 @@ int32_t PX_ViewMan::transformSelection() {
     auto* root = dynamic_cast<PX_RootView*>(designRoot);
     if (!selection || !root) return 0;
     const auto dx =
-        static_cast<float>(wholeNumber(root->transformX, 0, -kMaxTransformOffset, kMaxTransformOffset));
+        static_cast<float>(std::clamp(root->transformX, -kMaxTransformOffset, kMaxTransformOffset));
     const auto dy =
-        static_cast<float>(wholeNumber(root->transformY, 0, -kMaxTransformOffset, kMaxTransformOffset));
-    const int32_t w = wholeNumber(root->transformW, 100, kMinTransformPercent, kMaxTransformPercent);
-    const int32_t h = wholeNumber(root->transformH, 100, kMinTransformPercent, kMaxTransformPercent);
+        static_cast<float>(std::clamp(root->transformY, -kMaxTransformOffset, kMaxTransformOffset));
+    const int32_t w = std::clamp(root->transformW, kMinTransformPercent, kMaxTransformPercent);
+    const int32_t h = std::clamp(root->transformH, kMinTransformPercent, kMaxTransformPercent);
     const bool scaling = w != 100 || h != 100;
     selection->createUndo(scaling ? "scale" : "move");
     selection->moveBy(dx, dy, false, true);

@@ -189,19 +189,18 @@ BOOST_AUTO_TEST_CASE(align_commands_use_their_alignment_codes) {
     BOOST_TEST(same(s.second->bounds, {10, 20, 30, 30}));
 }
 
-// 'xfrm' moves by the whole pixels of TF_x, TF_y and scales by TF_w, TF_h percent, held to 25 to
-// 400; fields that are not numbers count as their defaults.
+// 'xfrm' moves by TF_x, TF_y pixels and scales by TF_w, TF_h percent, held to 25 to 400.
 BOOST_AUTO_TEST_CASE(transform_moves_and_scales_the_selection) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
+    constexpr int32_t lowest = std::numeric_limits<int32_t>::min();
+    constexpr int32_t highest = std::numeric_limits<int32_t>::max();
     struct Case {
-        float x, y, w, h;
+        int32_t x, y, w, h;
         PX_Rect second;
     };
     const Case cases[] = {
-        {10, -5, 100, 100, {20, 15, 30, 30}},     {0, 0, 200, 50, {10, 20, 60, 15}},
-        {0, 0, 1000, 10, {10, 20, 120, 7.5f}},    {3.7f, -2.9f, 150.9f, 100, {13, 18, 45, 30}},
-        {nan, inf, nan, -50, {10, 20, 30, 7.5f}},
+        {10, -5, 100, 100, {20, 15, 30, 30}},    {0, 0, 200, 50, {10, 20, 60, 15}},
+        {0, 0, 1000, 10, {10, 20, 120, 7.5f}},   {3, -2, 150, 100, {13, 18, 45, 30}},
+        {0, 0, 100, lowest, {10, 20, 30, 7.5f}}, {0, 0, highest, 100, {10, 20, 120, 30}},
     };
     for (const Case& c : cases) {
         BOOST_TEST_CONTEXT("TF " << c.x << " " << c.y << " " << c.w << " " << c.h) {
