@@ -57,7 +57,7 @@ public:
     void buildEditMenu(PX_Point point) override { buildEditMenu(point, true); }
     // The design menu; a top-level one is begun, shown and its answer returned, otherwise the
     // items join the menu being built and true is answered.
-    bool buildEditMenu(PX_Point point, bool topLevel);
+    bool buildEditMenu(PX_Point point, bool topLevel) override;
     // The work surface, while the root view's own flags carry edit mode.
     void drawEditOverlay(PX_Context* context) override;
     // The grid, in edit mode with the grid shown.
