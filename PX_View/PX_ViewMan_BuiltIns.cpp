@@ -6,7 +6,10 @@
 #include "PX_View/PX_ValueToStringObject.h"
 #include "PX_View/PX_ViewMan.h"
 #include "PX_View/PX_View_ControlsRegistrar.h"
+#include "PX_View/PX_View_Grid.h"
+#include "PX_View/PX_View_LayerSelector.h"
 #include "PX_View/PX_View_Pane.h"
+#include "PX_View/PX_View_Rack.h"
 
 #include <cstring>
 #include <iterator>
@@ -49,7 +52,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Display", 64, 12, kLabelLeft, nullptr, nullptr, 0},
     {"Label", 64, 12, 0, nullptr, nullptr, 0},
     {"EditMenus", 64, 12, kLabelLeft, nullptr, nullptr, 0},
-    {"LayerSelector", 200, 16, 0, nullptr, nullptr, 0},
+    {"LayerSelector", 200, 16, 0, &PX_View_LayerSelector::create, nullptr, sizeof(PX_View_LayerSelector)},
     {"Meter", 103, 16, kLabelBelow, nullptr, nullptr, 0},
     {"Button On-Off", 26, 12, kLabelBelow, nullptr, nullptr, 0},
     {"Radio/Buttongroup", 30, 100, kLabelBelow, nullptr, nullptr, 0},
@@ -81,8 +84,8 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"SnapshotDial", 129, 129, kLabelBelow, nullptr, nullptr, 0},
     {"MultiPoint", 200, 100, kLabelBelow, nullptr, nullptr, 0},
     {"MultiOrder", 200, 16, kLabelBelow, nullptr, nullptr, 0},
-    {"Grid", 200, 100, kLabelBelow, nullptr, nullptr, 0},
-    {"Rack", 200, 400, 0, nullptr, nullptr, 0},
+    {"Grid", 200, 100, kLabelBelow, &PX_View_Grid::create, nullptr, sizeof(PX_View_Grid)},
+    {"Rack", 200, 400, 0, &PX_View_Rack::create, nullptr, sizeof(PX_View_Rack)},
     {"Scale4", 132, 68, kLabelBelow, nullptr, nullptr, 0},
     {"CollPane", 200, 200, 0, &PX_View_Pane::createCollapsible, nullptr, sizeof(PX_View_Pane)},
     {"MultiStage", 200, 100, kLabelBelow, nullptr, nullptr, 0},
