@@ -6,6 +6,7 @@
 #include "PX_View/PX_ViewGraphic.h"
 #include "PX_View/PX_ViewMan.h"
 #include "PX_View/PX_View_ControlsRegistrar.h"
+#include "PX_View/PX_View_Pane.h"
 #include "PlexarFrame/PX_STD.h"
 
 #include <algorithm>
@@ -322,12 +323,7 @@ void PX_View_Rack::draw(PX_Context* context) {
 
 void PX_View_Rack::drawEditOverlay(PX_Context* context) {
     PX_ViewControl::drawEditOverlay(context);
-    if (!context || (flags & PX_ControlFlag::kEditMode) == 0) return;
-    char text[96];
-    std::snprintf(text, sizeof text, "%s - Layer %d", name, currentLayer + 1);
-    context->setFontSize(12.0f);
-    context->setPaintColour(0.0f, 0.0f, 0.4f, 0.2f);
-    context->drawText(text, bounds, 0, false);
+    PX_View_Pane::drawLayerOverlay(context, this);
 }
 
 void PX_View_Rack::drawInRect(PX_Context* context, const PX_Rect* rect, bool drawSelf, bool drawOverlay,
@@ -365,23 +361,10 @@ void PX_View_Rack::receive(PX_Object* sender, int32_t message, intptr_t argument
         if (unitName && findUnit(unitName) >= 0) setUnitState(unitName, static_cast<int32_t>(argument));
         break;
     }
-    case PX_ViewMsg::kEmbed: {
-        auto* control = dynamic_cast<PX_ViewControl*>(sender);
-        if (!control || control == this || !isMutable()) break;
-        bool ancestor = false;
-        for (const PX_Tree* node = parent; node && !ancestor; node = node->parent) ancestor = node == control;
-        if (ancestor) {
-            PX_STD::print("%s: %s holds this rack and cannot be embedded into it", name, control->getName());
-            break;
-        }
-        const float before = control->getBounds().x;
-        control->invalidate();
-        control->unlink();
-        addControl(control, static_cast<int32_t>(argument), false);
-        PX_STD::print("PX_Message_PaneEmbedToLayerReply %s - %f %f", control->getName(),
-                      static_cast<double>(before), static_cast<double>(control->getBounds().x));
+    case PX_ViewMsg::kEmbed:
+        PX_View_Pane::embedInto(this, sender, static_cast<int32_t>(argument),
+                                "PX_Message_PaneEmbedToLayerReply ");
         break;
-    }
     case PX_ViewMsg::kTextEntryDone:
         invalidate();
         break;

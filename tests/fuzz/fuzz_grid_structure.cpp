@@ -59,12 +59,18 @@ struct Editor {
     PX_View_Grid* grid = nullptr;
 };
 
+// One editor for the process (making one per input would cost most of the time); each input
+// starts from the grid the last one left.
+Editor& editor() {
+    static Editor* made = new Editor();
+    return *made;
+}
+
 } // namespace
 
 PX_FUZZ_TARGET(grid_structure) {
     FuzzSupport::prepareProcess();
-    Editor editor;
-    PX_View_Grid& grid = *editor.grid;
+    PX_View_Grid& grid = *editor().grid;
     const PX_GridStructure before = grid.getStructure();
 
     // The reader alone, on exactly the bytes given (a heap copy, so a read past them is found).
@@ -108,6 +114,6 @@ PX_FUZZ_TARGET(grid_structure) {
                            "edits keep columns and rows in range");
     }
     grid.draw(&context);
-    editor.rack->timer();
+    editor().rack->timer();
     return 0;
 }
