@@ -7,8 +7,11 @@
 #include "PX_View/PX_ViewMan.h"
 #include "PX_View/PX_View_Button.h"
 #include "PX_View/PX_View_ControlsRegistrar.h"
+#include "PX_View/PX_View_Grid.h"
 #include "PX_View/PX_View_Label.h"
+#include "PX_View/PX_View_LayerSelector.h"
 #include "PX_View/PX_View_Pane.h"
+#include "PX_View/PX_View_Rack.h"
 #include "PX_View/PX_View_ShapeView.h"
 #include "PX_View/PX_View_TreeGraph.h"
 
@@ -53,7 +56,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Display", 64, 12, kLabelLeft, nullptr, nullptr, 0},
     {"Label", 64, 12, 0, &PX_View_Label::create, nullptr, sizeof(PX_View_Label)},
     {"EditMenus", 64, 12, kLabelLeft, nullptr, nullptr, 0},
-    {"LayerSelector", 200, 16, 0, nullptr, nullptr, 0},
+    {"LayerSelector", 200, 16, 0, &PX_View_LayerSelector::create, nullptr, sizeof(PX_View_LayerSelector)},
     {"Meter", 103, 16, kLabelBelow, nullptr, nullptr, 0},
     {"Button On-Off", 26, 12, kLabelBelow, &PX_View_Button::create, nullptr, sizeof(PX_View_Button)},
     {"Radio/Buttongroup", 30, 100, kLabelBelow, nullptr, nullptr, 0},
@@ -85,8 +88,8 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"SnapshotDial", 129, 129, kLabelBelow, nullptr, nullptr, 0},
     {"MultiPoint", 200, 100, kLabelBelow, nullptr, nullptr, 0},
     {"MultiOrder", 200, 16, kLabelBelow, nullptr, nullptr, 0},
-    {"Grid", 200, 100, kLabelBelow, nullptr, nullptr, 0},
-    {"Rack", 200, 400, 0, nullptr, nullptr, 0},
+    {"Grid", 200, 100, kLabelBelow, &PX_View_Grid::create, nullptr, sizeof(PX_View_Grid)},
+    {"Rack", 200, 400, 0, &PX_View_Rack::create, nullptr, sizeof(PX_View_Rack)},
     {"Scale4", 132, 68, kLabelBelow, nullptr, nullptr, 0},
     {"CollPane", 200, 200, 0, &PX_View_Pane::createCollapsible, nullptr, sizeof(PX_View_Pane)},
     {"MultiStage", 200, 100, kLabelBelow, nullptr, nullptr, 0},

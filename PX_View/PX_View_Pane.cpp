@@ -273,12 +273,16 @@ void PX_View_Pane::draw(PX_Context* context) {
 
 void PX_View_Pane::drawEditOverlay(PX_Context* context) {
     PX_ViewControl::drawEditOverlay(context);
-    if (!context || (flags & PX_ControlFlag::kEditMode) == 0) return;
+    drawLayerOverlay(context, this);
+}
+
+void PX_View_Pane::drawLayerOverlay(PX_Context* context, PX_ViewControl* container) {
+    if (!context || !container || (container->getFlags() & PX_ControlFlag::kEditMode) == 0) return;
     char text[96];
-    std::snprintf(text, sizeof text, "%s - Layer %d", name, currentLayer + 1);
+    std::snprintf(text, sizeof text, "%s - Layer %d", container->getName(), container->getCurrentLayer() + 1);
     context->setFontSize(12.0f);
     context->setPaintColour(0.0f, 0.0f, 0.4f, 0.2f);
-    context->drawText(text, bounds, 0, false);
+    context->drawText(text, container->getBounds(), 0, false);
 }
 
 void PX_View_Pane::paintInRect(PX_Context* context, const PX_Rect* rect) {
@@ -785,24 +789,9 @@ bool PX_View_Pane::performDesignCommand(int32_t command, int32_t kind, const PX_
 
 void PX_View_Pane::receive(PX_Object* sender, int32_t message, intptr_t argument, void* pointer) {
     switch (message) {
-    case PX_ViewMsg::kEmbed: {
-        auto* control = dynamic_cast<PX_ViewControl*>(sender);
-        if (!control || control == this || !isMutable()) break;
-        // Moving an ancestor into its own subtree would close a cycle in the tree.
-        bool ancestor = false;
-        for (const PX_Tree* node = parent; node && !ancestor; node = node->parent) ancestor = node == control;
-        if (ancestor) {
-            PX_STD::print("%s: %s holds this pane and cannot be embedded into it", name, control->getName());
-            break;
-        }
-        const float before = control->getBounds().x;
-        control->invalidate();
-        control->unlink();
-        addControl(control, static_cast<int32_t>(argument), false);
-        PX_STD::print("%s - %f %f", control->getName(), static_cast<double>(before),
-                      static_cast<double>(control->getBounds().x));
+    case PX_ViewMsg::kEmbed:
+        embedInto(this, sender, static_cast<int32_t>(argument), "");
         break;
-    }
     case PX_ViewMsg::kTextEntryDone:
         if (pointer && std::strcmp(static_cast<const char*>(pointer), layerNames[currentLayer]) == 0)
             invalidate();
@@ -849,6 +838,27 @@ void PX_View_Pane::receive(PX_Object* sender, int32_t message, intptr_t argument
         break;
     }
     PX_ViewControl::receive(sender, message, argument, pointer);
+}
+
+bool PX_View_Pane::embedInto(PX_ViewControl* container, PX_Object* sender, int32_t mask, const char* prefix) {
+    auto* control = dynamic_cast<PX_ViewControl*>(sender);
+    if (!container || !control || control == container || !container->isMutable()) return false;
+    // Moving an ancestor into its own subtree would close a cycle in the tree.
+    bool ancestor = false;
+    for (const PX_Tree* node = container->parent; node && !ancestor; node = node->parent)
+        ancestor = node == control;
+    if (ancestor) {
+        PX_STD::print("%s: %s holds this container and cannot be embedded into it", container->getName(),
+                      control->getName());
+        return false;
+    }
+    const float before = control->getBounds().x;
+    control->invalidate();
+    control->unlink();
+    container->addControl(control, mask, false);
+    PX_STD::print("%s%s - %f %f", prefix ? prefix : "", control->getName(), static_cast<double>(before),
+                  static_cast<double>(control->getBounds().x));
+    return true;
 }
 
 //--- skin lines, properties, clones ------------------------------------------------------------------

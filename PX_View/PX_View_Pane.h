@@ -132,6 +132,15 @@ public:
     // 0 to 31 are refused with a log line.
     virtual void setLayerName(int32_t layer, const char* text);
 
+    //--- shared with the rack ----------------------------------------------------------------------
+    // Message 52 to a layered container: the sender moves into the container on the layers of the
+    // mask, unless it is the container, the container is immutable or the sender holds the
+    // container (logged). The move is logged as "<prefix><name> - <old x> <new x>"; true when the
+    // control moved.
+    static bool embedInto(PX_ViewControl* container, PX_Object* sender, int32_t mask, const char* prefix);
+    // In edit mode, "<name> - Layer <current layer + 1>" over the container's bounds at size 12.
+    static void drawLayerOverlay(PX_Context* context, PX_ViewControl* container);
+
     //--- fields ------------------------------------------------------------------------------------
     char layerNames[kNumLayers][kLayerNameSize] = {};
     int32_t highlight = kNoHighlight;
