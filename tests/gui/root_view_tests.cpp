@@ -213,7 +213,12 @@ BOOST_AUTO_TEST_CASE(the_design_menu_in_order) {
                 expected.push_back("back to edit");
             expected.insert(expected.end(), {"-", "Inspector", "ColurLab", "TreeView", "Transform",
                                              "ShapeLab", "-", "Undo", "Redo", "Delete Selection", "+", "-"});
-            BOOST_TEST(top == expected, boost::test_tools::per_element());
+            // In edit mode the control base's own edit menu comes first, as a nested part.
+            BOOST_TEST_REQUIRE(top.size() >= expected.size());
+            const std::vector<std::string> rootPart(top.end() - static_cast<std::ptrdiff_t>(expected.size()),
+                                                    top.end());
+            BOOST_TEST(rootPart == expected, boost::test_tools::per_element());
+            BOOST_TEST((top.size() > expected.size()) == editing);
             using F = ControlKit::RecordingViewMan::Item;
             const F* history = d.item("Construction History");
             const F* liveScale = d.item("Live Scale");
