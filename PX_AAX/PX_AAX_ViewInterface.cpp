@@ -300,11 +300,7 @@ void PX_AAX_ViewInterface::presentPresetChanged() {
     if (stored.size() > 4) {
         const std::size_t dot = stored.find('.', 1);
         const std::string name = stored.substr(0, dot);
-        std::string extension;
-        if (dot != std::string::npos) {
-            const std::size_t end = stored.find('.', dot + 1);
-            extension = stored.substr(dot + 1, end == std::string::npos ? end : end - dot - 1);
-        }
+        const std::string extension = storedExtension(stored, dot);
         setCurrentPreset(name.c_str(), extension.c_str(), nullptr);
     }
     if (PX_ViewManBase* viewManager = getViewMan()) viewManager->presetNameChanged();

@@ -276,11 +276,7 @@ void PX_VST3_ViewInterface::presentPresetChanged() {
     if (stored.size() > 4) {
         const std::size_t dot = stored.find('.');
         const std::string name = stored.substr(0, dot);
-        std::string extension;
-        if (dot != std::string::npos) {
-            const std::size_t end = stored.find('.', dot + 1);
-            extension = stored.substr(dot + 1, end == std::string::npos ? end : end - dot - 1);
-        }
+        const std::string extension = storedExtension(stored, dot);
         PX_STD::print("PX_VST3_ViewInterface::presentPresetChanged %s %s", name.c_str(), extension.c_str());
         setCurrentPreset(name.c_str(), extension.c_str(), nullptr);
     }
@@ -293,12 +289,7 @@ void PX_VST3_ViewInterface::presentPresetChanged() {
 void PX_VST3_ViewInterface::setStateInfo(const char* data, int32_t size, const char* listName,
                                          PresetListItem*) {
     PX_STD::print("PX_VST3_ViewInterface::setStateInfo called! inModuleName %s", listName ? listName : "");
-    PX_AudioMan* core = getAudioMan();
-    if (!core || !data || size <= 0) return;
-    ignorePresetNotification = true;
-    const bool moduleList = selectListModule(listName);
-    core->setStateInfo(data, size, 0);
-    releaseListModule(moduleList);
+    if (!restoreCoreState(data, size, listName)) return;
     // Every control shows the restored value.
     for (int32_t i = 0; i < getNumParameters(); ++i) {
         const ::ParameterInfo* info = getParameterInfo(i, false);

@@ -210,6 +210,16 @@ void PX_Base_View_Interface::releaseListModule(bool moduleList) {
     if (moduleList) selectModuleForState(0.0f, nullptr);
 }
 
+bool PX_Base_View_Interface::restoreCoreState(const char* data, int32_t size, const char* listName) {
+    PX_AudioMan* core = getAudioMan();
+    if (!core || !data || size <= 0) return false;
+    ignorePresetNotification = true;
+    const bool moduleList = selectListModule(listName);
+    core->setStateInfo(data, size, 0);
+    releaseListModule(moduleList);
+    return true;
+}
+
 std::vector<char> PX_Base_View_Interface::getStateInfo(const char* listName) {
     const bool moduleList = selectListModule(listName);
     std::vector<char> state = takeCoreState();

@@ -65,6 +65,9 @@ protected:
     // before, 0 after. True when the list is a module list.
     bool selectListModule(const char* listName);
     void releaseListModule(bool moduleList);
+    // Restores the core's state from a host's or list's state text between those two; the next
+    // presentPresetChanged only clears its flag. False, nothing done, without a core or data.
+    bool restoreCoreState(const char* data, int32_t size, const char* listName);
 
     // The next presentPresetChanged only clears the flag (the host bridge's setStateInfo sets it).
     bool ignorePresetNotification = false;

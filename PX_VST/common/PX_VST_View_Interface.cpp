@@ -82,9 +82,7 @@ void PX_VST_View_Interface::presentPresetChanged() {
             const std::string stored = readTextParameter(findCoreParameter("PFile"));
             const std::size_t dot = stored.size() > 4 ? stored.find('.', 1) : std::string::npos;
             if (dot != std::string::npos) {
-                const std::size_t end = stored.find('.', dot + 1);
-                const std::string extension =
-                    stored.substr(dot + 1, end == std::string::npos ? end : end - dot - 1);
+                const std::string extension = storedExtension(stored, dot);
                 if (stored.compare(0, dot, programName) == 0 && extension != "fxp")
                     setCurrentPreset(programName, extension.c_str(), nullptr);
             }
@@ -100,12 +98,7 @@ void PX_VST_View_Interface::presentPresetChanged() {
 
 void PX_VST_View_Interface::setStateInfo(const char* data, int32_t size, const char* listName,
                                          PresetListItem*) {
-    PX_AudioMan* core = getAudioMan();
-    if (!core || !data || size <= 0) return;
-    ignorePresetNotification = true;
-    const bool moduleList = selectListModule(listName);
-    core->setStateInfo(data, size, 0);
-    releaseListModule(moduleList);
+    restoreCoreState(data, size, listName);
 }
 
 void PX_VST_View_Interface::externSetPresetName(const char* name) {

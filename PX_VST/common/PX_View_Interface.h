@@ -175,6 +175,9 @@ public:
     virtual void checkAutomationConnections();
     // The text stored in a text parameter, bounded by its stored size; empty when it has none.
     std::string readTextParameter(int32_t number);
+    // The extension of a stored "name.extension" file name whose dot is at dot: up to the next
+    // '.'; empty for npos.
+    static std::string storedExtension(const std::string& stored, std::size_t dot);
     // Flag 0x800 of the record; "lock Parameter" / "unlock Parameter" to "PCore,GC1" when it
     // changes.
     virtual void setParameterLock(ParameterInfo* info, bool lock);

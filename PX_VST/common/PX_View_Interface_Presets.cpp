@@ -619,6 +619,12 @@ void PX_View_Interface::writeTextParameter(int32_t number, const char* text) {
     view_setParameter(number, reinterpret_cast<const float*>(block.data()));
 }
 
+std::string PX_View_Interface::storedExtension(const std::string& stored, std::size_t dot) {
+    if (dot == std::string::npos || dot >= stored.size()) return {};
+    const std::size_t end = stored.find('.', dot + 1);
+    return stored.substr(dot + 1, end == std::string::npos ? end : end - dot - 1);
+}
+
 std::string PX_View_Interface::readTextParameter(int32_t number) {
     const ParameterInfo* info = number >= 0 ? getParameterInfo(number, false) : nullptr;
     if (!info || info->getKind() != k_complex || !(info->maxValue >= 1.0f) ||
