@@ -17,10 +17,23 @@ LogCapture::~LogCapture() {
 }
 
 void LogCapture::hook(const char* piece, void* context) {
-    static_cast<LogCapture*>(context)->pieces_.emplace_back(piece);
+    auto* capture = static_cast<LogCapture*>(context);
+    const std::lock_guard<std::mutex> lock(capture->mutex_);
+    capture->pieces_.emplace_back(piece);
+}
+
+std::vector<std::string> LogCapture::pieces() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return pieces_;
+}
+
+void LogCapture::clear() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    pieces_.clear();
 }
 
 std::string LogCapture::text() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
     std::string all;
     for (const auto& p : pieces_) all += p;
     return all;

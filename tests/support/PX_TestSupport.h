@@ -1,12 +1,14 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace PX_Test {
 
-// Captures every piece the debug sink receives while it lives (one capture at a time).
+// Captures every piece the debug sink receives while it lives (one capture at a time). Other
+// threads (the core's timer, a host's audio thread) may log while a test reads or clears it.
 class LogCapture {
 public:
     LogCapture();
@@ -14,13 +16,14 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::vector<std::string>& pieces() const { return pieces_; }
-    std::string text() const; // all pieces joined
+    std::vector<std::string> pieces() const; // a copy
+    std::string text() const;                // all pieces joined
     bool contains(const std::string& needle) const;
-    void clear() { pieces_.clear(); }
+    void clear();
 
 private:
     static void hook(const char* piece, void* context);
+    mutable std::mutex mutex_;
     std::vector<std::string> pieces_;
 };
 
