@@ -1,7 +1,7 @@
 // Modal message boxes: the panel parsed onto the blocker pane and centred on it (a picture of the
 // base-latency box in a 920 x 680 editor), the answers routed from the buttons' commands to the
 // current box, a second box replacing the panel of the first (the old panel destroyed, not left
-// registered), a box whose panel cannot be built dropped unseen, and the stand-in "Label" and
+// registered), a box whose panel cannot be built dropped unseen, and the minimal "Label" and
 // "Button On-Off" types the panel is made of.
 #include "GuiTestKit.h"
 #include "PX_TestSupport.h"
@@ -236,7 +236,7 @@ BOOST_AUTO_TEST_CASE(a_box_without_its_panel_is_dropped) {
     BOOST_TEST(box->isClosed());
 }
 
-// The stand-in types: a label shows its own name until given a text, cut at 255 bytes; its skin
+// The minimal types: a label shows its own name until given a text, cut at 255 bytes; its skin
 // properties are read (a locked text is kept, a switch takes "yes" only). A push-only button holds
 // its on value for three ticks; an ActionID that is no hexadecimal code is refused.
 BOOST_AUTO_TEST_CASE(label_and_button_stand_ins) {

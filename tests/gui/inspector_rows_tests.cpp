@@ -10,7 +10,7 @@
 
 namespace {
 
-// The inspector's row stand-in: it keeps what it was bound to.
+// A test row for the inspector: it keeps what it was bound to.
 class Row : public PX_ViewControl, public PX_InspectorRow {
 public:
     Row(PX_ViewMan* viewManager, const PX_Rect* rect) : PX_ViewControl(viewManager, rect) {
@@ -36,7 +36,7 @@ public:
     std::string binding;
 };
 
-// The colour value view's stand-in: it keeps the colours message 94 gave it.
+// A test colour value view: it keeps the colours message 94 gave it.
 class Swatch : public PX_ViewControl {
 public:
     Swatch(PX_ViewMan* viewManager, const PX_Rect* rect) : PX_ViewControl(viewManager, rect) {
@@ -81,7 +81,7 @@ public:
     float value = 0.0f;
 };
 
-// A control type the module command makes: a knob or a display stand-in.
+// A control type the module command makes: a test knob or display.
 template <int Kind>
 class Maker : public PX_ViewControl {
 public:
