@@ -16,27 +16,6 @@ namespace {
 
 using Blocks = PX_AAX_Parameters;
 
-// The module records read from the data model, as the base's module table takes them.
-class ModuleRows : public PX_IParameterProvider {
-public:
-    explicit ModuleRows(std::vector<PX_ModuleNameRow>& table) : rows(table) {}
-    ParameterInfo* getParameterInfo(int32_t, bool) override { return nullptr; }
-    int32_t getNumParameters(bool) override { return 0; }
-    int32_t getNumInternalParameters() override { return 0; }
-    int32_t getNumParameterGroups() override { return static_cast<int32_t>(rows.size()); }
-    PX_ModuleNameRow* findParameterGroup(const char*) override { return nullptr; }
-    PX_ModuleNameRow* getParameterGroup(int32_t index) override {
-        return index >= 0 && index < static_cast<int32_t>(rows.size())
-                   ? &rows[static_cast<std::size_t>(index)]
-                   : nullptr;
-    }
-    bool hasBypassParameter() override { return false; }
-    void setParameterValue(int32_t, float, bool) override {}
-
-private:
-    std::vector<PX_ModuleNameRow>& rows;
-};
-
 // The parameter's ID toward the data model, in a buffer of the caller.
 struct ParameterID {
     explicit ParameterID(const ParameterInfo& info) {
@@ -115,8 +94,7 @@ void PX_AAX_ViewInterface::initialize(PX_ViewManBase* viewManager) {
             rows.clear();
         }
     }
-    ModuleRows provider(rows);
-    copyModuleTable(provider); // each marked used
+    copyModuleTable(rows); // each marked used
 
     if (!querySize(Blocks::k_ParamInfoList, size, result)) {
         PX_STD::print("well... AudioUnitGetProperty( editAU, 100001, 0, 0, NULL, &numParams ) says %d\n",

@@ -677,14 +677,6 @@ PX_Colour* PX_ViewControl::getColour(int32_t i) const {
 
 //--- geometry -------------------------------------------------------------------------------------
 
-namespace {
-
-PX_ViewControl* asControl(PX_Tree* node) {
-    return dynamic_cast<PX_ViewControl*>(node);
-}
-
-} // namespace
-
 void PX_ViewControl::invalidate() {
     if (!visible || !viewMan) return;
     const PX_Rect area = getVisibleBounds();

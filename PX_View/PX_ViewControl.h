@@ -633,3 +633,8 @@ private:
                               void (*bind)(PX_InspectorRow&, PX_ViewControl*, int32_t));
     void fillInspectorProperties();
 };
+
+// The tree node as a control; none for a node of another kind (or none).
+inline PX_ViewControl* asControl(PX_Tree* node) {
+    return dynamic_cast<PX_ViewControl*>(node);
+}

@@ -27,10 +27,6 @@ constexpr int32_t kLastLayerIndex = 31;
 constexpr int32_t kAllLayersIndex = 32;
 constexpr int32_t kAllButTopLayer = 0x7FFFFFFF;
 
-PX_ViewControl* asControl(PX_Tree* node) {
-    return dynamic_cast<PX_ViewControl*>(node);
-}
-
 int32_t menuValue(int32_t command, int32_t index) {
     return index * 65536 + command;
 }

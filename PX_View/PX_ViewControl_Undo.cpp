@@ -14,10 +14,6 @@ PX_View_Interface* bridgeOf(PX_ViewMan* viewManager) {
     return viewManager ? viewManager->getViewInterface() : nullptr;
 }
 
-PX_ViewControl* asControl(PX_Tree* node) {
-    return dynamic_cast<PX_ViewControl*>(node);
-}
-
 // The disposed flag on the control and its whole subtree.
 void markDisposed(PX_ViewControl* control, bool on) {
     control->setDisposed(on);

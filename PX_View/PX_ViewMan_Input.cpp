@@ -29,10 +29,6 @@ constexpr int32_t kKeyRight = 29;
 constexpr int32_t kKeyUp = 30;
 constexpr int32_t kKeyDown = 31;
 
-PX_ViewControl* asControl(PX_Tree* node) {
-    return dynamic_cast<PX_ViewControl*>(node);
-}
-
 bool isArrow(int32_t key) {
     return key >= kKeyLeft && key <= kKeyDown;
 }

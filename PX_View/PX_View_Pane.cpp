@@ -32,10 +32,6 @@ constexpr int32_t menuValue(int32_t command, int32_t kind) {
     return command * 65536 + kind;
 }
 
-PX_ViewControl* asControl(PX_Tree* node) {
-    return dynamic_cast<PX_ViewControl*>(node);
-}
-
 // Copies at most size - 1 bytes, never ending inside a UTF-8 sequence.
 void copyName(char* target, int32_t size, const char* text) {
     PX_STD::StrncpyWhole(target, text ? text : "", size);

@@ -24,10 +24,6 @@ constexpr int32_t menuValue(int32_t command, int32_t kind) {
     return command * 65536 + kind;
 }
 
-PX_ViewControl* asControl(PX_Tree* node) {
-    return dynamic_cast<PX_ViewControl*>(node);
-}
-
 bool overlapsVertically(const PX_Rect& a, const PX_Rect& b) {
     return a.y + a.h > b.y && a.y < b.y + b.h;
 }

@@ -21,10 +21,6 @@ constexpr float kDepthInset = 12.0f;
 constexpr uint32_t kBlack = 0x000000FFu;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-PX_ViewControl* asControl(PX_Tree* node) {
-    return dynamic_cast<PX_ViewControl*>(node);
-}
-
 bool isHidden(const PX_ViewControl* control) {
     return (control->getFlags() & PX_ControlFlag::kHiddenStrict) != 0;
 }

@@ -122,6 +122,11 @@ void PX_View_Interface::copyModuleTable(PX_IParameterProvider& core) {
     }
 }
 
+void PX_View_Interface::copyModuleTable(const std::vector<PX_ModuleNameRow>& rows) {
+    modules = rows;
+    for (PX_ModuleNameRow& row : modules) row.group |= static_cast<int32_t>(kModuleUsed);
+}
+
 void PX_View_Interface::buildPublishedMap(const std::vector<ParameterInfo>& table, int32_t published) {
     publishedMap.clear();
     if (published <= 0) return;

@@ -299,6 +299,8 @@ protected:
 
     // The host bridge's copy of the core's module records, each marked used.
     void copyModuleTable(PX_IParameterProvider& core);
+    // The same from module records a host delivered (or a test made).
+    void copyModuleTable(const std::vector<PX_ModuleNameRow>& rows);
     const std::vector<PX_ModuleNameRow>& getModuleTable() const { return modules; }
     // A value cut towards zero to an int; NaN gives 0 and the ends of the range hold.
     static int32_t cutToInt(float value);

@@ -14,26 +14,6 @@
 
 namespace GuiKit {
 
-// The module rows as the bridge copies them from a core.
-class FakeBridge::Rows : public PX_IParameterProvider {
-public:
-    explicit Rows(std::vector<PX_ModuleNameRow>& rows) : rows(rows) {}
-    ParameterInfo* getParameterInfo(int32_t, bool) override { return nullptr; }
-    int32_t getNumParameters(bool) override { return 0; }
-    int32_t getNumInternalParameters() override { return 0; }
-    int32_t getNumParameterGroups() override { return static_cast<int32_t>(rows.size()); }
-    PX_ModuleNameRow* findParameterGroup(const char*) override { return nullptr; }
-    PX_ModuleNameRow* getParameterGroup(int32_t index) override {
-        return index >= 0 && index < getNumParameterGroups() ? &rows[static_cast<std::size_t>(index)]
-                                                             : nullptr;
-    }
-    bool hasBypassParameter() override { return false; }
-    void setParameterValue(int32_t, float, bool) override {}
-
-private:
-    std::vector<PX_ModuleNameRow>& rows;
-};
-
 int32_t FakeBridge::addModule(const char* shortName, const char* longName) {
     PX_ModuleNameRow row{};
     std::memcpy(row.shortName, shortName, std::min(std::strlen(shortName), sizeof row.shortName));
@@ -61,8 +41,7 @@ int32_t FakeBridge::getNumParameters(bool) {
 }
 
 void FakeBridge::initialize(PX_ViewManBase* viewManager) {
-    Rows table(rows);
-    copyModuleTable(table);
+    copyModuleTable(rows);
     PX_View_Interface::initialize(viewManager);
 }
 

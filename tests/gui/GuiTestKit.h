@@ -51,7 +51,6 @@ public:
     std::vector<Write> writes;
 
 private:
-    class Rows;
     std::vector<ParameterInfo> parameters;
     std::vector<float> values;
     std::vector<PX_ModuleNameRow> rows;
