@@ -1,11 +1,11 @@
-#include "Marlo_AudioMan.h"
+#include "Marlo/Marlo_AudioMan.h"
 
 #include "Marlo/PX_Marlo.h"
 #include "Marlo/PX_Midi4FX.h"
 #include "ObjectLibrary/PX_ModuleInsp.h"
-#include "PlexarFrame/PX_GroupController.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_GroupController.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <cstring>
 

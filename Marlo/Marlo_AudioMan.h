@@ -6,7 +6,7 @@
 // creating thread; onIdle on the core's timer thread.
 #pragma once
 
-#include "PlexarFrame/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
-#include "PX_Marlo.h"
+#include "Marlo/PX_Marlo.h"
 
+#include "Marlo/PX_MarloMigration.h"
 #include "ObjectLibrary/PX_ModuleInsp.h"
-#include "PX_MarloMigration.h"
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_Relaxed.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/core/PX_Relaxed.h"
 
 #include <algorithm>
 #include <cmath>

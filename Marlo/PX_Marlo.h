@@ -10,8 +10,8 @@
 // meter words without a lock (see PX_MarloState). Rates in Hz, latencies in host samples.
 #pragma once
 
-#include "PX_MarloState.h"
-#include "PlexarFrame/PX_AudioObject.h"
+#include "Marlo/PX_MarloState.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
 
 #include <atomic>
 #include <cstdint>

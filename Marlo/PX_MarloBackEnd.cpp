@@ -1,7 +1,7 @@
-#include "PX_MarloBackEnd.h"
+#include "Marlo/PX_MarloBackEnd.h"
 
-#include "PX_MarloFrontEnd.h"
-#include "PlexarFrame/PX_Relaxed.h"
+#include "Marlo/PX_MarloFrontEnd.h"
+#include "PlexarFrame/core/PX_Relaxed.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,7 +15,7 @@
 //                 PX_MarloBackEnd::processBypassed (input channels → output channels).
 #pragma once
 
-#include "PX_MarloBlock.h"
+#include "Marlo/PX_MarloBlock.h"
 
 namespace PX_MarloBackEnd {
 

@@ -1,6 +1,6 @@
-#include "PX_MarloBlock.h"
+#include "Marlo/PX_MarloBlock.h"
 
-#include "PlexarFrame/PX_Relaxed.h"
+#include "PlexarFrame/core/PX_Relaxed.h"
 
 #include <algorithm>
 #include <cmath>

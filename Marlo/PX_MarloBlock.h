@@ -8,7 +8,7 @@
 // Gains linear, rates in Hz, tempo in beats per minute. audio thread, realtime-safe.
 #pragma once
 
-#include "PX_MarloState.h"
+#include "Marlo/PX_MarloState.h"
 
 // The choices of the Mode parameter.
 enum PX_MarloMode : int32_t {

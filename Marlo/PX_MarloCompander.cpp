@@ -1,4 +1,4 @@
-#include "PX_MarloCompander.h"
+#include "Marlo/PX_MarloCompander.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 // set-up and reset calls under the render lock), realtime-safe.
 #pragma once
 
-#include "PX_MarloDsp.h"
+#include "Marlo/PX_MarloDsp.h"
 
 // Compander types of the Encoder and Decoder parameters.
 enum PX_CompanderType : int32_t {

@@ -1,7 +1,7 @@
-#include "PX_MarloCore.h"
+#include "Marlo/PX_MarloCore.h"
 
-#include "PlexarFrame/PX_Random.h"
-#include "PlexarFrame/PX_math.h"
+#include "PlexarFrame/runtime/PX_Random.h"
+#include "PlexarFrame/runtime/PX_math.h"
 
 #include <algorithm>
 #include <bit>

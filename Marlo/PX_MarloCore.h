@@ -17,7 +17,7 @@
 //   → PX_MarloBackEnd::process (output channels, in place, with the tracker `process` answers).
 #pragma once
 
-#include "PX_MarloBlock.h"
+#include "Marlo/PX_MarloBlock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "PX_MarloCore.h"
+#include "Marlo/PX_MarloCore.h"
 
-#include "PlexarFrame/PX_Polyphase.h"
-#include "PlexarFrame/PX_Random.h"
-#include "PlexarFrame/PX_math.h"
+#include "PlexarFrame/dsp/PX_Polyphase.h"
+#include "PlexarFrame/runtime/PX_Random.h"
+#include "PlexarFrame/runtime/PX_math.h"
 
 #include <algorithm>
 #include <emmintrin.h>

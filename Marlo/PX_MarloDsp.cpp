@@ -1,4 +1,4 @@
-#include "PX_MarloDsp.h"
+#include "Marlo/PX_MarloDsp.h"
 
 using namespace PX_MarloDsp;
 

@@ -8,8 +8,8 @@
 // helpers that run left and right in the lanes of one SSE vector, lane by lane as the scalar code.
 #pragma once
 
-#include "PlexarFrame/PX_Random.h"
-#include "PlexarFrame/PX_math.h"
+#include "PlexarFrame/runtime/PX_Random.h"
+#include "PlexarFrame/runtime/PX_math.h"
 
 #include <bit>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "PX_MarloFrontEnd.h"
+#include "Marlo/PX_MarloFrontEnd.h"
 
-#include "PlexarFrame/PX_Random.h"
-#include "PlexarFrame/PX_Relaxed.h"
+#include "PlexarFrame/core/PX_Relaxed.h"
+#include "PlexarFrame/runtime/PX_Random.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 // Every operation: audio thread, realtime-safe.
 #pragma once
 
-#include "PX_MarloBlock.h"
+#include "Marlo/PX_MarloBlock.h"
 
 namespace PX_MarloFrontEnd {
 

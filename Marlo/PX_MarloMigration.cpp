@@ -1,4 +1,4 @@
-#include "PX_MarloMigration.h"
+#include "Marlo/PX_MarloMigration.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "PX_MarloParams.h"
+#include "Marlo/PX_MarloParams.h"
 
-#include "PX_MarloDsp.h"
-#include "PlexarFrame/PX_Relaxed.h"
+#include "Marlo/PX_MarloDsp.h"
+#include "PlexarFrame/core/PX_Relaxed.h"
 
 void PX_MarloParams::resetWorkingWords() {
     flangeDepth = 0.0f;

@@ -1,6 +1,6 @@
-#include "PX_MarloState.h"
+#include "Marlo/PX_MarloState.h"
 
-#include "PlexarFrame/PX_Relaxed.h"
+#include "PlexarFrame/core/PX_Relaxed.h"
 
 #include <cstring>
 

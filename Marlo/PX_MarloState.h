@@ -10,9 +10,9 @@
 // parameter reaches (relaxed atomics).
 #pragma once
 
-#include "PX_MarloParams.h"
-#include "PX_MarloTape.h"
-#include "PlexarFrame/PX_Polyphase.h"
+#include "Marlo/PX_MarloParams.h"
+#include "Marlo/PX_MarloTape.h"
+#include "PlexarFrame/dsp/PX_Polyphase.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "PX_MarloTape.h"
+#include "Marlo/PX_MarloTape.h"
 
 #include <bit>
 

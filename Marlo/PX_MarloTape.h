@@ -8,9 +8,9 @@
 // other operation audio thread (or set-up and reset under the render lock), realtime-safe.
 #pragma once
 
+#include "Marlo/PX_MarloCompander.h"
+#include "Marlo/PX_MarloDsp.h"
 #include "ObjectLibrary/PX_SampleDelay.h"
-#include "PX_MarloCompander.h"
-#include "PX_MarloDsp.h"
 
 // The per-sample state of the record/playback model: pairs (left, right) except the bias signal
 // and its fade-in gain. Cleared as a whole when the tape type changes.

@@ -1,6 +1,6 @@
 // The coefficient set-ups of the tape engine: rates, band limits, speed, playback integrator,
 // record and repro EQ standards, gap loss, head bump and azimuth.
-#include "PX_MarloTape.h"
+#include "Marlo/PX_MarloTape.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // The tape module's parameter table, its choice lists and the map from parameters to the words of
 // the value block.
-#include "PX_Marlo.h"
+#include "Marlo/PX_Marlo.h"
 
-#include "PlexarFrame/PX_Relaxed.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_Relaxed.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <array>
 #include <cstddef>

@@ -1,13 +1,13 @@
 // The tape module's block process: the block set-up (bypass, delay ring size, rates, oversampling
 // factor, re-initialisation, meter coefficients, the 25 smoothers), then the per-block values and
 // the signal path front end → oversampled core → back end.
-#include "PX_Marlo.h"
+#include "Marlo/PX_Marlo.h"
 
-#include "PX_MarloBackEnd.h"
-#include "PX_MarloCore.h"
-#include "PX_MarloFrontEnd.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_Relaxed.h"
+#include "Marlo/PX_MarloBackEnd.h"
+#include "Marlo/PX_MarloCore.h"
+#include "Marlo/PX_MarloFrontEnd.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/core/PX_Relaxed.h"
 
 #include <algorithm>
 #include <bit>

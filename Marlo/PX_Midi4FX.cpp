@@ -1,13 +1,13 @@
-#include "PX_Midi4FX.h"
+#include "Marlo/PX_Midi4FX.h"
 
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_MidiEvent.h"
-#include "PlexarFrame/PX_ModulationRecord.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_Relaxed.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
-#include "PlexarFrame/note_scheduler.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/core/PX_Relaxed.h"
+#include "PlexarFrame/midi/PX_MidiEvent.h"
+#include "PlexarFrame/midi/note_scheduler.h"
+#include "PlexarFrame/params/PX_ModulationRecord.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <cmath>
 #include <cstring>

@@ -7,7 +7,7 @@
 // on whatever thread the core changes parameters; set-up on the creating thread. Owns the scheduler.
 #pragma once
 
-#include "PlexarFrame/PX_CircuitObject.h"
+#include "PlexarFrame/core/PX_CircuitObject.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "AudioPrefEnum.h"
+#include "ObjectLibrary/AudioPrefEnum.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // table and are declared together here. Immutable: any thread reads them.
 #pragma once
 
-#include "PlexarFrame/SmartEnum.h"
+#include "PlexarFrame/params/SmartEnum.h"
 
 #include <cstdint>
 

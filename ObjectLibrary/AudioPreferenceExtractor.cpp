@@ -1,9 +1,9 @@
-#include "AudioPreferenceExtractor.h"
+#include "ObjectLibrary/AudioPreferenceExtractor.h"
 
-#include "AudioPrefEnum.h"
-#include "PX_PreferenceDefinition.h"
-#include "PX_PreferencesAudio.h"
-#include "PlexarFrame/PX_STD.h"
+#include "ObjectLibrary/AudioPrefEnum.h"
+#include "ObjectLibrary/PX_PreferenceDefinition.h"
+#include "ObjectLibrary/PX_PreferencesAudio.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 void AudioPreferenceExtractor::setPreference(const char*, const char* name, const char* value, int32_t,
                                              int32_t type, bool) {

@@ -4,7 +4,7 @@
 // the core reads the file; does not own the options. Called with the preferences file lock held.
 #pragma once
 
-#include "PX_IPreferencesStorage.h"
+#include "ObjectLibrary/PX_IPreferencesStorage.h"
 
 class PX_PreferencesAudio;
 

@@ -1,10 +1,10 @@
-#include "PX_MIDIAssign.h"
+#include "ObjectLibrary/PX_MIDIAssign.h"
 
 #include "PX_Files/PX_Filesystem.h"
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_IParameterProvider.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/params/PX_IParameterProvider.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <cstring>
 #include <string>

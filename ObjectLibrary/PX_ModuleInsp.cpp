@@ -1,10 +1,10 @@
-#include "PX_ModuleInsp.h"
+#include "ObjectLibrary/PX_ModuleInsp.h"
 
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_RealFFT.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/dsp/PX_RealFFT.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <cmath>
 #include <cstring>

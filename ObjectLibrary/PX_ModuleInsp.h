@@ -10,7 +10,7 @@
 // audio thread; registration and set-up on the creating thread. Samples are floats, full scale 1.0.
 #pragma once
 
-#include "PlexarFrame/PX_AudioObject.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "PX_PreferenceDefinition.h"
+#include "ObjectLibrary/PX_PreferenceDefinition.h"
 
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "PX_PreferenceRecord.h"
+#include "ObjectLibrary/PX_PreferenceRecord.h"
 
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // characters. editor thread only.
 #pragma once
 
-#include "PX_PreferenceDefinition.h"
+#include "ObjectLibrary/PX_PreferenceDefinition.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "PX_Preferences.h"
+#include "ObjectLibrary/PX_Preferences.h"
 
+#include "ObjectLibrary/PX_PreferenceRecord.h"
 #include "PX_Files/PX_Directory.h"
 #include "PX_Files/PX_File.h"
 #include "PX_Files/PX_Folders.h"
 #include "PX_Files/PX_TokenLine.h"
-#include "PX_PreferenceRecord.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <atomic>
 #include <cstring>

@@ -7,8 +7,8 @@
 // throws on bad input: failures are logged and change nothing.
 #pragma once
 
-#include "PX_IPreferencesStorage.h"
-#include "PX_PreferenceDefinition.h"
+#include "ObjectLibrary/PX_IPreferencesStorage.h"
+#include "ObjectLibrary/PX_PreferenceDefinition.h"
 
 #include <cstdint>
 

@@ -1,12 +1,12 @@
-#include "PX_PreferencesAudio.h"
+#include "ObjectLibrary/PX_PreferencesAudio.h"
 
-#include "AudioPrefEnum.h"
-#include "AudioPreferenceExtractor.h"
-#include "PX_MIDIAssign.h"
-#include "PlexarFrame/PX_IAudioPreferenceCore.h"
-#include "PlexarFrame/PX_InterComObject.h"
-#include "PlexarFrame/PX_ObjectHost.h"
-#include "PlexarFrame/PX_STD.h"
+#include "ObjectLibrary/AudioPrefEnum.h"
+#include "ObjectLibrary/AudioPreferenceExtractor.h"
+#include "ObjectLibrary/PX_MIDIAssign.h"
+#include "PlexarFrame/core/PX_IAudioPreferenceCore.h"
+#include "PlexarFrame/core/PX_InterComObject.h"
+#include "PlexarFrame/runtime/PX_ObjectHost.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <cstdint>
 #include <cstring>

@@ -8,8 +8,8 @@
 // setPreference, its InterCom receive and its loadPreferences do with these options.
 #pragma once
 
-#include "PX_Preferences.h"
-#include "PlexarFrame/PX_Object.h"
+#include "ObjectLibrary/PX_Preferences.h"
+#include "PlexarFrame/runtime/PX_Object.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "PX_PreferencesView.h"
+#include "ObjectLibrary/PX_PreferencesView.h"
 
-#include "PX_MIDIAssign.h"
-#include "PX_View_IPreferenceListener.h"
-#include "PlexarFrame/PX_ObjectHost.h"
-#include "PlexarFrame/PX_STD.h"
+#include "ObjectLibrary/PX_MIDIAssign.h"
+#include "ObjectLibrary/PX_View_IPreferenceListener.h"
+#include "PlexarFrame/runtime/PX_ObjectHost.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <algorithm>
 #include <vector>

@@ -7,10 +7,10 @@
 // registry and the listener arrays take no lock; the preferences file has its own (PX_Preferences).
 #pragma once
 
-#include "PX_PreferenceDefinition.h"
-#include "PX_PreferenceRecord.h"
-#include "PX_Preferences.h"
-#include "PlexarFrame/PX_Object.h"
+#include "ObjectLibrary/PX_PreferenceDefinition.h"
+#include "ObjectLibrary/PX_PreferenceRecord.h"
+#include "ObjectLibrary/PX_Preferences.h"
+#include "PlexarFrame/runtime/PX_Object.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-#include "PX_PreferencesViewStorage.h"
+#include "ObjectLibrary/PX_PreferencesViewStorage.h"
 
-#include "PX_PreferencesView.h"
-#include "PlexarFrame/PX_STD.h"
+#include "ObjectLibrary/PX_PreferencesView.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 namespace {
 const char* const kNoStore = "no Inst rec to provide for prefs";

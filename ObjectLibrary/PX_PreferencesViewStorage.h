@@ -5,8 +5,8 @@
 // editor thread only.
 #pragma once
 
-#include "PX_IPreferencesStorage.h"
-#include "PX_Preferences.h"
+#include "ObjectLibrary/PX_IPreferencesStorage.h"
+#include "ObjectLibrary/PX_Preferences.h"
 
 class PX_PreferencesView;
 

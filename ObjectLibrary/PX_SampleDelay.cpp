@@ -1,6 +1,6 @@
-#include "PX_SampleDelay.h"
+#include "ObjectLibrary/PX_SampleDelay.h"
 
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <algorithm>
 #include <cstring>

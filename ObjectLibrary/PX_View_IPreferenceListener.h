@@ -4,7 +4,7 @@
 // offer nothing, ignore changes and own nothing. editor thread only.
 #pragma once
 
-#include "PX_PreferenceDefinition.h"
+#include "ObjectLibrary/PX_PreferenceDefinition.h"
 
 #include <vector>
 

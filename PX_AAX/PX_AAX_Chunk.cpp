@@ -5,15 +5,15 @@
 // two-phase cache and GetChunk fetches it; SetChunk restores a checked record.
 // Every block get and set checks the size it is given before it reads or writes; an unknown block
 // or a short buffer is logged and answered without touching the data.
-#include "PX_AAX_Parameters.h"
+#include "PX_AAX/PX_AAX_Parameters.h"
 
-#include "PX_AAX_ViewClient.h"
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_PluginInfo.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PX_AAX/PX_AAX_ViewClient.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_PluginInfo.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <cstring>
 

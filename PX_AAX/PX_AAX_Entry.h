@@ -5,7 +5,7 @@
 // on its real-time thread, realtime-safe (no allocation, no log, no lock but the core's own).
 #pragma once
 
-#include "PX_AAX_Parameters.h"
+#include "PX_AAX/PX_AAX_Parameters.h"
 
 #include <cstddef>
 #include <cstdint>

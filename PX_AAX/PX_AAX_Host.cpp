@@ -1,4 +1,4 @@
-#include "PX_AAX_Host.h"
+#include "PX_AAX/PX_AAX_Host.h"
 
 #include <cmath>
 #include <cstdio>

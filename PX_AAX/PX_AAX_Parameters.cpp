@@ -1,16 +1,16 @@
 // PX_AAX_Parameters: construction, EffectInit and Uninitialize, host parameter traffic in both
 // directions, latency, and the algorithm's private data. The state chunk and the custom data
 // blocks are in PX_AAX_Chunk.cpp.
-#include "PX_AAX_Parameters.h"
+#include "PX_AAX/PX_AAX_Parameters.h"
 
 #include "Marlo/Marlo_AudioMan.h"
 #include "ObjectLibrary/PX_SampleDelay.h"
-#include "PX_AAX_ViewClient.h"
-#include "PlexarFrame/PX_ParaMan.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PX_AAX/PX_AAX_ViewClient.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/params/PX_ParaMan.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <algorithm>
 #include <cmath>

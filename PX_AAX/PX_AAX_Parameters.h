@@ -11,7 +11,7 @@
 // catches, logs and answers a neutral result.
 #pragma once
 
-#include "PX_AAX_Host.h"
+#include "PX_AAX/PX_AAX_Host.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "PX_AAX_ViewInterface.h"
+#include "PX_AAX/PX_AAX_ViewInterface.h"
 
-#include "PX_AAX_Parameters.h"
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_IParameterProvider.h"
-#include "PlexarFrame/PX_PluginInfo.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PX_AAX/PX_AAX_Parameters.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/core/PX_PluginInfo.h"
+#include "PlexarFrame/params/PX_IParameterProvider.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 #include "Presets/ModulePresetList.h"
 #include "Presets/PresetFilters.h"
 

@@ -7,10 +7,10 @@
 // editor thread only.
 #pragma once
 
-#include "PX_AAX_Host.h"
-#include "PX_AAX_ViewClient.h"
-#include "PX_View_Interface.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PX_AAX/PX_AAX_Host.h"
+#include "PX_AAX/PX_AAX_ViewClient.h"
+#include "PX_VST/common/PX_View_Interface.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <vector>
 

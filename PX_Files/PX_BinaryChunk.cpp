@@ -1,6 +1,6 @@
-#include "PX_BinaryChunk.h"
+#include "PX_Files/PX_BinaryChunk.h"
 
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <algorithm>
 #include <array>

@@ -4,8 +4,8 @@
 // the permission notice "<maker> Error 1" once per process. Not for concurrent use of one object.
 #pragma once
 
-#include "PX_File.h"
-#include "PX_FileObject.h"
+#include "PX_Files/PX_File.h"
+#include "PX_Files/PX_FileObject.h"
 
 class PX_Directory : public PX_FileObject {
 public:

@@ -1,8 +1,8 @@
-#include "PX_DirectoryIterator.h"
+#include "PX_Files/PX_DirectoryIterator.h"
 
-#include "PX_Directory.h"
-#include "PX_File.h"
-#include "PX_Folders.h"
+#include "PX_Files/PX_Directory.h"
+#include "PX_Files/PX_File.h"
+#include "PX_Files/PX_Folders.h"
 
 PX_DirectoryIterator::PX_DirectoryIterator(PX_FileObject* folder, FilterFunc filter)
     : mFilter(filter), mFolder(folder) {}

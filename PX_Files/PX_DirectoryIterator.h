@@ -4,7 +4,7 @@
 // the iterator. Not for concurrent use; file work only.
 #pragma once
 
-#include "PX_FileObject.h"
+#include "PX_Files/PX_FileObject.h"
 #include "platform/PX_FileSystem.h"
 
 #include <vector>

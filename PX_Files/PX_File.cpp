@@ -1,7 +1,7 @@
-#include "PX_File.h"
+#include "PX_Files/PX_File.h"
 
-#include "PX_Folders.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PX_Files/PX_Folders.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <algorithm>
 #include <string>

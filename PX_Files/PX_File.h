@@ -4,7 +4,7 @@
 // failed write never loses what was there. Not for concurrent use of one object.
 #pragma once
 
-#include "PX_FileObject.h"
+#include "PX_Files/PX_FileObject.h"
 #include "platform/PX_FileSystem.h"
 
 class PX_File : public PX_FileObject {

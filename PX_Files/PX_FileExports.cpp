@@ -1,7 +1,7 @@
-#include "PX_FileExports.h"
+#include "PX_Files/PX_FileExports.h"
 
-#include "PX_String.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PX_Files/PX_String.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 #include "platform/PX_FileSystem.h"
 
 #include <cstring>

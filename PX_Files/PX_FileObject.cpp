@@ -1,7 +1,7 @@
-#include "PX_FileObject.h"
+#include "PX_Files/PX_FileObject.h"
 
-#include "PX_Directory.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PX_Files/PX_Directory.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 #include "platform/PX_FileSystem.h"
 
 #include <algorithm>

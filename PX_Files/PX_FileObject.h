@@ -4,7 +4,7 @@
 // code with 0 for success. Not for concurrent use of one object; never on the audio path.
 #pragma once
 
-#include "PX_String.h"
+#include "PX_Files/PX_String.h"
 
 #include <cstdint>
 #include <string>

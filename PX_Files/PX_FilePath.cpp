@@ -1,4 +1,4 @@
-#include "PX_FilePath.h"
+#include "PX_Files/PX_FilePath.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 // Not for concurrent use of one object; file and folder work only, never the audio path.
 #pragma once
 
-#include "PX_String.h"
+#include "PX_Files/PX_String.h"
 
 class PX_FilePath : public PX_String {
 public:

@@ -1,4 +1,4 @@
-#include "PX_FileService.h"
+#include "PX_Files/PX_FileService.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 // never the audio thread.
 #pragma once
 
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <cstdint>
 #include <utility>

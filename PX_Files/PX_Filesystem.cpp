@@ -1,4 +1,4 @@
-#include "PX_Filesystem.h"
+#include "PX_Files/PX_Filesystem.h"
 
 #include <algorithm>
 

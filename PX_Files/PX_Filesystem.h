@@ -6,8 +6,8 @@
 // or editor, used from the thread that owns it (never the audio thread); no locks.
 #pragma once
 
-#include "PX_FilePath.h"
-#include "PX_FileService.h"
+#include "PX_Files/PX_FilePath.h"
+#include "PX_Files/PX_FileService.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>

@@ -1,10 +1,10 @@
-#include "PX_FilesystemFactory.h"
+#include "PX_Files/PX_FilesystemFactory.h"
 
-#include "PX_Directory.h"
-#include "PX_Folders.h"
-#include "PX_PlatformFilesystem.h"
-#include "PX_ProductIdentity.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PX_Files/PX_Directory.h"
+#include "PX_Files/PX_Folders.h"
+#include "PX_Files/PX_PlatformFilesystem.h"
+#include "PX_Files/PX_ProductIdentity.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 namespace {
 PX_String makerName() {

@@ -5,8 +5,8 @@
 // folder operations are virtual so that tests can place the folders. Host's creating thread.
 #pragma once
 
-#include "PX_Filesystem.h"
-#include "PX_String.h"
+#include "PX_Files/PX_Filesystem.h"
+#include "PX_Files/PX_String.h"
 
 class PX_FilesystemFactory {
 public:

@@ -1,7 +1,7 @@
-#include "PX_Folders.h"
+#include "PX_Files/PX_Folders.h"
 
-#include "PX_ProductIdentity.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PX_Files/PX_ProductIdentity.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 #include "platform/PX_FileSystem.h"
 #include "platform/PX_Platform.h"
 

@@ -6,9 +6,9 @@
 // without locks: host's creating thread only (where instances, editors and their files are made).
 #pragma once
 
-#include "PX_Directory.h"
-#include "PX_FileObject.h"
-#include "PX_String.h"
+#include "PX_Files/PX_Directory.h"
+#include "PX_Files/PX_FileObject.h"
+#include "PX_Files/PX_String.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "PX_FxpProgram.h"
+#include "PX_Files/PX_FxpProgram.h"
 
 #include <cstring>
 

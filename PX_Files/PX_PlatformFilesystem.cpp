@@ -1,8 +1,8 @@
-#include "PX_PlatformFilesystem.h"
+#include "PX_Files/PX_PlatformFilesystem.h"
 
-#include "PX_Directory.h"
-#include "PX_VirtualFile_PXFile.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PX_Files/PX_Directory.h"
+#include "PX_Files/PX_VirtualFile_PXFile.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 #include "platform/PX_FileSystem.h"
 
 PX_PlatformFilesystem::PX_PlatformFilesystem(const char* root) : mRoot(root) {}

@@ -5,7 +5,7 @@
 // nothing at all. Listings are in name order, relative to the root. Used like its base.
 #pragma once
 
-#include "PX_Filesystem.h"
+#include "PX_Files/PX_Filesystem.h"
 
 class PX_PlatformFilesystem : public PX_Filesystem {
 public:

@@ -1,4 +1,4 @@
-#include "PX_ProductIdentity.h"
+#include "PX_Files/PX_ProductIdentity.h"
 
 namespace {
 std::string& makerName() {

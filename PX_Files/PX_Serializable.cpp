@@ -1,6 +1,6 @@
-#include "PX_Serializable.h"
+#include "PX_Files/PX_Serializable.h"
 
-#include "PX_Serialization.h"
+#include "PX_Files/PX_Serialization.h"
 
 #include <sstream>
 

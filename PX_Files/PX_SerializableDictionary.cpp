@@ -1,6 +1,6 @@
-#include "PX_SerializableDictionary.h"
+#include "PX_Files/PX_SerializableDictionary.h"
 
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "PX_Serialization.h"
+#include "PX_Files/PX_Serialization.h"
 
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <cstring>
 

@@ -43,5 +43,5 @@ private:
 
 } // namespace PX_Serialization
 
-#include "PX_Serializable.h"
-#include "PX_SerializableDictionary.h"
+#include "PX_Files/PX_Serializable.h"
+#include "PX_Files/PX_SerializableDictionary.h"

@@ -1,6 +1,6 @@
-#include "PX_String.h"
+#include "PX_Files/PX_String.h"
 
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "PX_TuneFile.h"
+#include "PX_Files/PX_TuneFile.h"
 
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <cmath>
 #include <cstring>

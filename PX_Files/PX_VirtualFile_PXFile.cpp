@@ -1,4 +1,4 @@
-#include "PX_VirtualFile_PXFile.h"
+#include "PX_Files/PX_VirtualFile_PXFile.h"
 
 #include <cstdlib>
 

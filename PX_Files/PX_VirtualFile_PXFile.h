@@ -4,8 +4,8 @@
 // Made by PX_PlatformFilesystem; not for concurrent use.
 #pragma once
 
-#include "PX_File.h"
-#include "PX_FileService.h"
+#include "PX_Files/PX_File.h"
+#include "PX_Files/PX_FileService.h"
 
 class PX_VirtualFile_PXFile : public PX_VirtualFile {
 public:

@@ -1,4 +1,4 @@
-#include "PX_VirtualTextFile.h"
+#include "PX_Files/PX_VirtualTextFile.h"
 
 int64_t PX_VirtualTextFile::write(const void* buffer, int64_t count) {
     if (!buffer || count <= 0) return 0;

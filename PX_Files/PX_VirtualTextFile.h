@@ -3,7 +3,7 @@
 // hand the whole text on, for instance to an atomic replace of the file. One thread at a time.
 #pragma once
 
-#include "PX_FileService.h"
+#include "PX_Files/PX_FileService.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "PX_VstPresetFile.h"
+#include "PX_Files/PX_VstPresetFile.h"
 
 #include <cstring>
 

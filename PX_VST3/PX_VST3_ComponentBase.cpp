@@ -1,4 +1,4 @@
-#include "PX_VST3_ComponentBase.h"
+#include "PX_VST3/PX_VST3_ComponentBase.h"
 
 #include "PX_Files/PX_String.h"
 

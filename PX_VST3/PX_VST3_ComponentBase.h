@@ -7,7 +7,7 @@
 // release (any thread).
 #pragma once
 
-#include "PX_VST3_Interfaces.h"
+#include "PX_VST3/PX_VST3_Interfaces.h"
 
 #include <atomic>
 #include <cstdint>

@@ -3,16 +3,16 @@
 // plain and text values, the MIDI controller mapping and the unit and program-list information.
 // Parameter values live in the core; the controller keeps only the program number and the last
 // value of each proxy kind. Host's main thread.
-#include "PX_VST3_EditorBridge.h"
-#include "PX_VST3_NavoParameter.h"
-#include "PX_VST3_Processor.h"
+#include "PX_VST3/PX_VST3_EditorBridge.h"
+#include "PX_VST3/PX_VST3_NavoParameter.h"
+#include "PX_VST3/PX_VST3_Processor.h"
 
 #include "ObjectLibrary/PX_MIDIAssign.h"
 #include "ObjectLibrary/PX_PreferencesAudio.h"
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_InstanceRecs.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/core/PX_InstanceRecs.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <cmath>
 #include <cstdlib>

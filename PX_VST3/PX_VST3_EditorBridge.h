@@ -6,7 +6,7 @@
 #pragma once
 
 #include "PX_VST/common/PX_Base_View_Interface.h"
-#include "PX_VST3_Interfaces.h"
+#include "PX_VST3/PX_VST3_Interfaces.h"
 
 namespace PX_VST3 {
 

@@ -1,9 +1,9 @@
-#include "PX_VST3_Factory.h"
+#include "PX_VST3/PX_VST3_Factory.h"
 
 #include "Marlo/Marlo_AudioMan.h"
-#include "PX_VST3_ComponentBase.h"
-#include "PX_VST3_Processor.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PX_VST3/PX_VST3_ComponentBase.h"
+#include "PX_VST3/PX_VST3_Processor.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <atomic>
 #include <cstring>

@@ -6,7 +6,7 @@
 // their sessions. First call of getPluginFactory on one thread; the rest any thread.
 #pragma once
 
-#include "PX_VST3_Interfaces.h"
+#include "PX_VST3/PX_VST3_Interfaces.h"
 
 namespace PX_VST3 {
 

@@ -1,8 +1,8 @@
-#include "PX_VST3_NavoParameter.h"
+#include "PX_VST3/PX_VST3_NavoParameter.h"
 
-#include "PX_VST3_ComponentBase.h"
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PX_VST3/PX_VST3_ComponentBase.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -7,8 +7,8 @@
 // fromString (any thread).
 #pragma once
 
-#include "PX_VST3_Interfaces.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PX_VST3/PX_VST3_Interfaces.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <optional>
 

@@ -4,13 +4,13 @@
 // parameter changes, and restart flags raised by the block go to the host after it. Audio thread,
 // realtime-safe: nothing here allocates, locks or logs; what deserves a log line is recorded and
 // written by the processor's timer.
-#include "PX_VST3_NavoParameter.h"
-#include "PX_VST3_Processor.h"
+#include "PX_VST3/PX_VST3_NavoParameter.h"
+#include "PX_VST3/PX_VST3_Processor.h"
 
-#include "PX_AdapterCommon.h"
+#include "PX_VST/common/PX_AdapterCommon.h"
 
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
 
 #include <bit>
 #include <cmath>

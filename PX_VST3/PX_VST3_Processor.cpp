@@ -1,13 +1,13 @@
-#include "PX_VST3_Processor.h"
-#include "PX_VST3_EditorBridge.h"
+#include "PX_VST3/PX_VST3_Processor.h"
+#include "PX_VST3/PX_VST3_EditorBridge.h"
 
-#include "PX_AdapterCommon.h"
+#include "PX_VST/common/PX_AdapterCommon.h"
 
 #include "Marlo/Marlo_AudioMan.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 #include "platform/PX_FileSystem.h"
 #include "platform/PX_Timer.h"
 

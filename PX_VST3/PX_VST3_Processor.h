@@ -7,8 +7,8 @@
 // (its 50 ms timer for latency changes). Nothing is thrown to the host: every entry catches.
 #pragma once
 
-#include "PX_VST3_ComponentBase.h"
-#include "PlexarFrame/PX_ParaMan.h"
+#include "PX_VST3/PX_VST3_ComponentBase.h"
+#include "PlexarFrame/params/PX_ParaMan.h"
 
 #include <atomic>
 #include <cstdint>

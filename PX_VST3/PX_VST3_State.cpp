@@ -2,11 +2,11 @@
 // length N, then N bytes of the core's state text led by the line "#pgm=" and the preset file
 // name. A state is read whole before anything is restored: a length beyond the stream or the cap,
 // or a short read, is refused and leaves the instance as it was. Any host thread.
-#include "PX_VST3_Processor.h"
+#include "PX_VST3/PX_VST3_Processor.h"
 
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <cstring>
 #include <memory>

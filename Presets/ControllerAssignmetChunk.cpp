@@ -1,8 +1,8 @@
-#include "ControllerAssignmetChunk.h"
+#include "Presets/ControllerAssignmetChunk.h"
 
-#include "NKS_ChunkProperties.h"
-#include "PX_Exception.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "Presets/NKS_ChunkProperties.h"
+#include "Presets/PX_Exception.h"
 
 #include <stdexcept>
 

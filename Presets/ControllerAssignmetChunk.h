@@ -5,8 +5,8 @@
 // with no other sectioned slot between them break the NKS rule. One thread at a time.
 #pragma once
 
-#include "MsgPackChunk.h"
-#include "ParameterAssignmetChunk.h"
+#include "Presets/MsgPackChunk.h"
+#include "Presets/ParameterAssignmetChunk.h"
 
 #include <cstdint>
 #include <string>

@@ -1,11 +1,11 @@
-#include "ModulePresetList.h"
+#include "Presets/ModulePresetList.h"
 
 #include "PX_Files/PX_Directory.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PresetChain.h"
-#include "PresetFolder.h"
-#include "PresetListItem.h"
-#include "PresetTagger.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "Presets/PresetChain.h"
+#include "Presets/PresetFolder.h"
+#include "Presets/PresetListItem.h"
+#include "Presets/PresetTagger.h"
 
 #include <cstring>
 

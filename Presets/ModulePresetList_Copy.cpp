@@ -1,10 +1,10 @@
 // ModulePresetList: copying and moving preset files between folders, with their tags.
-#include "ModulePresetList.h"
+#include "Presets/ModulePresetList.h"
 
 #include "PX_Files/PX_Directory.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PresetFolder.h"
-#include "PresetTagger.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "Presets/PresetFolder.h"
+#include "Presets/PresetTagger.h"
 #include "platform/PX_FileSystem.h"
 
 #include <string>

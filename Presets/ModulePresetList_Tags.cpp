@@ -1,10 +1,10 @@
 // ModulePresetList: the favourite and junk tags of its items.
-#include "ModulePresetList.h"
+#include "Presets/ModulePresetList.h"
 
-#include "PlexarFrame/PX_STD.h"
-#include "PresetFolder.h"
-#include "PresetListItem.h"
-#include "PresetTagger.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "Presets/PresetFolder.h"
+#include "Presets/PresetListItem.h"
+#include "Presets/PresetTagger.h"
 
 #include <cstring>
 #include <string>

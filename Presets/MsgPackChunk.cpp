@@ -1,7 +1,7 @@
-#include "MsgPackChunk.h"
+#include "Presets/MsgPackChunk.h"
 
-#include "PX_Exception.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "Presets/PX_Exception.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,9 +6,9 @@
 // with whatever was set before the failure. One thread at a time.
 #pragma once
 
-#include "MsgPackForms.h"
-#include "MsgPackKeyValuePair.h"
-#include "MsgPackKeyValuePairDefinition.h"
+#include "Presets/MsgPackForms.h"
+#include "Presets/MsgPackKeyValuePair.h"
+#include "Presets/MsgPackKeyValuePairDefinition.h"
 
 #include <cstddef>
 #include <cstdint>

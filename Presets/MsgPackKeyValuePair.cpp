@@ -1,6 +1,6 @@
-#include "MsgPackKeyValuePair.h"
+#include "Presets/MsgPackKeyValuePair.h"
 
-#include "PX_Exception.h"
+#include "Presets/PX_Exception.h"
 
 #include <locale>
 #include <sstream>

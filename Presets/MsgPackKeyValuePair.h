@@ -3,8 +3,8 @@
 // ValueTypeException on a mismatch, leaving the record as it was. Held by value in its chunk.
 #pragma once
 
-#include "MsgPackForms.h"
-#include "MsgPackKeyValuePairDefinition.h"
+#include "Presets/MsgPackForms.h"
+#include "Presets/MsgPackKeyValuePairDefinition.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 // value records only point to them. Immutable: any thread reads them.
 #pragma once
 
-#include "PlexarFrame/SmartEnum.h"
+#include "PlexarFrame/params/SmartEnum.h"
 
 #include <cstdint>
 

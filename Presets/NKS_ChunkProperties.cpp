@@ -1,4 +1,4 @@
-#include "NKS_ChunkProperties.h"
+#include "Presets/NKS_ChunkProperties.h"
 
 #include <iterator>
 

@@ -4,7 +4,7 @@
 // initialisation. "UUID" and "uuid" are two distinct keys.
 #pragma once
 
-#include "MsgPackKeyValuePairDefinition.h"
+#include "Presets/MsgPackKeyValuePairDefinition.h"
 
 // Keys of the sound info ("NISI").
 class SoundInfoChunkProperty : public MsgPackKeyValuePairDefinition {

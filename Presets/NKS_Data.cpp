@@ -1,6 +1,6 @@
-#include "NKS_Data.h"
+#include "Presets/NKS_Data.h"
 
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 NKS_Data::NKS_Data() = default;
 NKS_Data::NKS_Data(const NKS_Data&) = default;

@@ -5,10 +5,10 @@
 // record what the preset converter does. Copyable and assignable. One thread at a time.
 #pragma once
 
-#include "ControllerAssignmetChunk.h"
-#include "MsgPackKeyValuePairDefinition.h"
-#include "PluginInfoChunk.h"
-#include "SoundInfoChunk.h"
+#include "Presets/ControllerAssignmetChunk.h"
+#include "Presets/MsgPackKeyValuePairDefinition.h"
+#include "Presets/PluginInfoChunk.h"
+#include "Presets/SoundInfoChunk.h"
 
 #include <cstdint>
 #include <string>

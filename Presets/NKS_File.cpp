@@ -1,7 +1,7 @@
-#include "NKS_File.h"
+#include "Presets/NKS_File.h"
 
-#include "PX_Exception.h"
-#include "PX_TempFile.h"
+#include "Presets/PX_Exception.h"
+#include "Presets/PX_TempFile.h"
 #include "platform/PX_FileSystem.h"
 
 #include <bit>

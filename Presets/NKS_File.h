@@ -6,7 +6,7 @@
 // which is no std::exception and must be caught by name. One thread at a time.
 #pragma once
 
-#include "NKS_Data.h"
+#include "Presets/NKS_Data.h"
 
 #include <libgig/RIFF.h>
 

@@ -1,6 +1,6 @@
-#include "NKS_Mapping.h"
+#include "Presets/NKS_Mapping.h"
 
-#include "NKS_Tables.h"
+#include "Presets/NKS_Tables.h"
 
 #include <algorithm>
 #include <memory>

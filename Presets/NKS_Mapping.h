@@ -6,7 +6,7 @@
 // NKS save and live briefly; editor thread. The registry itself may be reached from any thread.
 #pragma once
 
-#include "PlexarFrame/PX_PresetCategories.h"
+#include "PlexarFrame/presets/PX_PresetCategories.h"
 
 #include <map>
 #include <string>

@@ -1,9 +1,9 @@
-#include "NKS_PresetConverter.h"
+#include "Presets/NKS_PresetConverter.h"
 
-#include "NKS_ChunkProperties.h"
-#include "NKS_Data.h"
-#include "NKS_Tables.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "Presets/NKS_ChunkProperties.h"
+#include "Presets/NKS_Data.h"
+#include "Presets/NKS_Tables.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 // further, and a malformed header field reads as empty. Editor thread (the mapping's).
 #pragma once
 
-#include "NKS_Mapping.h"
+#include "Presets/NKS_Mapping.h"
 
 #include <cstddef>
 #include <cstdint>

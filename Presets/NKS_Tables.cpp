@@ -1,4 +1,4 @@
-#include "NKS_Tables.h"
+#include "Presets/NKS_Tables.h"
 
 #include <iterator>
 

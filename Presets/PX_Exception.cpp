@@ -1,4 +1,4 @@
-#include "PX_Exception.h"
+#include "Presets/PX_Exception.h"
 
 #include <climits>
 #include <cstdarg>

@@ -1,10 +1,10 @@
-#include "PX_NKS.h"
+#include "Presets/PX_NKS.h"
 
-#include "NKS_Data.h"
-#include "NKS_File.h"
-#include "PX_Exception.h"
-#include "PX_TempFile.h"
-#include "PlexarFrame/PX_PresetFormats.h"
+#include "PlexarFrame/core/PX_PresetFormats.h"
+#include "Presets/NKS_Data.h"
+#include "Presets/NKS_File.h"
+#include "Presets/PX_Exception.h"
+#include "Presets/PX_TempFile.h"
 
 #include <libgig/RIFF.h>
 

@@ -1,6 +1,6 @@
-#include "PX_TempFile.h"
+#include "Presets/PX_TempFile.h"
 
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 #include "platform/PX_FileSystem.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "ParameterAssignmetChunk.h"
+#include "Presets/ParameterAssignmetChunk.h"
 
-#include "NKS_ChunkProperties.h"
+#include "Presets/NKS_ChunkProperties.h"
 
 ParameterAssignmetChunk::ParameterAssignmetChunk() : MsgPackChunk(&ParameterAssignmetChunkProperty::NAME) {}
 

@@ -3,7 +3,7 @@
 // base form, a map of its set values in that order. Held by value in its page.
 #pragma once
 
-#include "MsgPackChunk.h"
+#include "Presets/MsgPackChunk.h"
 
 class ParameterAssignmetChunk : public MsgPackChunk {
 public:

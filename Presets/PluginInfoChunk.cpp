@@ -1,6 +1,6 @@
-#include "PluginInfoChunk.h"
+#include "Presets/PluginInfoChunk.h"
 
-#include "NKS_ChunkProperties.h"
+#include "Presets/NKS_ChunkProperties.h"
 
 PluginInfoChunk::PluginInfoChunk() : MsgPackChunk(&PluginInfoChunkProperty::VST_MAGIC) {
     setIntValue(&PluginInfoChunkProperty::VST_MAGIC, kProductMagic);

@@ -3,7 +3,7 @@
 // file's. Written in the base form.
 #pragma once
 
-#include "MsgPackChunk.h"
+#include "Presets/MsgPackChunk.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "PresetFilters.h"
+#include "Presets/PresetFilters.h"
 
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 namespace {
 

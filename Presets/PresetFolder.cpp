@@ -1,10 +1,10 @@
-#include "PresetFolder.h"
+#include "Presets/PresetFolder.h"
 
 #include "PX_Files/PX_DirectoryIterator.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PresetChain.h"
-#include "PresetFilters.h"
-#include "PresetListItem.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "Presets/PresetChain.h"
+#include "Presets/PresetFilters.h"
+#include "Presets/PresetListItem.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,7 @@
-#include "PresetListItem.h"
+#include "Presets/PresetListItem.h"
 
 #include "PX_Files/PX_FileObject.h"
-#include "PresetChain.h"
+#include "Presets/PresetChain.h"
 
 PresetListItem::PresetListItem(PX_FileObject* file, PresetFolder* folder) : mFile(file), mFolder(folder) {
     if (!file) return;

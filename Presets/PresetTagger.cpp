@@ -1,9 +1,9 @@
-#include "PresetTagger.h"
+#include "Presets/PresetTagger.h"
 
 #include "PX_Files/PX_File.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PresetChain.h"
-#include "PresetFolder.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "Presets/PresetChain.h"
+#include "Presets/PresetFolder.h"
 #include "platform/PX_FileSystem.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "SoundInfoChunk.h"
+#include "Presets/SoundInfoChunk.h"
 
-#include "NKS_ChunkProperties.h"
-#include "PX_Exception.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "Presets/NKS_ChunkProperties.h"
+#include "Presets/PX_Exception.h"
 
 namespace {
 

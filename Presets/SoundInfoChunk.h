@@ -6,7 +6,7 @@
 // read them directly. One thread at a time.
 #pragma once
 
-#include "MsgPackChunk.h"
+#include "Presets/MsgPackChunk.h"
 
 #include <string>
 #include <vector>

@@ -3,12 +3,12 @@
 // latency variant cuts every block into sub-blocks with its carries (any length); the aligned
 // variant takes the multiples of 16 straight through. Items are host frames, so items per second
 // are frames per second.
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_CircuitObject.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/core/PX_CircuitObject.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 #include "platform/PX_Timer.h"
 
 #include <benchmark/benchmark.h>

@@ -2,9 +2,9 @@
 // second (items_per_second): the Gaussian blur at three radii (its cost grows with the taps), the
 // one-pole blur in all four directions, the edge filter, and a picture compressed into runs and
 // painted back.
-#include "PX_View/PX_Context.h"
-#include "PX_View/PX_ViewCompressedImageData.h"
-#include "RenderingScene.h"
+#include "PX_View/render/PX_Context.h"
+#include "PX_View/render/PX_ViewCompressedImageData.h"
+#include "tests/rendering/RenderingScene.h"
 
 #include <benchmark/benchmark.h>
 

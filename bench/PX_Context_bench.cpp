@@ -1,8 +1,8 @@
 // The software renderer's polygon fill and stroke on the test scene at the editor's size of
 // 920 x 680 pixels: frames per second (items_per_second), for the whole scene and for its fills
 // and strokes apart.
-#include "PX_View/PX_Context.h"
-#include "RenderingScene.h"
+#include "PX_View/render/PX_Context.h"
+#include "tests/rendering/RenderingScene.h"
 
 #include <benchmark/benchmark.h>
 

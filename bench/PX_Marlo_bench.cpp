@@ -5,9 +5,9 @@
 // with the host on one core. The core's user folders go to a temporary HOME that is removed at exit.
 #include "Marlo/Marlo_AudioMan.h"
 #include "Marlo/PX_Marlo.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 #include "platform/PX_Platform.h"
 #include "platform/PX_Timer.h"
 

@@ -1,6 +1,6 @@
 // Throughput of the polyphase half-band oversampler: stereo 64-frame host blocks, as the tape
 // process runs them, up- and downsampled at 2x, 4x and 8x. Items are host frames.
-#include "PlexarFrame/PX_Polyphase.h"
+#include "PlexarFrame/dsp/PX_Polyphase.h"
 
 #include <benchmark/benchmark.h>
 

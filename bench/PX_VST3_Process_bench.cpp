@@ -4,10 +4,10 @@
 // frames, so items per second are frames per second.
 #include "Marlo/Marlo_AudioMan.h"
 #include "PX_VST3/PX_VST3_Processor.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 #include "platform/PX_Platform.h"
 #include "platform/PX_Timer.h"
 

@@ -98,8 +98,8 @@ endfunction()
 # px_add_layers(): one library per layer of the table, bottom to top, made of the files the table
 # gives it, so that a new file lands in its layer by its folder and name alone. A layer with
 # sources is a static library; one with headers only, or with no files yet, an interface library.
-# Each links the layer below it and offers its folders as include directories (the project root
-# comes with px_options).
+# Each links the layer below it. Every include names its header from the project root
+# ("PX_View/core/PX_ViewMan.h"), the one include directory, which comes with px_options.
 function(px_add_layers)
   # Every file of the table's folders, sorted into the layers.
   foreach(layer IN LISTS PX_LAYERS)
@@ -120,11 +120,6 @@ function(px_add_layers)
 
   set(below "")
   foreach(layer IN LISTS PX_LAYERS)
-    set(include_dirs)
-    foreach(folder IN LISTS PX_LAYER_FOLDERS_${layer})
-      string(REGEX REPLACE "/$" "" folder "${folder}")
-      list(APPEND include_dirs ${PROJECT_SOURCE_DIR}/${folder})
-    endforeach()
     set(sources ${files_${layer}})
     list(FILTER sources INCLUDE REGEX "[.]cpp$")
     if(sources)
@@ -134,7 +129,6 @@ function(px_add_layers)
       add_library(${layer} INTERFACE ${files_${layer}})
       set(scope INTERFACE)
     endif()
-    target_include_directories(${layer} ${scope} ${include_dirs})
     target_link_libraries(${layer} ${scope} px_options ${below})
     set(below ${layer})
   endforeach()

@@ -1,4 +1,4 @@
-#include "PX_Cpu.h"
+#include "platform/PX_Cpu.h"
 
 #include <cpuid.h>
 

@@ -1,4 +1,4 @@
-#include "PX_FileSystem.h"
+#include "platform/PX_FileSystem.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "PX_Platform.h"
+#include "platform/PX_Platform.h"
 
 #include <atomic>
 #include <csignal>

@@ -1,6 +1,6 @@
-#include "PX_Process.h"
+#include "platform/PX_Process.h"
 
-#include "PX_FileSystem.h"
+#include "platform/PX_FileSystem.h"
 
 #include <mutex>
 #include <spawn.h>

@@ -1,6 +1,6 @@
-#include "PX_Timer.h"
+#include "platform/PX_Timer.h"
 
-#include "PX_Platform.h"
+#include "platform/PX_Platform.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,9 +1,9 @@
 // PX_WindowBlit on Xlib: a ZPixmap staging image of the window's visual, in a MIT-SHM segment
 // (XShmPutImage) when the extension is there and the server can attach it, else in plain memory
 // (XPutImage).
-#include "PX_WindowBlit.h"
+#include "platform/PX_WindowBlit.h"
 
-#include "PX_Platform.h"
+#include "platform/PX_Platform.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,6 +1,6 @@
-#include "PX_AdapterCommon.h"
+#include "PX_VST/common/PX_AdapterCommon.h"
 
-#include "PlexarFrame/PX_ProcessDescription.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "PX_Base_View_Interface.h"
+#include "PX_VST/common/PX_Base_View_Interface.h"
 
 #include "PX_Files/PX_FxpProgram.h"
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_PluginInfo.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/core/PX_PluginInfo.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 #include "Presets/ModulePresetList.h"
 #include "Presets/PresetFilters.h"
 

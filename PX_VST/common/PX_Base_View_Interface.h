@@ -7,8 +7,8 @@
 // The tables are built by initialize and live as long as the bridge. editor thread only.
 #pragma once
 
-#include "PX_View_Interface.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PX_VST/common/PX_View_Interface.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "PX_DragDropFormats.h"
+#include "PX_VST/common/PX_DragDropFormats.h"
 
-#include "PlexarFrame/PX_ParaMan.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/params/PX_ParaMan.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <X11/Xlib.h>
 

@@ -1,6 +1,6 @@
-#include "PX_VST_AudioEffect.h"
+#include "PX_VST/common/PX_VST_AudioEffect.h"
 
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 // processReplacing, setParameter and getParameter on any host thread, the first on the audio thread.
 #pragma once
 
-#include "PX_VST2_Interfaces.h"
+#include "PX_VST/common/PX_VST2_Interfaces.h"
 
 #include <atomic>
 #include <cstdint>

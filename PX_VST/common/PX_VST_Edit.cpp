@@ -1,11 +1,11 @@
-#include "PX_VST_Edit.h"
-#include "PX_VST_View_Interface.h"
+#include "PX_VST/common/PX_VST_Edit.h"
+#include "PX_VST/common/PX_VST_View_Interface.h"
 
 #include "Presets/ControllerAssignmetChunk.h"
 
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // dispatcher on the host's threads; notifications come from the core's threads.
 #pragma once
 
-#include "PX_VST_base.h"
+#include "PX_VST/common/PX_VST_base.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "PX_VST_Entry.h"
+#include "PX_VST/common/PX_VST_Entry.h"
 
-#include "PX_VST_Edit.h"
+#include "PX_VST/common/PX_VST_Edit.h"
 
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <new>
 

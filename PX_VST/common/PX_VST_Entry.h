@@ -2,7 +2,7 @@
 // answers version 0) or the effect cannot be made. Nothing is thrown.
 #pragma once
 
-#include "PX_VST2_Interfaces.h"
+#include "PX_VST/common/PX_VST2_Interfaces.h"
 
 namespace PX_VST2 {
 

@@ -1,15 +1,15 @@
 // PX_VST_base: parameters, MIDI events, the host's transport, the block entry and the core's
 // notifications. The block entry and processEvents run on the audio thread: they allocate
 // nothing, log nothing and never call editor code; parameters may arrive from any thread.
-#include "PX_VST_base.h"
+#include "PX_VST/common/PX_VST_base.h"
 
-#include "PX_AdapterCommon.h"
+#include "PX_VST/common/PX_AdapterCommon.h"
 
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 // PX_VST_base: the state chunk and the program name. A bank chunk is the core's state text led by
 // the line "#pgm=" and the program name as getProgramName reports it; a preset chunk is the state
 // text alone. A chunk of 8 bytes or fewer is acknowledged and not restored. Host threads.
-#include "PX_VST_base.h"
+#include "PX_VST/common/PX_VST_base.h"
 
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <cstring>
 

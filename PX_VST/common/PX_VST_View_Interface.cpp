@@ -1,8 +1,8 @@
-#include "PX_VST_View_Interface.h"
+#include "PX_VST/common/PX_VST_View_Interface.h"
 
-#include "PX_VST_base.h"
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PX_VST/common/PX_VST_base.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 #include "Presets/ModulePresetList.h"
 
 #include <cstring>

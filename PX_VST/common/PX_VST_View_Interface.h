@@ -8,7 +8,7 @@
 // editor thread only.
 #pragma once
 
-#include "PX_Base_View_Interface.h"
+#include "PX_VST/common/PX_Base_View_Interface.h"
 
 namespace PX_VST2 {
 class PX_VST_base;

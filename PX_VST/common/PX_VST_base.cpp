@@ -1,12 +1,12 @@
 // PX_VST_base: construction, identity, buses, speaker arrangements and the module folder.
-#include "PX_VST_base.h"
+#include "PX_VST/common/PX_VST_base.h"
 
-#include "PX_AdapterCommon.h"
+#include "PX_VST/common/PX_AdapterCommon.h"
 
 #include "Marlo/Marlo_AudioMan.h"
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 #include "platform/PX_FileSystem.h"
 
 #include <algorithm>

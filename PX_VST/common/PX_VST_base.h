@@ -11,7 +11,7 @@
 // Nothing is thrown to the host.
 #pragma once
 
-#include "PX_VST_AudioEffect.h"
+#include "PX_VST/common/PX_VST_AudioEffect.h"
 
 #include <atomic>
 #include <cstdint>

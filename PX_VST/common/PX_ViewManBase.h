@@ -7,8 +7,8 @@
 // editor thread only.
 #pragma once
 
-#include "PlexarFrame/PX_GuiObject.h"
-#include "PlexarFrame/PX_Object.h"
+#include "PlexarFrame/runtime/PX_GuiObject.h"
+#include "PlexarFrame/runtime/PX_Object.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "PX_View_Interface.h"
+#include "PX_VST/common/PX_View_Interface.h"
 
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 #include "Presets/ModulePresetList.h"
 
 #include <climits>

@@ -28,9 +28,9 @@
 // effect; nothing is thrown.
 #pragma once
 
-#include "PX_ViewManBase.h"
-#include "PlexarFrame/PX_IParameterProvider.h"
-#include "PlexarFrame/PX_InterComEditorSide.h"
+#include "PX_VST/common/PX_ViewManBase.h"
+#include "PlexarFrame/core/PX_InterComEditorSide.h"
+#include "PlexarFrame/params/PX_IParameterProvider.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,6 +1,6 @@
 // The preset operations of the editor's bridge: the preset lists, their folders and items, stepping,
 // loading preset files of every kind and saving the current state.
-#include "PX_View_Interface.h"
+#include "PX_VST/common/PX_View_Interface.h"
 
 #include "PX_Files/PX_Directory.h"
 #include "PX_Files/PX_File.h"
@@ -8,10 +8,10 @@
 #include "PX_Files/PX_FxpProgram.h"
 #include "PX_Files/PX_TuneFile.h"
 #include "PX_Files/PX_VstPresetFile.h"
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_PluginInfo.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/core/PX_PluginInfo.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 #include "Presets/ModulePresetList.h"
 #include "Presets/PX_NKS.h"
 #include "Presets/PresetFilters.h"

@@ -1,15 +1,15 @@
 // Saving presets from the editor's bridge: the native text, tuning lists, NKS files, the host's own
 // preset data and rack patches. Every file is written whole to a temporary file and renamed over
 // the old one, so a save that fails half-way keeps what was there.
-#include "PX_View_Interface.h"
+#include "PX_VST/common/PX_View_Interface.h"
 
 #include "PX_Files/PX_Directory.h"
 #include "PX_Files/PX_File.h"
 #include "PX_Files/PX_Folders.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_PluginInfo.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_PluginInfo.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 #include "Presets/ModulePresetList.h"
 #include "Presets/NKS_File.h"
 #include "Presets/NKS_Mapping.h"

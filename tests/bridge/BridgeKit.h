@@ -4,11 +4,11 @@
 
 #include "Marlo/Marlo_AudioMan.h"
 #include "PX_VST/common/PX_View_Interface.h"
-#include "PX_View/PX_ViewMan.h"
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_InterComObject.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/core/PX_InterComObject.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 #include "platform/PX_Timer.h"
 
 #include <cstring>

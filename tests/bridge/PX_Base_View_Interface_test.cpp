@@ -1,6 +1,6 @@
-#include "PresetBridgeKit.h"
+#include "tests/bridge/PresetBridgeKit.h"
 
-#include "PlexarFrame/PX_AudioObject.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
 
 #include <boost/test/unit_test.hpp>
 

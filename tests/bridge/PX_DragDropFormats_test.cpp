@@ -1,5 +1,5 @@
-#include "PX_TestSupport.h"
 #include "PX_VST/common/PX_DragDropFormats.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

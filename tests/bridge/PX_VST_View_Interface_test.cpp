@@ -1,4 +1,4 @@
-#include "PresetBridgeKit.h"
+#include "tests/bridge/PresetBridgeKit.h"
 
 #include "PX_VST/common/PX_VST_Entry.h"
 #include "PX_VST/common/PX_VST_View_Interface.h"

@@ -1,4 +1,4 @@
-#include "PresetBridgeKit.h"
+#include "tests/bridge/PresetBridgeKit.h"
 
 #include "PX_Files/PX_Folders.h"
 #include "PX_Files/PX_FxpProgram.h"

@@ -1,6 +1,6 @@
-#include "BridgeKit.h"
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "tests/bridge/BridgeKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -4,15 +4,15 @@
 // messages and answers the junk question.
 #pragma once
 
-#include "../presets/PresetLibraryKit.h"
-#include "BridgeKit.h"
 #include "PX_Files/PX_FileObject.h"
-#include "PX_TestSupport.h"
 #include "PX_VST/common/PX_Base_View_Interface.h"
 #include "Presets/ControllerAssignmetChunk.h"
 #include "Presets/ModulePresetList.h"
 #include "Presets/PresetFolder.h"
 #include "Presets/PresetListItem.h"
+#include "tests/bridge/BridgeKit.h"
+#include "tests/presets/PresetLibraryKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

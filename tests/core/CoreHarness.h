@@ -6,18 +6,18 @@
 // The core's timer runs on the manual timer driver, so tests tick it with advanceManualTimers.
 #pragma once
 
-#include "PX_TestSupport.h"
-#include "ParameterTableKit.h"
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_CircuitObject.h"
-#include "PlexarFrame/PX_InstanceRecs.h"
-#include "PlexarFrame/PX_ParameterInterface.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/core/PX_CircuitObject.h"
+#include "PlexarFrame/core/PX_InstanceRecs.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/params/PX_ParameterInterface.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 #include "platform/PX_Timer.h"
+#include "tests/core/ParameterTableKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <cstring>
 #include <memory>

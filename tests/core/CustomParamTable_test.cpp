@@ -1,9 +1,9 @@
 #include "PX_Files/PX_FilePath.h"
 #include "PX_Files/PX_Filesystem.h"
-#include "PX_TestSupport.h"
-#include "ParaManTestKit.h"
-#include "PlexarFrame/CustomParamTable.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/params/CustomParamTable.h"
+#include "tests/core/ParaManTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

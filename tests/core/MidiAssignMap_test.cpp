@@ -1,7 +1,7 @@
 #include "ObjectLibrary/PX_MIDIAssign.h"
 #include "ObjectLibrary/PX_PreferencesView.h"
-#include "PX_TestSupport.h"
-#include "PreferencesTestKit.h"
+#include "tests/core/PreferencesTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

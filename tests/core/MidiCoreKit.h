@@ -3,10 +3,10 @@
 // "Steps" (0 to 10), and a binary state that names the preset loaded last.
 #pragma once
 
-#include "CoreHarness.h"
 #include "ObjectLibrary/PX_MIDIAssign.h"
 #include "ObjectLibrary/PX_PreferencesAudio.h"
 #include "PX_Files/PX_Folders.h"
+#include "tests/core/CoreHarness.h"
 
 #include <filesystem>
 #include <memory>

@@ -4,15 +4,15 @@
 // gives it a process record with work, scratch and modulation buffers, and a standard output capture.
 #pragma once
 
-#include "ParameterTableKit.h"
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_CircuitObject.h"
-#include "PlexarFrame/PX_ModulationRecord.h"
-#include "PlexarFrame/PX_ObjectHost.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/core/PX_CircuitObject.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/params/PX_ModulationRecord.h"
+#include "PlexarFrame/runtime/PX_ObjectHost.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
+#include "tests/core/ParameterTableKit.h"
 
 #include <algorithm>
 #include <cstdio>

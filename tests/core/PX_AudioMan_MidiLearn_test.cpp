@@ -1,9 +1,9 @@
 // Controller messages in the core: assignments and their modes, MIDI learn through the timer, pages,
 // and the dispatch's copy of the shared assignment map.
-#include "CoreHarness.h"
-#include "MidiCoreKit.h"
 #include "ObjectLibrary/PX_MIDIAssign.h"
 #include "ObjectLibrary/PX_PreferencesAudio.h"
+#include "tests/core/CoreHarness.h"
+#include "tests/core/MidiCoreKit.h"
 
 #include <boost/test/unit_test.hpp>
 

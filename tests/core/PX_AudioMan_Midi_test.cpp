@@ -1,6 +1,6 @@
-#include "ModuleTestKit.h"
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_ParameterInterface.h"
+#include "PlexarFrame/params/PX_ParameterInterface.h"
+#include "tests/core/ModuleTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

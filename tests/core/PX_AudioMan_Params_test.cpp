@@ -1,7 +1,7 @@
-#include "PX_TestSupport.h"
-#include "ParaManTestKit.h"
-#include "PlexarFrame/PX_InterComObject.h"
-#include "PlexarFrame/PX_ObjectHost.h"
+#include "PlexarFrame/core/PX_InterComObject.h"
+#include "PlexarFrame/runtime/PX_ObjectHost.h"
+#include "tests/core/ParaManTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,12 +1,12 @@
 // The core wired to the InterCom, its shared audio preferences and the shared MIDI assignment
 // map, end to end: a harness core with the real preference hooks, in a temporary home whose
 // maker's "Support" folder holds the preferences and assignment files.
-#include "CoreHarness.h"
 #include "ObjectLibrary/AudioPrefEnum.h"
 #include "ObjectLibrary/PX_MIDIAssign.h"
 #include "ObjectLibrary/PX_PreferencesAudio.h"
 #include "PX_Files/PX_Folders.h"
-#include "PreferencesTestKit.h"
+#include "tests/core/CoreHarness.h"
+#include "tests/core/PreferencesTestKit.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,6 +1,6 @@
 // Program changes, the program list built from "/patches/MIDI Programs" and the MIDI bank cache.
-#include "MidiCoreKit.h"
-#include "PlexarFrame/PX_AudioMan_Memory.h"
+#include "PlexarFrame/core/PX_AudioMan_Memory.h"
+#include "tests/core/MidiCoreKit.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,12 +1,12 @@
-#include "CoreHarness.h"
-#include "CountingAllocator.h"
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_ChannelLayout.h"
-#include "PlexarFrame/PX_MemoryRecord.h"
-#include "PlexarFrame/PX_ModulationRecord.h"
-#include "PlexarFrame/PX_MultiChannelRenderer.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_math.h"
+#include "PlexarFrame/core/PX_ChannelLayout.h"
+#include "PlexarFrame/core/PX_MultiChannelRenderer.h"
+#include "PlexarFrame/params/PX_ModulationRecord.h"
+#include "PlexarFrame/runtime/PX_MemoryRecord.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_math.h"
+#include "tests/core/CoreHarness.h"
+#include "tests/support/CountingAllocator.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

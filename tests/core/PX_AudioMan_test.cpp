@@ -1,11 +1,11 @@
-#include "CoreHarness.h"
-#include "CustomParamTable.h"
-#include "ModuleTestKit.h"
 #include "PX_Files/PX_Filesystem.h"
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_InterComObject.h"
-#include "PlexarFrame/PX_RealFFT.h"
-#include "PlexarFrame/PX_StopWatch.h"
+#include "PlexarFrame/core/PX_InterComObject.h"
+#include "PlexarFrame/core/PX_StopWatch.h"
+#include "PlexarFrame/dsp/PX_RealFFT.h"
+#include "PlexarFrame/params/CustomParamTable.h"
+#include "tests/core/CoreHarness.h"
+#include "tests/core/ModuleTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,7 +1,7 @@
-#include "ModuleTestKit.h"
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_InterComObject.h"
-#include "PlexarFrame/PX_Random.h"
+#include "PlexarFrame/core/PX_InterComObject.h"
+#include "PlexarFrame/runtime/PX_Random.h"
+#include "tests/core/ModuleTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

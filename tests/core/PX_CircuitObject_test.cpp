@@ -1,5 +1,5 @@
-#include "ModuleTestKit.h"
-#include "PX_TestSupport.h"
+#include "tests/core/ModuleTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

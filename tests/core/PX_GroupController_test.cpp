@@ -1,8 +1,8 @@
-#include "PX_TestSupport.h"
-#include "ParaManTestKit.h"
-#include "PlexarFrame/PX_GroupController.h"
-#include "PlexarFrame/PX_InstanceRecs.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_GroupController.h"
+#include "PlexarFrame/core/PX_InstanceRecs.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "tests/core/ParaManTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

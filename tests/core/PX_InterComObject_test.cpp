@@ -1,6 +1,6 @@
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_InterComObject.h"
-#include "PreferencesTestKit.h"
+#include "PlexarFrame/core/PX_InterComObject.h"
+#include "tests/core/PreferencesTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

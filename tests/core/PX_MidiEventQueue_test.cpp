@@ -1,6 +1,6 @@
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_MidiEventChain.h"
-#include "PlexarFrame/PX_MidiEventQueue.h"
+#include "PlexarFrame/midi/PX_MidiEventChain.h"
+#include "PlexarFrame/midi/PX_MidiEventQueue.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,6 +1,6 @@
 #include "PX_Files/PX_Serialization.h"
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_MidiEvent.h"
+#include "PlexarFrame/midi/PX_MidiEvent.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,7 +1,7 @@
 #include "PX_Files/PX_FilePath.h"
 #include "PX_Files/PX_Filesystem.h"
-#include "PX_TestSupport.h"
-#include "ParaManTestKit.h"
+#include "tests/core/ParaManTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,5 +1,5 @@
-#include "PX_TestSupport.h"
-#include "ParaManTestKit.h"
+#include "tests/core/ParaManTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

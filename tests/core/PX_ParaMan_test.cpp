@@ -1,6 +1,6 @@
-#include "PX_TestSupport.h"
-#include "ParaManTestKit.h"
-#include "PlexarFrame/PX_ModulationRecord.h"
+#include "PlexarFrame/params/PX_ModulationRecord.h"
+#include "tests/core/ParaManTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

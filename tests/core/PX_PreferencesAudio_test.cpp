@@ -4,8 +4,8 @@
 #include "ObjectLibrary/PX_Preferences.h"
 #include "ObjectLibrary/PX_PreferencesAudio.h"
 #include "PX_Files/PX_Folders.h"
-#include "PX_TestSupport.h"
-#include "PreferencesTestKit.h"
+#include "tests/core/PreferencesTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

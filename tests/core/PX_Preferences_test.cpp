@@ -5,8 +5,8 @@
 #include "ObjectLibrary/PX_PreferencesViewStorage.h"
 #include "ObjectLibrary/PX_View_IPreferenceListener.h"
 #include "PX_Files/PX_Folders.h"
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_ObjectHost.h"
+#include "PlexarFrame/runtime/PX_ObjectHost.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

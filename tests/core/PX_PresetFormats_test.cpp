@@ -1,8 +1,8 @@
 // The preset kinds the core reads through readers registered from above it: the reader's state
 // text is loaded, and whatever the reader throws ends in the core with a log line and false.
-#include "PX_TestSupport.h"
-#include "ParaManTestKit.h"
-#include "PlexarFrame/PX_PresetFormats.h"
+#include "PlexarFrame/core/PX_PresetFormats.h"
+#include "tests/core/ParaManTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

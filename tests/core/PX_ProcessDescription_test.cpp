@@ -1,7 +1,7 @@
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_ModulationRecord.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/params/PX_ModulationRecord.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

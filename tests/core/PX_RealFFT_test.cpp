@@ -1,7 +1,7 @@
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_BitReversalTable.h"
-#include "PlexarFrame/PX_CosineTable.h"
-#include "PlexarFrame/PX_RealFFT.h"
+#include "PlexarFrame/dsp/PX_BitReversalTable.h"
+#include "PlexarFrame/dsp/PX_CosineTable.h"
+#include "PlexarFrame/dsp/PX_RealFFT.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,7 +1,7 @@
-#include "ModuleTestKit.h"
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_StopWatch.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/core/PX_StopWatch.h"
+#include "tests/core/ModuleTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

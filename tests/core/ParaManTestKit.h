@@ -4,15 +4,15 @@
 // manager are run through its process function, as the main circuit runs it.
 #pragma once
 
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_CircuitObject.h"
-#include "PlexarFrame/PX_ParaMan.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/core/PX_CircuitObject.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/params/PX_ParaMan.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 #include "platform/PX_Timer.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <cstring>
 #include <memory>

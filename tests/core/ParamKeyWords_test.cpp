@@ -1,9 +1,9 @@
-#include "PX_TestSupport.h"
-#include "ParaManTestKit.h"
-#include "PlexarFrame/PX_AnyModuleProperty.h"
-#include "PlexarFrame/PX_GlobalProperty.h"
-#include "PlexarFrame/PX_ParamProperty.h"
-#include "PlexarFrame/ParamKeyWords.h"
+#include "PlexarFrame/core/PX_GlobalProperty.h"
+#include "PlexarFrame/params/PX_AnyModuleProperty.h"
+#include "PlexarFrame/params/PX_ParamProperty.h"
+#include "PlexarFrame/params/ParamKeyWords.h"
+#include "tests/core/ParaManTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -3,8 +3,8 @@
 // parameter index, and each described parameter a row numbered in walk order with its owner beside it.
 #pragma once
 
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <cstdint>
 #include <vector>

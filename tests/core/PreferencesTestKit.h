@@ -4,14 +4,14 @@
 // InterCom messages by module name and forwards its broadcasts to the audio preferences.
 #pragma once
 
-#include "ModuleTestKit.h"
 #include "ObjectLibrary/PX_PreferencesAudio.h"
 #include "PX_Files/PX_Filesystem.h"
 #include "PX_Files/PX_PlatformFilesystem.h"
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_IAudioPreferenceCore.h"
-#include "PlexarFrame/PX_IParameterProvider.h"
-#include "PlexarFrame/PX_InterComObject.h"
+#include "PlexarFrame/core/PX_IAudioPreferenceCore.h"
+#include "PlexarFrame/core/PX_InterComObject.h"
+#include "PlexarFrame/params/PX_IParameterProvider.h"
+#include "tests/core/ModuleTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <cstring>
 #include <filesystem>

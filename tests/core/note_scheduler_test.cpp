@@ -1,5 +1,5 @@
-#include "PX_TestSupport.h"
-#include "PlexarFrame/note_scheduler.h"
+#include "PlexarFrame/midi/note_scheduler.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,8 +1,8 @@
-#include "EditorKit.h"
+#include "tests/editor/EditorKit.h"
 
-#include "PX_View/PX_Context.h"
-#include "PX_View/PX_ContextPng.h"
-#include "PX_VirtualDisplay.h"
+#include "PX_View/render/PX_Context.h"
+#include "PX_View/render/PX_ContextPng.h"
+#include "tests/support/PX_VirtualDisplay.h"
 
 #include <X11/Xutil.h>
 

@@ -4,9 +4,9 @@
 // skipped with a message.
 #pragma once
 
-#include "PX_TestSupport.h"
-#include "PX_VST3_Interfaces.h"
-#include "Vst3HostKit.h"
+#include "PX_VST3/PX_VST3_Interfaces.h"
+#include "tests/host/Vst3HostKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,14 +1,14 @@
 // The AAX GUI object and its bridge over an instance of the scripted AAX host: the editor built in
 // an X11 view container of the test, sized through it, driven by the host's timer, closed, opened
 // again and two at once; the bridge's reads and writes through the data model only.
-#include "AaxHostKit.h"
-#include "EditorKit.h"
+#include "tests/editor/EditorKit.h"
+#include "tests/host/AaxHostKit.h"
 
-#include "PX_AAX_EffectGUI.h"
-#include "PX_AAX_ViewInterface.h"
-#include "PX_View/PX_AGG_ViewMan.h"
-#include "PX_View/PX_WindowsWindow.h"
-#include "PlexarFrame/PX_AudioMan.h"
+#include "PX_AAX/PX_AAX_ViewInterface.h"
+#include "PX_AAX/editor/PX_AAX_EffectGUI.h"
+#include "PX_View/x11/PX_AGG_ViewMan.h"
+#include "PX_View/x11/PX_WindowsWindow.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
 
 #include <X11/keysym.h>
 

@@ -1,14 +1,14 @@
 // The VST 3 editor view over a processor linked into the test: reference counting between host
 // and processor, sizes, keys, edits reported to the host, presets, and the editor opened in an X11
 // host window, driven by the host's run loop, resized, closed and opened again, two at once.
-#include "EditorKit.h"
-#include "ProcessorKit.h"
+#include "tests/editor/EditorKit.h"
+#include "tests/host/ProcessorKit.h"
 
-#include "PX_VST3_Processor.h"
-#include "PX_VST3_ViewInterface.h"
-#include "PX_View/PX_AGG_ViewMan.h"
-#include "PX_View/PX_WindowsWindow.h"
-#include "PlexarFrame/PX_AudioMan.h"
+#include "PX_VST3/PX_VST3_Processor.h"
+#include "PX_VST3/editor/PX_VST3_ViewInterface.h"
+#include "PX_View/x11/PX_AGG_ViewMan.h"
+#include "PX_View/x11/PX_WindowsWindow.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
 
 #include <X11/keysym.h>
 

@@ -2,15 +2,15 @@
 // host drives it: the editor flag, the rectangle, open in an X11 host window, effEditIdle pumping
 // the window and ticking the editor, keys, a click, resizing with and without the host, closed
 // twice, opened again, two at once.
-#include "EditorKit.h"
+#include "tests/editor/EditorKit.h"
 
-#include "PX_VST2_Interfaces.h"
-#include "PX_VST_Edit.h"
-#include "PX_VST_Editor.h"
-#include "PX_VST_Entry.h"
-#include "PX_View/PX_AGG_ViewMan.h"
-#include "PX_View/PX_WindowsWindow.h"
-#include "PlexarFrame/PX_AudioMan.h"
+#include "PX_VST/common/PX_VST2_Interfaces.h"
+#include "PX_VST/common/PX_VST_Edit.h"
+#include "PX_VST/common/PX_VST_Entry.h"
+#include "PX_VST/common/editor/PX_VST_Editor.h"
+#include "PX_View/x11/PX_AGG_ViewMan.h"
+#include "PX_View/x11/PX_WindowsWindow.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
 
 #include <X11/keysym.h>
 

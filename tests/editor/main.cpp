@@ -1,6 +1,6 @@
 #define BOOST_TEST_MODULE editor
-#include "EditorKit.h"
-#include "PX_TestSupport.h"
+#include "tests/editor/EditorKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,4 +1,4 @@
-#include "PlexarFrame/PX_CpuInfo.h"
+#include "PlexarFrame/runtime/PX_CpuInfo.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,7 +1,7 @@
 #include "PX_Files/PX_Directory.h"
 #include "PX_Files/PX_DirectoryIterator.h"
 #include "PX_Files/PX_Folders.h"
-#include "PX_TestSupport.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,5 +1,5 @@
-#include "PX_TestSupport.h"
 #include "platform/PX_FileSystem.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

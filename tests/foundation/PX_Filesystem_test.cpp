@@ -3,7 +3,7 @@
 #include "PX_Files/PX_FilesystemFactory.h"
 #include "PX_Files/PX_Folders.h"
 #include "PX_Files/PX_PlatformFilesystem.h"
-#include "PX_TestSupport.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

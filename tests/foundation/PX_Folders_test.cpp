@@ -1,9 +1,9 @@
 #include "PX_Files/PX_FileExports.h"
 #include "PX_Files/PX_Folders.h"
 #include "PX_Files/PX_ProductIdentity.h"
-#include "PX_TestSupport.h"
 #include "platform/PX_FileSystem.h"
 #include "platform/PX_Platform.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,6 +1,6 @@
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_GuiObject.h"
-#include "PlexarFrame/PX_ObjectHost.h"
+#include "PlexarFrame/runtime/PX_GuiObject.h"
+#include "PlexarFrame/runtime/PX_ObjectHost.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

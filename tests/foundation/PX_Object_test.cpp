@@ -1,6 +1,6 @@
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_Object.h"
-#include "PlexarFrame/PX_ObjectHost.h"
+#include "PlexarFrame/runtime/PX_Object.h"
+#include "PlexarFrame/runtime/PX_ObjectHost.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,7 +1,7 @@
 #include "PX_Files/PX_FilePath.h"
 #include "PX_Files/PX_String.h"
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,5 +1,5 @@
 #include "PX_Files/PX_Serialization.h"
-#include "PX_TestSupport.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,7 +1,7 @@
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_ObjectHost.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Tree.h"
+#include "PlexarFrame/runtime/PX_ObjectHost.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Tree.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,4 +1,4 @@
-#include "PlexarFrame/PX_UndoObject.h"
+#include "PlexarFrame/runtime/PX_UndoObject.h"
 
 #include <boost/test/unit_test.hpp>
 

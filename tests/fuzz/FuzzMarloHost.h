@@ -7,7 +7,7 @@
 #pragma once
 
 #include "Marlo/Marlo_AudioMan.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
 #include "tests/tape/MarloHostKit.h"
 
 #include <cstdint>

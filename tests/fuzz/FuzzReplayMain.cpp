@@ -1,7 +1,7 @@
 // The replay of the fuzz targets in the ordinary test suite: every file of corpus/<target>/ and
 // regression/<target>/ (the seeds and the inputs of fixed findings) goes to its target's entry.
 // A finding aborts the program. A folder of no known target, or a target without seeds, fails it.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,11 +2,11 @@
 // chunk record as the host holds it, header and data, of exactly the input's length. Properties:
 // the answer is success or the size error; a record is taken exactly when its header is whole and
 // its size lies within the record and the cap; a refused record leaves the state text unchanged.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "PX_AAX_Parameters.h"
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
+#include "PX_AAX/PX_AAX_Parameters.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
 #include "platform/PX_Timer.h"
 
 #include <cstring>

@@ -2,9 +2,9 @@
 // angles, scale, bounds position and clip a skin can give (any floats: NaN, infinities, huge
 // values). Properties: nothing throws, nothing is written outside the pixel maps and images (the
 // sanitizers watch), and the contexts keep their sizes.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "PX_View/PX_AGG_ViewGraphic.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
 
 #include <cstring>
 #include <memory>

@@ -3,9 +3,9 @@
 // position and clip, any alignment, anti-aliased or not. The font is the installed Vera.ttf.
 // Properties: nothing throws, nothing is written outside the pixel map (the sanitizers watch), the
 // context keeps its size, and a measured width is finite and never negative.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "PX_View/PX_AGG_ViewGraphic.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
 
 #include <cmath>
 #include <memory>

@@ -2,7 +2,7 @@
 // and its bytes also go through encode and decode. Properties: counting (no output) and writing
 // agree; a decoded chunk encodes to a text that decodes to the same bytes; decode(encode(x)) = x;
 // a too small output is refused without a byte written beyond it.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include "PX_Files/PX_BinaryChunk.h"
 

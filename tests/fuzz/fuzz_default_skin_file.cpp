@@ -3,9 +3,9 @@
 // view manager that knows an alternative "Alt" (file "Alt.txt") and a theme "Blue". Properties:
 // nothing throws, the name answered stays terminated within its buffer, and a name is answered
 // only when it is one of the list's.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "PX_View/PX_ViewMan.h"
+#include "PX_View/core/PX_ViewMan.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,7 @@
 // written again byte for byte; the size stays within the maximum; no key is empty. The input's
 // bytes, cut at zero bytes into keys and values, also make a dictionary that must survive
 // serialize and deserialize (keys must not be empty: the text form has no empty key).
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include "PX_Files/PX_SerializableDictionary.h"
 

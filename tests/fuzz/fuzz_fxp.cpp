@@ -1,8 +1,8 @@
 // Fuzz target of the ".fxp" preset path of the core (PX_AudioMan::loadPreset): the input is written
 // as a preset file "/patches/fuzz.fxp" of the core's own file system (below the temporary home)
 // and loaded. Property: a refused file leaves every parameter and the state text unchanged.
-#include "FuzzMarloHost.h"
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzMarloHost.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include "PX_Files/PX_FilePath.h"
 #include "PX_Files/PX_Filesystem.h"

@@ -1,11 +1,11 @@
 // Fuzz target of the skin's GR_PROPERTY values as a graphic reads them (PX_Graphic::setProperty)
 // and writes them back (writeScript). The input is lines "name=value". Properties: nothing throws,
 // text members stay terminated within their capacity, and what is written back is bounded.
-#include "FuzzCountingFile.h"
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzCountingFile.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "PX_View/PX_ViewGraphic.h"
-#include "PropertyGraphic.h"
+#include "PX_View/render/PX_ViewGraphic.h"
+#include "tests/rendering/PropertyGraphic.h"
 
 #include <cstring>
 #include <string>

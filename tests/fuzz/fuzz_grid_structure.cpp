@@ -4,13 +4,13 @@
 // mouse event on the grid (kind, x, y, modifiers: press, drag, release, double click), and the
 // grid is drawn after them. Properties: a refused block leaves the grid as it was, an accepted one
 // has 1 to 4 columns and 1 to 16 rows, and nothing reads outside the block.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include "PX_VST/common/PX_View_Interface.h"
-#include "PX_View/PX_AGG_ViewGraphic.h"
-#include "PX_View/PX_ViewMan.h"
-#include "PX_View/PX_View_Grid.h"
-#include "PX_View/PX_View_Rack.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "PX_View/core/PX_View_Grid.h"
+#include "PX_View/core/PX_View_Rack.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
 
 #include <cstring>
 #include <memory>

@@ -5,7 +5,7 @@
 // empty; the modes likewise; without a mapping the type is "Synth Misc" alone and no mode is set;
 // the plug-in state is the input byte for byte; author and comment are the header's; the sound
 // info writes and reads back; list items are trimmed and line ends normalised for good.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include "Presets/NKS_ChunkProperties.h"
 #include "Presets/NKS_Data.h"

@@ -2,7 +2,7 @@
 // file. Properties: every failure comes as one of the reader's documented exceptions (PX_Exception
 // kinds, the msgpack errors, RIFF::Exception), nothing else escapes and nothing crashes; a file
 // that reads writes back, and what it writes reads to the same preset and writes the same bytes.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include "Presets/NKS_Data.h"
 #include "Presets/NKS_File.h"

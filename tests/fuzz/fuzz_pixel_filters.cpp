@@ -5,10 +5,10 @@
 // until the input ends. Properties: nothing throws, no filter writes outside the buffer (the
 // sanitizers watch), the buffer keeps its size, and the picture compressed and painted into a
 // clear context of its size comes back with every visible pixel and nothing else.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "PX_View/PX_Context.h"
-#include "PX_View/PX_ViewCompressedImageData.h"
+#include "PX_View/render/PX_Context.h"
+#include "PX_View/render/PX_ViewCompressedImageData.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,9 +2,9 @@
 // gamma the input's length chooses. The chunks' CRCs are made right first, so that mutations reach
 // the decoder instead of its checksum test. Properties: nothing throws, a decoded image keeps
 // within the allowed sides, and every pixel of it can be drawn (the sanitizers watch the reads).
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "PX_View/PX_AGG_ViewGraphic.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
 
 #include <zlib.h>
 

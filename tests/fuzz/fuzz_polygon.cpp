@@ -2,9 +2,9 @@
 // can give (any floats: NaN, infinities, huge values, separators). Properties: nothing throws and
 // no fill writes outside its tables or the buffer (the sanitizers watch), and the buffer keeps
 // its size.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "PX_View/PX_Context.h"
+#include "PX_View/render/PX_Context.h"
 
 #include <cstring>
 #include <memory>

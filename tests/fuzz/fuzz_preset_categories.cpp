@@ -2,9 +2,9 @@
 // definition, the rest a selection text. Properties: nothing throws; every entry has 1 to 32
 // aliases of at most 1023 bytes and every alias finds a category; counts agree; the selection text
 // stays within its capacity, never writes past it, and a short one is the start of the full one.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "PlexarFrame/PX_PresetCategories.h"
+#include "PlexarFrame/presets/PX_PresetCategories.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Fuzz target of the preset file readers of the editor's preset loader: the VST 3 preset file
 // (PX_VstPresetFile) and the FXP program's chunk (PX_FxpProgram). Properties: every chunk found
 // lies inside the input, a refused file names no chunk, and the FXP chunk is never empty.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include "PX_Files/PX_FxpProgram.h"
 #include "PX_Files/PX_VstPresetFile.h"

@@ -5,9 +5,9 @@
 // by the machine's own bound of instruction chains per run; the target bounds the blocks.
 // Properties: each block consumes a part of the text and leaves the code position in the code
 // area; nothing of a block that fails to compile runs (no write, no method call).
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "PlexarFrame/PX_MachineCompiler.h"
+#include "PlexarFrame/script/PX_MachineCompiler.h"
 #include "tests/script/ScriptKeyWords.h"
 
 #include <cstring>

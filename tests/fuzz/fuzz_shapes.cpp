@@ -3,14 +3,14 @@
 // line "draw x y w h v" draws it at the value into an AGG context and the base context and asks
 // for its outline. Properties: nothing throws, an outline stays within the capacity given, and
 // the skin lines written back are bounded.
-#include "FuzzCountingFile.h"
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzCountingFile.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "PX_View/PX_AGG_ViewGraphic.h"
-#include "PX_View/PX_Shape.h"
-#include "PX_View/PX_ViewMan.h"
-#include "PX_View/PX_View_ControlsRegistrar.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "PX_View/core/PX_View_ControlsRegistrar.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
+#include "PX_View/shapes/PX_Shape.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <cstdlib>
 #include <memory>

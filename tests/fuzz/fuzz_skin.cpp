@@ -5,12 +5,12 @@
 // exist, so the reader's file paths are walked without reading any file. Properties: nothing
 // throws, every text property stays terminated within its member, and what is written is bounded
 // by what was read.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "PX_View/PX_SkinLine.h"
-#include "PX_View/PX_ViewMan.h"
-#include "PX_View/PX_View_ControlsRegistrar.h"
-#include "SkinTestTypes.h"
+#include "PX_View/core/PX_SkinLine.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "PX_View/core/PX_View_ControlsRegistrar.h"
+#include "tests/gui/SkinTestTypes.h"
 
 #include <cstring>
 #include <string>

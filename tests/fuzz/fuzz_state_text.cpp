@@ -3,11 +3,11 @@
 // preset, host state or module preset mode, or the editor's module preset message for the tape
 // module. Properties: the values that the reader left write a state text that reads back as the
 // same text, and no value of a parameter turns non-finite.
-#include "FuzzMarloHost.h"
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzMarloHost.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_ParaMan.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/params/PX_ParaMan.h"
 
 #include <cmath>
 #include <cstring>

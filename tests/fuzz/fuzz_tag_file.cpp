@@ -1,7 +1,7 @@
 // Fuzz target of the tag-file reader (PresetTagger::readText): the input is a tag file's bytes.
 // Properties: reading never throws; every key is non-empty and holds no line end; folder keys begin
 // with a separator and preset keys do not; the text the tagger writes reads back to the same text.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include "Presets/PresetTagger.h"
 

@@ -2,7 +2,7 @@
 // exactly its length, not zero-terminated, read line by line. Properties: every call advances the
 // position and stays within the text; tokens lie inside the record, zero-terminated; a copy of the
 // record holds the same tokens.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include "PX_Files/PX_TokenLine.h"
 

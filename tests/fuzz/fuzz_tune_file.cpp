@@ -1,6 +1,6 @@
 // Fuzz target of the tuning text reader (PX_TuneFile::parse). Properties: parsing never throws for
 // a supported extension, and every note's pitch is a finite number of semitones at most 150.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include "PX_Files/PX_TuneFile.h"
 

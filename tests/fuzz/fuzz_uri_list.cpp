@@ -1,9 +1,9 @@
 // Fuzz target of the file list a drop brings ("text/uri-list", from any program): the first local
 // file URI's path. Properties: a path found is absolute and holds no zero byte; a list made of
 // that path reads back as the same path.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "PX_View/PX_DragDropWin.h"
+#include "PX_View/x11/PX_DragDropWin.h"
 
 #include <string>
 

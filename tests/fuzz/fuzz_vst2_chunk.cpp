@@ -3,12 +3,12 @@
 // preset chunk. Properties: the answer is 1 (a chunk below the size cap is always taken), a chunk
 // of 8 bytes or fewer changes nothing, the program name stays a terminated text the host can read,
 // and a block after it renders finite samples.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "PX_VST2_Interfaces.h"
-#include "PX_VST_Entry.h"
-#include "PX_VST_base.h"
-#include "PlexarFrame/PX_AudioMan.h"
+#include "PX_VST/common/PX_VST2_Interfaces.h"
+#include "PX_VST/common/PX_VST_Entry.h"
+#include "PX_VST/common/PX_VST_base.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
 #include "platform/PX_Timer.h"
 
 #include <cmath>

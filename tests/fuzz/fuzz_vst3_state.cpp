@@ -2,10 +2,10 @@
 // stream, read through the interface as a host hands it over (seekable, or not when the input's
 // last byte is odd). Properties: a refused state leaves the instance's state text unchanged, and
 // the answer is one of the results setState gives.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "PX_VST3_Processor.h"
-#include "PlexarFrame/PX_AudioMan.h"
+#include "PX_VST3/PX_VST3_Processor.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
 #include "platform/PX_Timer.h"
 
 #include <algorithm>

@@ -2,12 +2,12 @@
 // edit mode, colour swatches as children, and the skin lines a control writes.
 #pragma once
 
-#include "ControlFixture.h"
-#include "GuiTestKit.h"
 #include "PX_Files/PX_VirtualTextFile.h"
-#include "PX_View/PX_Colour.h"
-#include "PX_View/PX_Context.h"
-#include "PX_View/PX_View_Pane.h"
+#include "PX_View/core/PX_View_Pane.h"
+#include "PX_View/render/PX_Colour.h"
+#include "PX_View/render/PX_Context.h"
+#include "tests/gui/ControlFixture.h"
+#include "tests/gui/GuiTestKit.h"
 
 #include <boost/test/unit_test.hpp>
 

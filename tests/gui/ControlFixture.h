@@ -4,13 +4,13 @@
 // and z-level a test chooses; a stand-in "Label" type; a context that records the drawing calls.
 #pragma once
 
-#include "GuiTestKit.h"
 #include "ObjectLibrary/PX_PreferencesView.h"
-#include "PX_View/PX_Context.h"
-#include "PX_View/PX_ViewControl.h"
-#include "PX_View/PX_ViewMan.h"
-#include "PX_View/PX_View_ControlsRegistrar.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PX_View/core/PX_ViewControl.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "PX_View/core/PX_View_ControlsRegistrar.h"
+#include "PX_View/render/PX_Context.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "tests/gui/GuiTestKit.h"
 
 #include <cstdio>
 #include <map>

@@ -1,7 +1,7 @@
-#include "GuiTestKit.h"
+#include "tests/gui/GuiTestKit.h"
 
-#include "PX_View/PX_ContextPng.h"
-#include "PlexarFrame/PX_IParameterProvider.h"
+#include "PX_View/render/PX_ContextPng.h"
+#include "PlexarFrame/params/PX_IParameterProvider.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -8,12 +8,12 @@
 // the program with PX_REGENERATE_GOLDENS=1 writes the goldens anew instead of comparing.
 #pragma once
 
-#include "PX_TestSupport.h"
 #include "PX_VST/common/PX_View_Interface.h"
-#include "PX_View/PX_Context.h"
-#include "PX_View/PX_ViewMan.h"
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "PX_View/render/PX_Context.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/runtime/PX_Types.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <cstdint>
 #include <memory>

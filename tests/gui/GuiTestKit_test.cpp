@@ -1,5 +1,5 @@
-#include "GuiTestKit.h"
-#include "PX_View/PX_Colour.h"
+#include "PX_View/render/PX_Colour.h"
+#include "tests/gui/GuiTestKit.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -2,11 +2,11 @@
 // the Save Preset flow and the "Preset exists" answers through a scripted dialog presenter, the
 // preset name to the display chain, the image scan of a folder tree, the start of a drag with a
 // scripted pointer, and the modifier functions of an event being handled.
-#include "GuiTestKit.h"
-#include "PX_TestSupport.h"
-#include "PX_View/PX_AGG_ViewMan.h"
-#include "PX_View/PX_ViewGraphic.h"
-#include "PX_View/PX_X11Support.h"
+#include "PX_View/render/PX_ViewGraphic.h"
+#include "PX_View/x11/PX_AGG_ViewMan.h"
+#include "PX_View/x11/PX_X11Support.h"
+#include "tests/gui/GuiTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <X11/Xlib.h>
 
@@ -456,7 +456,7 @@ BOOST_AUTO_TEST_CASE(image_scan_finds_graphics_and_animations) {
 
 BOOST_AUTO_TEST_SUITE_END()
 
-#include "PX_View/PX_X11Menu.h"
+#include "PX_View/x11/PX_X11Menu.h"
 
 BOOST_AUTO_TEST_SUITE(PX_X11Menu_drawing_suite)
 

@@ -2,12 +2,12 @@
 // case, at most 8 folders deep), its lifetime across controls and editors, the contexts that
 // still hold a font of a list that went, the "font" property and its line, the descriptors, the
 // "Font" preferences, the "Font" and "Font Size" menus and their commands, and copying.
-#include "GuiTestKit.h"
 #include "PX_Files/PX_VirtualTextFile.h"
-#include "PX_TestSupport.h"
-#include "PX_View/PX_AGG_ViewGraphic.h"
-#include "PX_View/PX_Font.h"
-#include "PX_View/PX_FontControl.h"
+#include "PX_View/core/PX_FontControl.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
+#include "PX_View/render/PX_Font.h"
+#include "tests/gui/GuiTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,7 +1,7 @@
-#include "GuiTestKit.h"
-#include "PX_View/PX_ValueToStringObject.h"
-#include "PX_View/PX_ViewControl.h"
-#include "PX_View/PX_ViewMan.h"
+#include "PX_View/core/PX_ValueToStringObject.h"
+#include "PX_View/core/PX_ViewControl.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "tests/gui/GuiTestKit.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,6 +1,6 @@
-#include "ControlFixture.h"
-#include "PX_View/PX_Colour.h"
-#include "PX_View/PX_View_Label.h"
+#include "PX_View/controls/PX_View_Label.h"
+#include "PX_View/render/PX_Colour.h"
+#include "tests/gui/ControlFixture.h"
 
 #include <boost/test/unit_test.hpp>
 

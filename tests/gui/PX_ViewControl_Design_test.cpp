@@ -2,10 +2,10 @@
 // by the design grid with the bounds text, the edit menu and its commands, the context menu's
 // lock, learn and wheel items, cloning by the clone modes, deletion leaving the history, the
 // inspector panels of a setup script, and the MIDI-learn pane's helpers.
-#include "ControlFixture.h"
-#include "PX_View/PX_AGG_ViewGraphic.h"
-#include "PX_View/PX_RootView.h"
-#include "PX_View/PX_ViewControl_Undo.h"
+#include "PX_View/core/PX_RootView.h"
+#include "PX_View/core/PX_ViewControl_Undo.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
+#include "tests/gui/ControlFixture.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,6 +1,6 @@
-#include "ControlFixture.h"
 #include "ObjectLibrary/PX_MIDIAssign.h"
-#include "PX_View/PX_AGG_ViewGraphic.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
+#include "tests/gui/ControlFixture.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,4 +1,4 @@
-#include "ControlFixture.h"
+#include "tests/gui/ControlFixture.h"
 
 #include <boost/test/unit_test.hpp>
 

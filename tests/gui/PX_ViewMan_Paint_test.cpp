@@ -1,5 +1,5 @@
-#include "PX_TestSupport.h"
-#include "ViewManPaintKit.h"
+#include "tests/gui/ViewManPaintKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,15 +1,15 @@
 // The skin text format: attribute reading, every record, the loaders with their bounds on
 // outside input (file names, nesting, size), the writer's exact bytes, the atomic save and the
 // round trip of write(read(skin)).
-#include "GuiTestKit.h"
 #include "PX_Files/PX_VirtualTextFile.h"
-#include "PX_View/PX_Colour.h"
-#include "PX_View/PX_Shape.h"
-#include "PX_View/PX_SkinLine.h"
-#include "PX_View/PX_ValueToStringObject.h"
-#include "PX_View/PX_ViewGraphic.h"
-#include "PX_View/PX_ViewMan.h"
-#include "SkinTestTypes.h"
+#include "PX_View/core/PX_SkinLine.h"
+#include "PX_View/core/PX_ValueToStringObject.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "PX_View/render/PX_Colour.h"
+#include "PX_View/render/PX_ViewGraphic.h"
+#include "PX_View/shapes/PX_Shape.h"
+#include "tests/gui/GuiTestKit.h"
+#include "tests/gui/SkinTestTypes.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -3,8 +3,8 @@
 // the GUI scale from "GScale" or the "DefaultUISize" preference, the gamma preference, design
 // mode, the instance record's editor count, the reset of the control tree, and the loader's
 // schedule on the tick (20 ticks, then one pass a tick while an object reports work).
-#include "PX_TestSupport.h"
-#include "StartupKit.h"
+#include "tests/gui/StartupKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -3,8 +3,8 @@
 // the default skin, the default file read back from outside input, making a default (atomic,
 // the preference only after the write), loading a theme, and the preference store reached from
 // the editor.
-#include "PX_TestSupport.h"
-#include "StartupKit.h"
+#include "tests/gui/StartupKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,5 +1,5 @@
-#include "PX_TestSupport.h"
-#include "PX_View/PX_ViewMan.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,10 +1,10 @@
-#include "GuiTestKit.h"
-#include "PX_View/PX_Colour.h"
-#include "PX_View/PX_ProductFormatters.h"
-#include "PX_View/PX_ValueToStringObject.h"
-#include "PX_View/PX_ViewMan.h"
-#include "PX_View/PX_View_ControlsRegistrar.h"
-#include "PX_View/PX_View_Pane.h"
+#include "PX_View/core/PX_ProductFormatters.h"
+#include "PX_View/core/PX_ValueToStringObject.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "PX_View/core/PX_View_ControlsRegistrar.h"
+#include "PX_View/core/PX_View_Pane.h"
+#include "PX_View/render/PX_Colour.h"
+#include "tests/gui/GuiTestKit.h"
 
 #include <boost/test/unit_test.hpp>
 

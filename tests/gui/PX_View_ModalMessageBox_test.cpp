@@ -3,15 +3,15 @@
 // current box, a second box replacing the panel of the first (the old panel destroyed, not left
 // registered), a box whose panel cannot be built dropped unseen, and the minimal "Label" and
 // "Button On-Off" types the panel is made of.
-#include "GuiTestKit.h"
-#include "PX_TestSupport.h"
-#include "PX_View/PX_AGG_ViewGraphic.h"
-#include "PX_View/PX_ViewControl.h"
-#include "PX_View/PX_ViewMan.h"
-#include "PX_View/PX_View_Button.h"
-#include "PX_View/PX_View_IModalMessageBox.h"
-#include "PX_View/PX_View_Label.h"
-#include "StartupKit.h"
+#include "PX_View/controls/PX_View_Button.h"
+#include "PX_View/controls/PX_View_Label.h"
+#include "PX_View/core/PX_ViewControl.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "PX_View/core/PX_View_IModalMessageBox.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
+#include "tests/gui/GuiTestKit.h"
+#include "tests/gui/StartupKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

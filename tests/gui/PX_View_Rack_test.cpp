@@ -1,7 +1,7 @@
-#include "ContainerKit.h"
-#include "PX_TestSupport.h"
-#include "PX_View/PX_AGG_ViewGraphic.h"
-#include "PX_View/PX_View_Rack.h"
+#include "PX_View/core/PX_View_Rack.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
+#include "tests/gui/ContainerKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

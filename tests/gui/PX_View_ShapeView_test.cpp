@@ -2,14 +2,14 @@
 // the parameter strip (a click picks the cell, a drag upwards raises the parameter), the menu it
 // builds (create, select, colour slots, native drawing) and what its commands do, the colour
 // views it feeds, and its picture with and without a shape.
-#include "GuiTestKit.h"
-#include "PX_TestSupport.h"
-#include "PX_View/PX_AGG_ViewGraphic.h"
-#include "PX_View/PX_Colour.h"
-#include "PX_View/PX_Shape.h"
-#include "PX_View/PX_ViewControl.h"
-#include "PX_View/PX_ViewMan.h"
-#include "PX_View/PX_View_ShapeView.h"
+#include "PX_View/core/PX_ViewControl.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
+#include "PX_View/render/PX_Colour.h"
+#include "PX_View/shapes/PX_Shape.h"
+#include "PX_View/shapes/PX_View_ShapeView.h"
+#include "tests/gui/GuiTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -4,11 +4,11 @@
 // registrations of these and of the pane. Header only.
 #pragma once
 
-#include "PX_View/PX_ViewControl.h"
-#include "PX_View/PX_ViewGraphic.h"
-#include "PX_View/PX_ViewMan.h"
-#include "PX_View/PX_View_ControlsRegistrar.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PX_View/core/PX_ViewControl.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "PX_View/core/PX_View_ControlsRegistrar.h"
+#include "PX_View/render/PX_ViewGraphic.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <cstdint>
 #include <cstring>

@@ -4,12 +4,12 @@
 // its text, and a temporary home whose Scripts and Support folders the tests fill. Header only.
 #pragma once
 
-#include "GuiTestKit.h"
 #include "ObjectLibrary/PX_PreferencesView.h"
-#include "PX_TestSupport.h"
-#include "PX_View/PX_AGG_ViewGraphic.h"
-#include "PX_View/PX_FontControl.h"
-#include "PX_View/PX_View_ControlsRegistrar.h"
+#include "PX_View/core/PX_FontControl.h"
+#include "PX_View/core/PX_View_ControlsRegistrar.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
+#include "tests/gui/GuiTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <cstring>
 #include <filesystem>

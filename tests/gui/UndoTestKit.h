@@ -4,11 +4,11 @@
 // vectors instead of starting programs.
 #pragma once
 
-#include "ControlFixture.h"
-#include "PX_View/PX_RootView.h"
-#include "PX_View/PX_ViewGraphic.h"
-#include "PX_View/PX_View_IModalMessageBox.h"
-#include "PlexarFrame/PX_UndoObject.h"
+#include "PX_View/core/PX_RootView.h"
+#include "PX_View/core/PX_View_IModalMessageBox.h"
+#include "PX_View/render/PX_ViewGraphic.h"
+#include "PlexarFrame/runtime/PX_UndoObject.h"
+#include "tests/gui/ControlFixture.h"
 
 #include <cstdio>
 #include <cstring>

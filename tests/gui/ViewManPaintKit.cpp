@@ -1,4 +1,4 @@
-#include "ViewManPaintKit.h"
+#include "tests/gui/ViewManPaintKit.h"
 
 #include <cmath>
 

@@ -3,10 +3,10 @@
 // controls that draw a known pattern and record what reaches them.
 #pragma once
 
-#include "GuiTestKit.h"
-#include "PX_View/PX_Context.h"
-#include "PX_View/PX_ViewControl.h"
-#include "PX_View/PX_ViewMan.h"
+#include "PX_View/core/PX_ViewControl.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "PX_View/render/PX_Context.h"
+#include "tests/gui/GuiTestKit.h"
 
 #include <memory>
 #include <string>

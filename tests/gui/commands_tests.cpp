@@ -1,7 +1,7 @@
 // The view manager's four-character commands: the table menus offer, links and folders (opened
 // only through xdg-open with an argument vector, the launcher replaced by the test), alignment,
 // transform and array of the selection, and the message-box answers.
-#include "UndoTestKit.h"
+#include "tests/gui/UndoTestKit.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,11 +1,11 @@
 // The control base's run-time input: host gestures and undo steps around mouse and wheel edits,
 // keyboard entry and stepping (on the tape's skewed parameters), the key focus, the timer chain,
 // and the four undo steps, each undone and redone.
-#include "GuiTestKit.h"
 #include "Marlo/PX_Marlo.h"
-#include "PX_View/PX_ViewControl.h"
-#include "PX_View/PX_ViewControl_Undo.h"
-#include "PX_View/PX_ViewMan.h"
+#include "PX_View/core/PX_ViewControl.h"
+#include "PX_View/core/PX_ViewControl_Undo.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "tests/gui/GuiTestKit.h"
 
 #include <boost/test/unit_test.hpp>
 

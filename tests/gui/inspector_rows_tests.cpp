@@ -1,7 +1,7 @@
 // The inspector a design setup script places: rows bound to the inspected control's colours,
 // graphics, ports and properties, missing rows cloned from the one before, panes sized to their
 // rows; and the controls the design menu makes for a module's parameters.
-#include "ControlFixture.h"
+#include "tests/gui/ControlFixture.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,10 +1,10 @@
 // The root view: its start values and tables, grid snapping, the grid switch and its status
 // record, the design menu and its commands, the inspector's fields, its property lines outside
 // edit mode, the view manager's edit-mode switch, and the work surface with the grid as a picture.
-#include "UndoTestKit.h"
+#include "tests/gui/UndoTestKit.h"
 
-#include "PX_View/PX_AGG_ViewGraphic.h"
-#include "PX_View/PX_RootView.h"
+#include "PX_View/core/PX_RootView.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
 
 #include <boost/test/unit_test.hpp>
 

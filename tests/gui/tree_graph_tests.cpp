@@ -1,11 +1,11 @@
 // The tree graph: rows and scrolling, the eye painting hiding and showing over rows, selection,
 // moving a control among its siblings, stepping up and down, forgetting controls that go away,
 // its registry row, and its rows as a picture.
-#include "UndoTestKit.h"
+#include "tests/gui/UndoTestKit.h"
 
-#include "PX_View/PX_AGG_ViewGraphic.h"
-#include "PX_View/PX_Colour.h"
-#include "PX_View/PX_View_TreeGraph.h"
+#include "PX_View/core/PX_View_TreeGraph.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
+#include "PX_View/render/PX_Colour.h"
 
 #include <boost/test/unit_test.hpp>
 

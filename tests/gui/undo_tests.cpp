@@ -1,7 +1,7 @@
 // The view manager's undo history (grouping, the bound of ten groups, undo and redo, the Undo and
 // Redo buttons) and its 25 ms tick (order, preset walk, wheel and start-up countdowns, message
 // boxes, complex updates, re-entry), ticked by hand.
-#include "UndoTestKit.h"
+#include "tests/gui/UndoTestKit.h"
 
 #include <boost/test/unit_test.hpp>
 

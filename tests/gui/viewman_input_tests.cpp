@@ -2,12 +2,12 @@
 // mouse, wheel, drag-and-drop and key event, the design-mode selection and keys, the focus walk,
 // double clicks by event time, and the key table. Controls here are probes that record what they
 // receive, in one log with what the view manager does itself ("vm ...").
-#include "ControlFixture.h"
-#include "GuiTestKit.h"
-#include "PX_View/PX_AGG_ViewMan.h"
-#include "PX_View/PX_ViewControl.h"
-#include "PX_View/PX_ViewMan.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PX_View/core/PX_ViewControl.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "PX_View/x11/PX_AGG_ViewMan.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "tests/gui/ControlFixture.h"
+#include "tests/gui/GuiTestKit.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -2,14 +2,14 @@
 // process-wide instance records shared by the editors of one plug-in, construction over a bridge,
 // the MIDI-learn list, the graphics gamma, InterCom, its preferences, folder files and the AGG
 // view manager's contexts.
-#include "GuiTestKit.h"
 #include "ObjectLibrary/PX_PreferencesView.h"
 #include "PX_Files/PX_FileService.h"
-#include "PX_View/PX_AGG_ViewGraphic.h"
-#include "PX_View/PX_AGG_ViewMan.h"
-#include "PX_View/PX_ViewControl.h"
-#include "PX_View/PX_View_IModalMessageBox.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PX_View/core/PX_ViewControl.h"
+#include "PX_View/core/PX_View_IModalMessageBox.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
+#include "PX_View/x11/PX_AGG_ViewMan.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "tests/gui/GuiTestKit.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -5,9 +5,9 @@
 // blocks, uninitialise, delete. The core's timers run on the manual driver.
 #pragma once
 
-#include "PX_AAX_Entry.h"
-#include "PX_AAX_Parameters.h"
-#include "PX_TestSupport.h"
+#include "PX_AAX/PX_AAX_Entry.h"
+#include "PX_AAX/PX_AAX_Parameters.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include "platform/PX_Timer.h"
 

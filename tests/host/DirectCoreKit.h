@@ -3,9 +3,9 @@
 #pragma once
 
 #include "Marlo/Marlo_AudioMan.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <array>
 #include <cmath>

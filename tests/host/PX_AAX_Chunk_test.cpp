@@ -1,13 +1,13 @@
 // The AAX state chunk and the custom data blocks under the scripted host: the chunk's exact bytes,
 // its round trip, the refusal of malformed chunks, and every block's get, set and size, with the
 // sizes the host gives checked before anything is read or written.
-#include "AaxHostKit.h"
+#include "tests/host/AaxHostKit.h"
 
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_PluginInfo.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_PluginInfo.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <cstring>
 #include <string>

@@ -1,14 +1,14 @@
 // The AAX entry under the scripted host: the effect descriptions, the create procedures, and the
 // algorithm callbacks (channels, transport, MIDI, bypass), checked against the core driven
 // directly over random blocks.
-#include "AaxHostKit.h"
+#include "tests/host/AaxHostKit.h"
 
-#include "CountingAllocator.h"
-#include "DirectCoreKit.h"
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_Random.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/runtime/PX_Random.h"
+#include "tests/host/DirectCoreKit.h"
+#include "tests/support/CountingAllocator.h"
 
 #include <array>
 #include <cmath>

@@ -1,13 +1,13 @@
 // The AAX data model under the scripted host: the parameter list, host and core traffic in both
 // directions, the bypass packet, latency, the private data and the end of an instance.
-#include "AaxHostKit.h"
+#include "tests/host/AaxHostKit.h"
 
 #include "ObjectLibrary/PX_SampleDelay.h"
-#include "PX_AAX_ViewClient.h"
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PX_AAX/PX_AAX_ViewClient.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,10 +1,10 @@
 // The VST 2.4 adapter's identity and buses: can-do answers, pins, speaker arrangements, host name,
 // module folder, editor size and the unique-ID rules.
-#include "PX_VST_base.h"
-#include "Vst2HostKit.h"
+#include "PX_VST/common/PX_VST_base.h"
+#include "tests/host/Vst2HostKit.h"
 
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,8 +1,8 @@
 // The VST 2.4 module as a Linux host meets it: loaded with dlopen, VSTPluginMain called with the
 // host's callback, the dispatcher walked through a host's start-up, a block and the close.
-#include "ModuleSymbols.h"
-#include "Vst2HostKit.h"
-#include "Vst3HostKit.h"
+#include "tests/host/ModuleSymbols.h"
+#include "tests/host/Vst2HostKit.h"
+#include "tests/host/Vst3HostKit.h"
 
 #include <boost/test/unit_test.hpp>
 

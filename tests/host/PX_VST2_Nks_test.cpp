@@ -1,7 +1,7 @@
 // The NKS vendor-specific protocol of the VST 2.4 effect: property requests from the host and the
 // key-colour, key-state and controller-assignment messages to it.
-#include "PX_VST_Edit.h"
-#include "Vst2HostKit.h"
+#include "PX_VST/common/PX_VST_Edit.h"
+#include "tests/host/Vst2HostKit.h"
 
 #include "Presets/ControllerAssignmetChunk.h"
 #include "Presets/NKS_ChunkProperties.h"

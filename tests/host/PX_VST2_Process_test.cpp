@@ -1,15 +1,15 @@
 // The VST 2.4 adapter's real-time side: host parameter numbers, texts, the block entry with its
 // transport, channel pointers and process levels, MIDI events, and the audio thread's rules (no
 // allocation, nothing of the editor called off the GUI thread).
-#include "CountingAllocator.h"
-#include "PX_VST_Edit.h"
-#include "TransportCases.h"
-#include "Vst2HostKit.h"
+#include "PX_VST/common/PX_VST_Edit.h"
+#include "tests/host/TransportCases.h"
+#include "tests/host/Vst2HostKit.h"
+#include "tests/support/CountingAllocator.h"
 
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,10 +1,10 @@
 // The VST 2.4 state chunk and program name: bank chunks led by "#pgm=" and the reported program
 // name, preset chunks without it, short chunks acknowledged and not restored, malformed chunks.
-#include "PX_VST_base.h"
-#include "Vst2HostKit.h"
+#include "PX_VST/common/PX_VST_base.h"
+#include "tests/host/Vst2HostKit.h"
 
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,6 +1,6 @@
 // The class identifier is what hosts store in sessions and preset files to find the plug-in again:
 // its bytes and its text form never change.
-#include "PX_VST3_Factory.h"
+#include "PX_VST3/PX_VST3_Factory.h"
 
 #include <boost/test/unit_test.hpp>
 

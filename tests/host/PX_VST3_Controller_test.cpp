@@ -1,9 +1,9 @@
 // What the host sees as parameters: the list and its identifiers, the conversions, the MIDI
 // mapping and the unit and program information.
-#include "ProcessorKit.h"
+#include "tests/host/ProcessorKit.h"
 
-#include "PX_VST3_NavoParameter.h"
-#include "PlexarFrame/PX_AudioMan.h"
+#include "PX_VST3/PX_VST3_NavoParameter.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
 
 #include <cmath>
 #include <cstring>

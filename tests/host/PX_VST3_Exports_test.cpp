@@ -1,6 +1,6 @@
 // The module exports its three entry points and the build number, and nothing else of ours: no
 // symbol of the framework can bind to, or be bound by, another module in the host's process.
-#include "ModuleSymbols.h"
+#include "tests/host/ModuleSymbols.h"
 
 #include <boost/test/unit_test.hpp>
 

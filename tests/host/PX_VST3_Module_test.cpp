@@ -1,7 +1,7 @@
 // The built plug-in module walked as a VST 3 host walks it: loaded with dlopen, entered through
 // its exported symbols only, every call through the interface's binary layout.
-#include "PX_VST3_Factory.h"
-#include "Vst3HostKit.h"
+#include "PX_VST3/PX_VST3_Factory.h"
+#include "tests/host/Vst3HostKit.h"
 
 #include <boost/test/unit_test.hpp>
 

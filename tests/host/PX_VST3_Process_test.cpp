@@ -1,16 +1,16 @@
 // The process entry: parameter queues, proxies, program and bypass, events, transport, channel
 // pointers, and the restarts after the block.
-#include "ProcessorKit.h"
-#include "TransportCases.h"
+#include "tests/host/ProcessorKit.h"
+#include "tests/host/TransportCases.h"
 
-#include "CountingAllocator.h"
-#include "DirectCoreKit.h"
 #include "Marlo/Marlo_AudioMan.h"
-#include "PX_VST3_NavoParameter.h"
-#include "PlexarFrame/PX_AudioMan.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_Random.h"
+#include "PX_VST3/PX_VST3_NavoParameter.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/runtime/PX_Random.h"
+#include "tests/host/DirectCoreKit.h"
+#include "tests/support/CountingAllocator.h"
 
 #include <array>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The processor's own bookkeeping, linked in rather than loaded: what a host cannot see through
 // the interface until later in a block (the report queue) or only by renaming its executable.
-#include "ProcessorKit.h"
+#include "tests/host/ProcessorKit.h"
 
-#include "PlexarFrame/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,8 +1,8 @@
 // The host's state: a 32-bit little-endian length, then the core's state text led by "#pgm=".
 // What one instance saves, another restores; what is malformed is refused and changes nothing.
-#include "ProcessorKit.h"
+#include "tests/host/ProcessorKit.h"
 
-#include "PlexarFrame/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_AudioMan.h"
 
 #include <cstring>
 #include <random>

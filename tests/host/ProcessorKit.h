@@ -2,9 +2,9 @@
 // clock so that nothing runs behind the test, with a component handler that records restarts.
 #pragma once
 
-#include "PX_TestSupport.h"
-#include "PX_VST3_Processor.h"
-#include "Vst3HostKit.h"
+#include "PX_VST3/PX_VST3_Processor.h"
+#include "tests/host/Vst3HostKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include "platform/PX_Timer.h"
 

@@ -3,7 +3,7 @@
 // process tests, each of which hands the cases over in its own host's record.
 #pragma once
 
-#include "PlexarFrame/PX_ProcessDescription.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
 
 #include <boost/test/unit_test.hpp>
 

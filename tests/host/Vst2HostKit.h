@@ -5,10 +5,10 @@
 // linked into the test; both are driven only through the effect record, as a host drives it.
 #pragma once
 
-#include "PX_TestSupport.h"
-#include "PX_VST2_Interfaces.h"
-#include "PX_VST_Entry.h"
-#include "PX_VST_base.h"
+#include "PX_VST/common/PX_VST2_Interfaces.h"
+#include "PX_VST/common/PX_VST_Entry.h"
+#include "PX_VST/common/PX_VST_base.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include "platform/PX_Timer.h"
 

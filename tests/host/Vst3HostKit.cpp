@@ -1,4 +1,4 @@
-#include "Vst3HostKit.h"
+#include "tests/host/Vst3HostKit.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,7 +3,7 @@
 // their own reference counts, so that a test can see what the plug-in holds and releases.
 #pragma once
 
-#include "PX_VST3_Interfaces.h"
+#include "PX_VST3/PX_VST3_Interfaces.h"
 
 #include <atomic>
 #include <memory>

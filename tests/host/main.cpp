@@ -1,5 +1,5 @@
 #define BOOST_TEST_MODULE host
-#include "PX_TestSupport.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

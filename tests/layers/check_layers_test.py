@@ -59,29 +59,29 @@ class CheckLayersTest(unittest.TestCase):
     def test_an_upward_include_fails_with_its_file_and_line(self):
         cases = [
             # (file, planted include, expected message)
-            ("PX_Files/PX_String.cpp", '#include "PlexarFrame/PX_AudioMan.h"',
-             "PX_Files/PX_String.cpp:2: includes PlexarFrame/PX_AudioMan.h of px_core, a layer above px_foundation"),
-            # A bare name resolves next to the including file, in the same folder but a higher layer.
-            ("PlexarFrame/PX_STD.cpp", '#include "PX_ParaMan.h"',
-             "PlexarFrame/PX_STD.cpp:2: includes PlexarFrame/PX_ParaMan.h of px_core, a layer above px_foundation"),
+            ("PX_Files/PX_String.cpp", '#include "PlexarFrame/core/PX_AudioMan.h"',
+             "PX_Files/PX_String.cpp:2: includes PlexarFrame/core/PX_AudioMan.h of px_core, a layer above px_foundation"),
+            # A relative name resolves from the including file's folder, into a higher layer.
+            ("PlexarFrame/runtime/PX_STD.cpp", '#include "../params/PX_ParaMan.h"',
+             "PlexarFrame/runtime/PX_STD.cpp:2: includes PlexarFrame/params/PX_ParaMan.h of px_core, a layer above px_foundation"),
             # Angle brackets, spaces after '#', and a header including up.
-            ("PlexarFrame/PX_Symbol.h", "#  include <Marlo/PX_Marlo.h>",
-             "PlexarFrame/PX_Symbol.h:2: includes Marlo/PX_Marlo.h of px_product, a layer above px_script"),
+            ("PlexarFrame/script/PX_Symbol.h", "#  include <Marlo/PX_Marlo.h>",
+             "PlexarFrame/script/PX_Symbol.h:2: includes Marlo/PX_Marlo.h of px_product, a layer above px_script"),
             # A name found only through a table folder's include directory.
             ("ObjectLibrary/PX_SampleDelay.cpp", '#include "PX_MarloDsp.h"',
              "ObjectLibrary/PX_SampleDelay.cpp:2: includes Marlo/PX_MarloDsp.h of px_product, a layer above px_core"),
-            # A file prefix of a folder that feeds a higher layer, and a new file of a future layer.
-            ("platform/PX_Timer.h", '#include "PlexarFrame/PX_Random.h"',
-             "platform/PX_Timer.h:2: includes PlexarFrame/PX_Random.h of px_foundation, a layer above px_platform"),
-            ("Marlo/PX_MarloNew.cpp", '#include "PX_View/PX_ViewMan.h"',
-             "Marlo/PX_MarloNew.cpp:2: includes PX_View/PX_ViewMan.h of px_gui, a layer above px_product"),
+            # A sub-folder of a folder that feeds a higher layer, and a new file of a future layer.
+            ("platform/PX_Timer.h", '#include "PlexarFrame/runtime/PX_Random.h"',
+             "platform/PX_Timer.h:2: includes PlexarFrame/runtime/PX_Random.h of px_foundation, a layer above px_platform"),
+            ("Marlo/PX_MarloNew.cpp", '#include "PX_View/core/PX_ViewMan.h"',
+             "Marlo/PX_MarloNew.cpp:2: includes PX_View/core/PX_ViewMan.h of px_gui, a layer above px_product"),
             # A module's own file is above every layer.
-            ("PX_VST3/PX_VST3_Processor.cpp", '#include "PX_VST3_Module.h"',
-             "PX_VST3/PX_VST3_Processor.cpp:2: includes PX_VST3/PX_VST3_Module.h of no layer, a layer above px_adapters"),
+            ("PX_VST3/PX_VST3_Processor.cpp", '#include "module/PX_VST3_Module.h"',
+             "PX_VST3/PX_VST3_Processor.cpp:2: includes PX_VST3/module/PX_VST3_Module.h of no layer, a layer above px_adapters"),
         ]
         for relpath, include, expected in cases:
             with self.subTest(relpath=relpath), TreeCopy() as tree:
-                tree.plant("PX_VST3/PX_VST3_Module.h", "#pragma once")  # a module's header to include
+                tree.plant("PX_VST3/module/PX_VST3_Module.h", "#pragma once")  # a module's header to include
                 tree.plant(relpath, include)
                 result = run_check(tree.dir)
                 self.assertEqual(result.returncode, 1, result.stdout)
@@ -90,33 +90,39 @@ class CheckLayersTest(unittest.TestCase):
 
     def test_includes_of_the_own_layer_and_below_pass(self):
         with TreeCopy() as tree:
-            tree.plant("PX_VST3/PX_VST3_Module.cpp", '#include "PX_View/PX_ViewMan.h"')  # a module's own file
-            tree.plant("PlexarFrame/PX_Types.cpp", '#include "PX_Files/PX_String.h"')  # foundation, other folder
-            tree.plant("PlexarFrame/PX_MachineOp.cpp", '#include "PX_Random.h"')  # script -> foundation
-            tree.plant("PX_View/PX_NewControl.h", '#include "Marlo/PX_Marlo.h"')  # gui -> product
+            tree.plant("PX_VST3/module/PX_VST3_Module.cpp", '#include "PX_View/core/PX_ViewMan.h"')  # a module's own file
+            tree.plant("PlexarFrame/runtime/PX_Types.cpp", '#include "PX_Files/PX_String.h"')  # foundation, other folder
+            tree.plant("PlexarFrame/script/PX_MachineOp.cpp", '#include "PlexarFrame/runtime/PX_Random.h"')  # script -> foundation
+            tree.plant("PX_View/controls/PX_NewControl.h", '#include "Marlo/PX_Marlo.h"')  # gui -> product
             tree.plant("PX_Files/PX_String.cpp", "#include <vector>")  # outside the tree
-            tree.plant("PX_Files/PX_String.cpp", '// #include "PlexarFrame/PX_AudioMan.h"')  # not an include
+            tree.plant("PX_Files/PX_String.cpp", '// #include "PlexarFrame/core/PX_AudioMan.h"')  # not an include
             result = run_check(tree.dir)
             self.assertEqual(result.returncode, 0, result.stdout)
+
+    def test_the_table_names_folders_only(self):
+        _, rules = check_layers.read_table(os.path.join(ROOT, "cmake", "layers.txt"))
+        self.assertEqual([path for path, _ in rules if not path.endswith("/")], [])
 
     def test_the_longest_path_of_the_table_decides(self):
         layers, rules = check_layers.read_table(os.path.join(ROOT, "cmake", "layers.txt"))
         self.assertEqual(layers[:5], ["px_platform", "px_foundation", "px_script", "px_core", "px_product"])
         cases = {
             "platform/PX_Cpu_linux.cpp": "px_platform",
-            "PlexarFrame/PX_STD_Log.cpp": "px_foundation",
-            "PlexarFrame/PX_ObjectHost.h": "px_foundation",
+            "PlexarFrame/runtime/PX_STD_Log.cpp": "px_foundation",
+            "PlexarFrame/runtime/PX_ObjectHost.h": "px_foundation",
             "PX_Files/sub/PX_New.cpp": "px_foundation",
-            "PlexarFrame/PX_MachineCompiler_Expr.cpp": "px_script",
-            "PlexarFrame/PXM_ObjectAccessor.h": "px_script",
-            "PlexarFrame/PX_AudioMan.cpp": "px_core",
-            "PlexarFrame/PX_New.h": "px_core",
+            "PlexarFrame/script/PX_MachineCompiler_Expr.cpp": "px_script",
+            "PlexarFrame/script/PXM_ObjectAccessor.h": "px_script",
+            "PlexarFrame/core/PX_AudioMan.cpp": "px_core",
+            "PlexarFrame/params/PX_New.h": "px_core",
             "ObjectLibrary/PX_MIDIAssign.cpp": "px_core",
-            "PlexarFrame/PX_PresetCategories.cpp": "px_presets",
-            "PX_View/PX_Context.cpp": "px_rendering",
-            "PX_View/PX_ViewMan.h": "px_gui",
-            "PX_VST3/PX_VST3_Module.cpp": "-",
+            "PlexarFrame/presets/PX_PresetCategories.cpp": "px_presets",
+            "PX_View/render/PX_Context.cpp": "px_rendering",
+            "PX_View/core/PX_ViewMan.h": "px_gui",
+            "PX_VST3/module/PX_VST3_Module.cpp": "-",
             "PX_VST3/PX_VST3_Processor.cpp": "px_adapters",
+            "PX_VST3/editor/PX_VST3_ViewInterface.cpp": "px_gui",
+            "PX_View/controls/PX_View_Knob.cpp": "px_gui",
             "tests/core/main.cpp": None,
         }
         for relpath, layer in cases.items():

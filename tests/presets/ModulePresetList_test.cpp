@@ -1,6 +1,6 @@
-#include "PresetLibraryKit.h"
 #include "Presets/PresetListItem.h"
 #include "Presets/PresetTagger.h"
+#include "tests/presets/PresetLibraryKit.h"
 
 #include <boost/test/unit_test.hpp>
 

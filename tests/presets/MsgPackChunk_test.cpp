@@ -1,9 +1,9 @@
 // The generic chunk model over a small key class of its own, which has a key of every type.
-#include "NKS_TestBytes.h"
-#include "PX_TestSupport.h"
 #include "Presets/MsgPackChunk.h"
 #include "Presets/NKS_ChunkProperties.h"
 #include "Presets/PX_Exception.h"
+#include "tests/presets/NKS_TestBytes.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

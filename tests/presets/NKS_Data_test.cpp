@@ -1,7 +1,7 @@
-#include "NKS_TestPresets.h"
-#include "PX_TestSupport.h"
 #include "Presets/NKS_Data.h"
 #include "Presets/PX_Exception.h"
+#include "tests/presets/NKS_TestPresets.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

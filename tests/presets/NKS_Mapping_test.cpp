@@ -1,7 +1,7 @@
-#include "NKS_TestVocabulary.h"
 #include "Presets/NKS_Mapping.h"
 #include "Presets/NKS_PresetConverter.h"
 #include "Presets/NKS_Tables.h"
+#include "tests/presets/NKS_TestVocabulary.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,9 +1,9 @@
-#include "NKS_TestVocabulary.h"
-#include "PX_TestSupport.h"
 #include "Presets/NKS_ChunkProperties.h"
 #include "Presets/NKS_Data.h"
 #include "Presets/NKS_PresetConverter.h"
 #include "Presets/SoundInfoChunk.h"
+#include "tests/presets/NKS_TestVocabulary.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

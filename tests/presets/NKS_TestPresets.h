@@ -3,12 +3,12 @@
 // the setters.
 #pragma once
 
-#include "NKS_TestBytes.h"
 #include "Presets/ControllerAssignmetChunk.h"
 #include "Presets/NKS_ChunkProperties.h"
 #include "Presets/NKS_Data.h"
 #include "Presets/NKS_File.h"
 #include "Presets/SoundInfoChunk.h"
+#include "tests/presets/NKS_TestBytes.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "NKS_TestPresets.h"
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_PresetFormats.h"
+#include "PlexarFrame/core/PX_PresetFormats.h"
 #include "Presets/NKS_Data.h"
 #include "Presets/NKS_File.h"
 #include "Presets/PX_Exception.h"
 #include "Presets/PX_NKS.h"
 #include "Presets/PX_TempFile.h"
+#include "tests/presets/NKS_TestPresets.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

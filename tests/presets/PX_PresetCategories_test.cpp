@@ -1,6 +1,6 @@
-#include "NKS_TestVocabulary.h"
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_PresetCategories.h"
+#include "PlexarFrame/presets/PX_PresetCategories.h"
+#include "tests/presets/NKS_TestVocabulary.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,7 +1,7 @@
 #include "PX_Files/PX_File.h"
-#include "PresetLibraryKit.h"
 #include "Presets/PresetFilters.h"
 #include "Presets/PresetListItem.h"
+#include "tests/presets/PresetLibraryKit.h"
 
 #include <boost/test/unit_test.hpp>
 

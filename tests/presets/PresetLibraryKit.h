@@ -4,9 +4,9 @@
 #pragma once
 
 #include "PX_Files/PX_Directory.h"
-#include "PX_TestSupport.h"
 #include "Presets/ModulePresetList.h"
 #include "Presets/PresetFolder.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,5 +1,5 @@
-#include "PresetLibraryKit.h"
 #include "Presets/PresetTagger.h"
+#include "tests/presets/PresetLibraryKit.h"
 
 #include <boost/test/unit_test.hpp>
 

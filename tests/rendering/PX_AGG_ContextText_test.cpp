@@ -2,10 +2,10 @@
 // fallbacks, where the pen starts, fonts that go away, and a scene of texts pinned pixel for pixel
 // against the Vera.ttf that ./build.sh installs (ttf-bitstream-vera).
 #include "PX_Files/PX_File.h"
-#include "PX_TestSupport.h"
-#include "PX_View/PX_AGG_ViewGraphic.h"
-#include "PX_View/PX_Font.h"
-#include "RenderingTestKit.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
+#include "PX_View/render/PX_Font.h"
+#include "tests/rendering/RenderingTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,8 +1,8 @@
 // The AGG drawing context offscreen: pixel map and bounds, the plain blender, lines, rectangles,
 // ring sectors, images and the plain copies, pixel for pixel.
-#include "PX_TestSupport.h"
-#include "PX_View/PX_AGG_ViewGraphic.h"
-#include "RenderingTestKit.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
+#include "tests/rendering/RenderingTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

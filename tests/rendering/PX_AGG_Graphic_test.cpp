@@ -2,12 +2,12 @@
 // interlaced, with and without transparency, gamma chunks, broken and oversized ones) decoded
 // through libpng, the process-wide image cache, the view manager's gamma and edit mode, the 16
 // scaled copies, reload, and a small scene of loaded PNGs pinned pixel for pixel.
-#include "PX_TestSupport.h"
-#include "PX_View/PX_AGG_ViewGraphic.h"
-#include "PX_View/PX_AGG_ViewMan.h"
-#include "PX_View/PX_ViewMan.h"
-#include "PlexarFrame/PX_ObjectHost.h"
-#include "RenderingTestKit.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
+#include "PX_View/x11/PX_AGG_ViewMan.h"
+#include "PlexarFrame/runtime/PX_ObjectHost.h"
+#include "tests/rendering/RenderingTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

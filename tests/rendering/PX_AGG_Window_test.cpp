@@ -2,10 +2,10 @@
 // and flushed to an X11 window reads back from the window as the context's pixels in the
 // window's pixel format, through shared memory and through plain requests. Skipped with a
 // message when no Xvfb can be started.
-#include "PX_TestSupport.h"
-#include "PX_View/PX_AGG_ViewGraphic.h"
-#include "PX_VirtualDisplay.h"
-#include "RenderingTestKit.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
+#include "tests/rendering/RenderingTestKit.h"
+#include "tests/support/PX_TestSupport.h"
+#include "tests/support/PX_VirtualDisplay.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

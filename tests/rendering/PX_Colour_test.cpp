@@ -1,6 +1,6 @@
-#include "PX_View/PX_Colour.h"
-#include "PX_View/PX_ViewMan.h"
-#include "RenderingTestKit.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "PX_View/render/PX_Colour.h"
+#include "tests/rendering/RenderingTestKit.h"
 
 #include <boost/test/unit_test.hpp>
 

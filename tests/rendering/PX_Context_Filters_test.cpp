@@ -1,6 +1,6 @@
-#include "PX_TestSupport.h"
-#include "RenderingScene.h"
-#include "RenderingTestKit.h"
+#include "tests/rendering/RenderingScene.h"
+#include "tests/rendering/RenderingTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,7 +1,7 @@
 // Text layout (fitText, drawTextBlock) and drawing one context into another (drawContext,
 // blitContext, blendContext).
-#include "PX_TestSupport.h"
-#include "RenderingTestKit.h"
+#include "tests/rendering/RenderingTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

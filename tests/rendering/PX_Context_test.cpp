@@ -1,6 +1,6 @@
-#include "PX_TestSupport.h"
-#include "PX_View/PX_ContextShading.h"
-#include "RenderingTestKit.h"
+#include "PX_View/render/PX_ContextShading.h"
+#include "tests/rendering/RenderingTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

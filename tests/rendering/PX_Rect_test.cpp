@@ -1,5 +1,5 @@
-#include "PX_TestSupport.h"
-#include "PX_View/PX_Rect.h"
+#include "PX_View/render/PX_Rect.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,8 +1,8 @@
 // The radial vector shapes: the circ sector, the rotating triangle, the tick ring and the star.
-#include "PX_TestSupport.h"
-#include "PX_View/PX_ShapeRadial.h"
-#include "PX_View/PX_View_ControlsRegistrar.h"
-#include "ShapeTestKit.h"
+#include "PX_View/core/PX_View_ControlsRegistrar.h"
+#include "PX_View/shapes/PX_ShapeRadial.h"
+#include "tests/rendering/ShapeTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,10 +1,10 @@
 // Every vector shape drawn at the values 0, 0.5 and 1 into one AGG context, the editor's own:
 // one row per shape, one column per value. Its pixels are pinned, and it is written as
 // rendering-pictures/shape_sheet.png for a person to look at.
-#include "PX_View/PX_AGG_ViewGraphic.h"
-#include "PX_View/PX_ShapeRadial.h"
-#include "RenderingTestKit.h"
-#include "ShapeTestKit.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
+#include "PX_View/shapes/PX_ShapeRadial.h"
+#include "tests/rendering/RenderingTestKit.h"
+#include "tests/rendering/ShapeTestKit.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,10 +1,10 @@
 // The vector shape base, its registration by type name, the rounded rectangle outline and the
 // three rectangle shapes.
-#include "PX_TestSupport.h"
-#include "PX_View/PX_Shape.h"
-#include "PX_View/PX_ShapeRadial.h"
-#include "PX_View/PX_View_ControlsRegistrar.h"
-#include "ShapeTestKit.h"
+#include "PX_View/core/PX_View_ControlsRegistrar.h"
+#include "PX_View/shapes/PX_Shape.h"
+#include "PX_View/shapes/PX_ShapeRadial.h"
+#include "tests/rendering/ShapeTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,6 +1,6 @@
-#include "PX_TestSupport.h"
-#include "PX_View/PX_Solid.h"
-#include "PX_View/PX_VectorMath.h"
+#include "PX_View/render/PX_Solid.h"
+#include "PX_View/render/PX_VectorMath.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

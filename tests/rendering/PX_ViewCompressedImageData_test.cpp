@@ -1,7 +1,7 @@
-#include "PX_TestSupport.h"
-#include "PX_View/PX_ViewCompressedImageData.h"
-#include "RenderingScene.h"
-#include "RenderingTestKit.h"
+#include "PX_View/render/PX_ViewCompressedImageData.h"
+#include "tests/rendering/RenderingScene.h"
+#include "tests/rendering/RenderingTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

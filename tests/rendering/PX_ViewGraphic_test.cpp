@@ -1,9 +1,9 @@
 #include "PX_Files/PX_FileService.h"
-#include "PX_TestSupport.h"
-#include "PX_View/PX_ViewGraphic.h"
-#include "PlexarFrame/PX_ObjectHost.h"
-#include "PropertyGraphic.h"
-#include "RenderingTestKit.h"
+#include "PX_View/render/PX_ViewGraphic.h"
+#include "PlexarFrame/runtime/PX_ObjectHost.h"
+#include "tests/rendering/PropertyGraphic.h"
+#include "tests/rendering/RenderingTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -3,7 +3,7 @@
 // draws nothing.
 #pragma once
 
-#include "PX_View/PX_ViewGraphic.h"
+#include "PX_View/render/PX_ViewGraphic.h"
 
 namespace RenderingTest {
 

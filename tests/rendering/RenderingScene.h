@@ -4,8 +4,8 @@
 // draws it at the editor's size.
 #pragma once
 
-#include "PX_View/PX_Colour.h"
-#include "PX_View/PX_Context.h"
+#include "PX_View/render/PX_Colour.h"
+#include "PX_View/render/PX_Context.h"
 
 #include <cmath>
 #include <vector>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "PX_Files/PX_VirtualTextFile.h"
-#include "PX_View/PX_Context.h"
-#include "PX_View/PX_ContextPng.h"
+#include "PX_View/render/PX_Context.h"
+#include "PX_View/render/PX_ContextPng.h"
 
 #include <boost/test/unit_test.hpp>
 

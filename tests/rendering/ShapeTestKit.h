@@ -3,12 +3,12 @@
 // of each), and an object that counts the redraw requests reaching the controls.
 #pragma once
 
-#include "PX_View/PX_Colour.h"
-#include "PX_View/PX_Context.h"
-#include "PX_View/PX_ViewGraphic.h"
-#include "PX_View/PX_ViewMan.h"
-#include "PlexarFrame/PX_STD.h"
-#include "RenderingTestKit.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "PX_View/render/PX_Colour.h"
+#include "PX_View/render/PX_Context.h"
+#include "PX_View/render/PX_ViewGraphic.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "tests/rendering/RenderingTestKit.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
-#include "ScriptTestKit.h"
+#include "tests/script/ScriptTestKit.h"
 
-#include "PX_MachineFunction.h"
-#include "PX_Symbol.h"
+#include "PlexarFrame/script/PX_MachineFunction.h"
+#include "PlexarFrame/script/PX_Symbol.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,9 +1,9 @@
 // The script compiler: blocks and their contract with the caller, statements, functions, control
 // flow and the lexical rules, each shown by compiling and running script text.
-#include "ScriptCompilerKit.h"
+#include "tests/script/ScriptCompilerKit.h"
 
-#include "PX_MachineOp.h"
-#include "PX_Symbol.h"
+#include "PlexarFrame/script/PX_MachineOp.h"
+#include "PlexarFrame/script/PX_Symbol.h"
 
 #include <boost/test/unit_test.hpp>
 

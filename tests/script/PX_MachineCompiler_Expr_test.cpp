@@ -1,8 +1,8 @@
 // The code generator: precedence, operand types, prefix and postfix operators, assignments,
 // results of calls and parentheses, and the instructions it writes.
-#include "ScriptCompilerKit.h"
+#include "tests/script/ScriptCompilerKit.h"
 
-#include "PX_MachineOp.h"
+#include "PlexarFrame/script/PX_MachineOp.h"
 
 #include <boost/test/unit_test.hpp>
 

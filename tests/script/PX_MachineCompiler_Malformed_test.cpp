@@ -1,7 +1,7 @@
 // Scripts come from preset files anyone can write: each malformed script below is refused with
 // its error code, runs nothing, overruns nothing (the test program runs under the sanitizers)
 // and leaves a machine that compiles the next block.
-#include "ScriptCompilerKit.h"
+#include "tests/script/ScriptCompilerKit.h"
 
 #include <boost/test/unit_test.hpp>
 

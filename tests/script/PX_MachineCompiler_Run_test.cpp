@@ -1,9 +1,9 @@
 // The run loop of the machine: chains and their limit, function calls, and the refusal of code
 // that would reach beyond what the machine has.
-#include "ScriptTestKit.h"
+#include "tests/script/ScriptTestKit.h"
 
-#include "PX_ScriptVariable.h"
-#include "PX_Symbol.h"
+#include "PlexarFrame/script/PX_ScriptVariable.h"
+#include "PlexarFrame/script/PX_Symbol.h"
 
 #include <boost/test/unit_test.hpp>
 

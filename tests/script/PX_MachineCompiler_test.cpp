@@ -1,9 +1,9 @@
 // The symbol side of the machine: variables, slots, scopes and the final dump.
-#include "ScriptTestKit.h"
+#include "tests/script/ScriptTestKit.h"
 
-#include "ExpScope.h"
-#include "PX_ScriptVariable.h"
-#include "PX_Symbol.h"
+#include "PlexarFrame/script/ExpScope.h"
+#include "PlexarFrame/script/PX_ScriptVariable.h"
+#include "PlexarFrame/script/PX_Symbol.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,8 +1,8 @@
 // The built-in functions, called through the machine the way compiled code calls them.
-#include "ScriptTestKit.h"
+#include "tests/script/ScriptTestKit.h"
 
-#include "PX_MachineFunction.h"
-#include "PX_Random.h"
+#include "PlexarFrame/runtime/PX_Random.h"
+#include "PlexarFrame/script/PX_MachineFunction.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,5 +1,5 @@
 // The op table and the semantics of every operation, run as hand-made instructions.
-#include "ScriptTestKit.h"
+#include "tests/script/ScriptTestKit.h"
 
 #include <boost/test/unit_test.hpp>
 

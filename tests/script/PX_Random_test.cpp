@@ -1,4 +1,4 @@
-#include "PX_Random.h"
+#include "PlexarFrame/runtime/PX_Random.h"
 
 #include <boost/test/unit_test.hpp>
 

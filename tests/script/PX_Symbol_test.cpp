@@ -1,6 +1,6 @@
-#include "ExpScope.h"
-#include "PX_Symbol.h"
-#include "PX_TestSupport.h"
+#include "PlexarFrame/script/ExpScope.h"
+#include "PlexarFrame/script/PX_Symbol.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -2,10 +2,10 @@
 // takes a whole array), and short ways to compile and run script text and read variables back.
 #pragma once
 
-#include "ScriptTestKit.h"
+#include "tests/script/ScriptTestKit.h"
 
-#include "PX_CompileError.h"
-#include "PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/script/PX_CompileError.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -4,10 +4,10 @@
 // test can show that a script which failed to compile ran nothing. One thread at a time.
 #pragma once
 
-#include "PlexarFrame/KeyWordMan.h"
-#include "PlexarFrame/PXM_ObjectAccessor.h"
-#include "PlexarFrame/PXM_ObjectMethod.h"
-#include "PlexarFrame/PX_MachineCompiler.h"
+#include "PlexarFrame/script/KeyWordMan.h"
+#include "PlexarFrame/script/PXM_ObjectAccessor.h"
+#include "PlexarFrame/script/PXM_ObjectMethod.h"
+#include "PlexarFrame/script/PX_MachineCompiler.h"
 
 #include <cstdint>
 #include <cstring>

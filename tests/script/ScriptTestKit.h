@@ -2,11 +2,11 @@
 // of hand-made instruction blocks for the machine.
 #pragma once
 
-#include "PX_MachineCompiler.h"
-#include "PX_MachineOp.h"
-#include "PX_ScriptVariable.h"
-#include "PX_TestSupport.h"
-#include "ScriptKeyWords.h"
+#include "PlexarFrame/script/PX_MachineCompiler.h"
+#include "PlexarFrame/script/PX_MachineOp.h"
+#include "PlexarFrame/script/PX_ScriptVariable.h"
+#include "tests/script/ScriptKeyWords.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <cstring>
 #include <memory>

@@ -5,17 +5,17 @@
 // sanitizers the program is built with (ThreadSanitizer, or AddressSanitizer and UBSan) report the
 // rest. PX_STRESS_SECONDS sets the length of each case (default 4).
 #include "Marlo/Marlo_AudioMan.h"
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_AudioMan_Memory.h"
-#include "PlexarFrame/PX_InstanceRecs.h"
-#include "PlexarFrame/PX_MidiProgram.h"
-#include "PlexarFrame/PX_ParaMan.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_AudioMan_Memory.h"
+#include "PlexarFrame/core/PX_InstanceRecs.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/midi/PX_MidiProgram.h"
+#include "PlexarFrame/params/PX_ParaMan.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 #include "platform/PX_Platform.h"
 #include "platform/PX_Timer.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <atomic>
 #include <boost/test/unit_test.hpp>

@@ -1,8 +1,8 @@
 // Replaces every form of the global operator new and delete with ones that forward to the C
 // allocator and count the calls of a thread while an AllocationCounter lives there.
-#include "CountingAllocator.h"
+#include "tests/support/CountingAllocator.h"
 
-#include "PlexarFrame/PX_MemoryRecord.h"
+#include "PlexarFrame/runtime/PX_MemoryRecord.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,4 +1,4 @@
-#include "PX_RunCommand.h"
+#include "tests/support/PX_RunCommand.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "PX_TestSupport.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include "platform/PX_Platform.h"
 

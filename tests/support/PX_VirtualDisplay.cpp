@@ -1,4 +1,4 @@
-#include "PX_VirtualDisplay.h"
+#include "tests/support/PX_VirtualDisplay.h"
 
 #include <csignal>
 #include <fcntl.h>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "Marlo/Marlo_AudioMan.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
 #include "platform/PX_Timer.h"
 
 #include <cstdint>

@@ -1,14 +1,14 @@
 #include "Marlo/Marlo_AudioMan.h"
 #include "Marlo/PX_Marlo.h"
-#include "MarloHostKit.h"
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_AudioObject.h"
-#include "PlexarFrame/PX_CircuitObject.h"
-#include "PlexarFrame/PX_GroupController.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/core/PX_AudioObject.h"
+#include "PlexarFrame/core/PX_CircuitObject.h"
+#include "PlexarFrame/core/PX_GroupController.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/runtime/PX_Types.h"
 #include "platform/PX_Timer.h"
+#include "tests/support/PX_TestSupport.h"
+#include "tests/tape/MarloHostKit.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -3,10 +3,10 @@
 // recovers at once: its output and meters stay finite, and shortly after the bad input ends the
 // sound is what it would have been.
 #include "Marlo/PX_Marlo.h"
-#include "MarloHostKit.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_Random.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/runtime/PX_Random.h"
+#include "tests/tape/MarloHostKit.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -3,9 +3,9 @@
 // change of speed work that moves a single bit of any sample fails here; a change meant to alter
 // the sound updates the table on purpose.
 #include "Marlo/PX_Marlo.h"
-#include "MarloHostKit.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_Random.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/runtime/PX_Random.h"
+#include "tests/tape/MarloHostKit.h"
 
 #include <boost/test/unit_test.hpp>
 

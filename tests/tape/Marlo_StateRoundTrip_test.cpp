@@ -2,11 +2,11 @@
 // carries, set to a random valid value, comes back the same in a fresh instance, in every tape
 // mode. Floats are stored to 0.01, so they are drawn on that grid; integers, lists, references
 // and complex parameters come back exactly.
-#include "MarloHostKit.h"
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_ParaMan.h"
-#include "PlexarFrame/PX_STD.h"
-#include "PlexarFrame/PX_Types.h"
+#include "PlexarFrame/params/PX_ParaMan.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_Types.h"
+#include "tests/support/PX_TestSupport.h"
+#include "tests/tape/MarloHostKit.h"
 
 #include <boost/test/unit_test.hpp>
 

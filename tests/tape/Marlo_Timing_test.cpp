@@ -3,10 +3,10 @@
 // change and across random rate changes, and every partition of the host's blocks rendering the
 // same samples from the first one.
 #include "Marlo/PX_Marlo.h"
-#include "MarloHostKit.h"
-#include "PlexarFrame/PX_PluginDefinition.h"
-#include "PlexarFrame/PX_ProcessDescription.h"
-#include "PlexarFrame/PX_Random.h"
+#include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/runtime/PX_Random.h"
+#include "tests/tape/MarloHostKit.h"
 
 #include <boost/test/unit_test.hpp>
 

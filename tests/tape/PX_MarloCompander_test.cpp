@@ -1,6 +1,6 @@
 #include "Marlo/PX_MarloCompander.h"
-#include "PX_TestSupport.h"
-#include "TapeEngineKit.h"
+#include "tests/support/PX_TestSupport.h"
+#include "tests/tape/TapeEngineKit.h"
 
 #include <boost/test/unit_test.hpp>
 

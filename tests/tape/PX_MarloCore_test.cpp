@@ -1,8 +1,8 @@
-#include "CountingAllocator.h"
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_Polyphase.h"
-#include "PlexarFrame/PX_Random.h"
-#include "TapeChainKit.h"
+#include "PlexarFrame/dsp/PX_Polyphase.h"
+#include "PlexarFrame/runtime/PX_Random.h"
+#include "tests/support/CountingAllocator.h"
+#include "tests/support/PX_TestSupport.h"
+#include "tests/tape/TapeChainKit.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,5 +1,5 @@
 #include "Marlo/PX_MarloDsp.h"
-#include "PX_TestSupport.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,6 +1,6 @@
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_Random.h"
-#include "TapeEngineKit.h"
+#include "PlexarFrame/runtime/PX_Random.h"
+#include "tests/support/PX_TestSupport.h"
+#include "tests/tape/TapeEngineKit.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -5,8 +5,8 @@
 // logged. The pre-emphasis lifts 14 kHz by about 6 dB (8.5 dB at 96 kHz); the core's playback head
 // differentiates and its gap loss dulls the top; the back end's integrator undoes the
 // differentiation; so the path stays within about a decibel of flat.
-#include "MarloModuleKit.h"
-#include "TapeChainKit.h"
+#include "tests/tape/MarloModuleKit.h"
+#include "tests/tape/TapeChainKit.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,5 +1,5 @@
-#include "PX_TestSupport.h"
-#include "TapeEngineKit.h"
+#include "tests/support/PX_TestSupport.h"
+#include "tests/tape/TapeEngineKit.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,5 +1,5 @@
-#include "PX_TestSupport.h"
-#include "TapeTestKit.h"
+#include "tests/support/PX_TestSupport.h"
+#include "tests/tape/TapeTestKit.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,10 +1,10 @@
-#include "MarloModuleKit.h"
-#include "PX_TestSupport.h"
-#include "TapeEngineKit.h"
+#include "tests/support/PX_TestSupport.h"
+#include "tests/tape/MarloModuleKit.h"
+#include "tests/tape/TapeEngineKit.h"
 
 #include "Marlo/PX_MarloBlock.h"
 #include "ObjectLibrary/PX_ModuleInsp.h"
-#include "PlexarFrame/PX_MemoryRecord.h"
+#include "PlexarFrame/runtime/PX_MemoryRecord.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,7 +1,7 @@
-#include "../core/ModuleTestKit.h"
 #include "Marlo/PX_Midi4FX.h"
-#include "PX_TestSupport.h"
-#include "PlexarFrame/note_scheduler.h"
+#include "PlexarFrame/midi/note_scheduler.h"
+#include "tests/core/ModuleTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "../core/ModuleTestKit.h"
 #include "Marlo/PX_Marlo.h"
 #include "ObjectLibrary/PX_ModuleInsp.h"
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_RealFFT.h"
+#include "PlexarFrame/dsp/PX_RealFFT.h"
+#include "tests/core/ModuleTestKit.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,5 +1,5 @@
-#include "PX_TestSupport.h"
-#include "PlexarFrame/PX_Polyphase.h"
+#include "PlexarFrame/dsp/PX_Polyphase.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -5,7 +5,7 @@
 
 #include "Marlo/PX_MarloBackEnd.h"
 #include "Marlo/PX_MarloCore.h"
-#include "TapeEngineKit.h"
+#include "tests/tape/TapeEngineKit.h"
 
 #include <algorithm>
 #include <cmath>

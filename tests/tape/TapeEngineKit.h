@@ -5,7 +5,7 @@
 
 #include "Marlo/PX_MarloBlock.h"
 #include "Marlo/PX_MarloFrontEnd.h"
-#include "TapeTestKit.h"
+#include "tests/tape/TapeTestKit.h"
 
 #include <cmath>
 #include <complex>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Marlo/PX_MarloState.h"
-#include "PlexarFrame/PX_STD.h"
+#include "PlexarFrame/runtime/PX_STD.h"
 
 #include <cstring>
 

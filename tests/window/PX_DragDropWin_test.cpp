@@ -1,7 +1,7 @@
-#include "PX_TestSupport.h"
 #include "PX_VST/common/PX_DragDropFormats.h"
-#include "PX_View/PX_DragDropWin.h"
-#include "WindowTestKit.h"
+#include "PX_View/x11/PX_DragDropWin.h"
+#include "tests/support/PX_TestSupport.h"
+#include "tests/window/WindowTestKit.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,6 +1,6 @@
-#include "PX_TestSupport.h"
-#include "PX_View/PX_DragDropWin.h"
-#include "WindowTestKit.h"
+#include "PX_View/x11/PX_DragDropWin.h"
+#include "tests/support/PX_TestSupport.h"
+#include "tests/window/WindowTestKit.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

@@ -2,10 +2,10 @@
 // programs: the text goes both ways as UTF-8, the owner answers TARGETS and the text forms, a
 // lost selection is dropped, a copy the server refuses answers false, a transfer in pieces or an
 // owner that does not answer gives no text, and the text reaches a clipboard manager at the end.
-#include "PX_TestSupport.h"
-#include "PX_View/PX_AGG_ViewMan.h"
-#include "PX_View/PX_X11Clipboard.h"
-#include "WindowTestKit.h"
+#include "PX_View/x11/PX_AGG_ViewMan.h"
+#include "PX_View/x11/PX_X11Clipboard.h"
+#include "tests/support/PX_TestSupport.h"
+#include "tests/window/WindowTestKit.h"
 
 #include <X11/Xatom.h>
 

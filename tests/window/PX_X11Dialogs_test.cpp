@@ -2,11 +2,11 @@
 // and several) gives its text to the control or ends as cancelled, Save Preset saves under the
 // typed name and remembers the author, "Preset exists" answers 1, 2 or 0, and a dialog that cannot
 // be made answers Cancel. The windows are transient dialogs of the host's window.
-#include "PX_TestSupport.h"
 #include "PX_VST/common/PX_View_Interface.h"
-#include "PX_View/PX_AGG_ViewMan.h"
-#include "PX_View/PX_X11Dialogs.h"
-#include "WindowTestKit.h"
+#include "PX_View/x11/PX_AGG_ViewMan.h"
+#include "PX_View/x11/PX_X11Dialogs.h"
+#include "tests/support/PX_TestSupport.h"
+#include "tests/window/WindowTestKit.h"
 
 #include <X11/Xatom.h>
 

@@ -2,9 +2,9 @@
 // while the menu's own loop runs: a click chooses, a submenu under a submenu cascades, the keys
 // walk and choose, Escape and a click outside answer 0, a menu taller than the screen scrolls, and
 // the levels of the item table (headless).
-#include "PX_View/PX_AGG_ViewGraphic.h"
-#include "PX_View/PX_X11Menu.h"
-#include "WindowTestKit.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
+#include "PX_View/x11/PX_X11Menu.h"
+#include "tests/window/WindowTestKit.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,7 +1,7 @@
-#include "WindowTestKit.h"
+#include "tests/window/WindowTestKit.h"
 
-#include "PX_RunCommand.h"
-#include "PX_VirtualDisplay.h"
+#include "tests/support/PX_RunCommand.h"
+#include "tests/support/PX_VirtualDisplay.h"
 
 #include <cerrno>
 #include <cmath>

@@ -4,9 +4,9 @@
 // message.
 #pragma once
 
-#include "PX_View/PX_AGG_ViewGraphic.h"
-#include "PX_View/PX_ViewMan.h"
-#include "PX_View/PX_WindowsWindow.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
+#include "PX_View/x11/PX_WindowsWindow.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,6 +1,6 @@
 #define BOOST_TEST_MODULE window
-#include "PX_TestSupport.h"
-#include "WindowTestKit.h"
+#include "tests/support/PX_TestSupport.h"
+#include "tests/window/WindowTestKit.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,6 +1,6 @@
-#include "RenderAudio.h"
+#include "tools/marlo-render/RenderAudio.h"
 
-#include "RenderOutput.h"
+#include "tools/marlo-render/RenderOutput.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "RenderOutput.h"
+#include "tools/marlo-render/RenderOutput.h"
 
 #include <atomic>
 #include <cerrno>

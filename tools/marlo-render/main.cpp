@@ -2,10 +2,10 @@
 // This is the host side: arguments, files, the demo signal, levels and progress. The plug-in side
 // is MarloRenderInstance. Audio streams through in host blocks, so memory stays the same for any
 // length; every output is written beside its place and moved there only when all are complete.
-#include "MarloRenderInstance.h"
 #include "Presets/PX_NKS.h"
-#include "RenderAudio.h"
-#include "RenderOutput.h"
+#include "tools/marlo-render/MarloRenderInstance.h"
+#include "tools/marlo-render/RenderAudio.h"
+#include "tools/marlo-render/RenderOutput.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 // Runs the built hostcheck-audio on small WAV files written here and checks its verdicts: the
 // hostcheck's agreement with a real host is only as good as this comparison.
 #define BOOST_TEST_MODULE hostcheck_audio
-#include "PX_RunCommand.h"
+#include "tests/support/PX_RunCommand.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -1,8 +1,8 @@
 // Runs the built marlo-render as a user would, in a temporary home, and reads back its files.
 #define BOOST_TEST_MODULE marlo_render
-#include "PX_RunCommand.h"
-#include "PX_TestSupport.h"
 #include "tests/presets/NKS_TestPresets.h"
+#include "tests/support/PX_RunCommand.h"
+#include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 

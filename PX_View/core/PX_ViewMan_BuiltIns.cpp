@@ -1,0 +1,152 @@
+// The view manager's built-in registrations: its named colours, the control types, the vector
+// shapes' graphic types and the formatters. The control types are one table in registration order; a type
+// whose class does not exist yet has no creator and is not registered.
+#include "PX_View/controls/PX_View_Button.h"
+#include "PX_View/controls/PX_View_Label.h"
+#include "PX_View/core/PX_ValueToStringObject.h"
+#include "PX_View/core/PX_ViewMan.h"
+#include "PX_View/core/PX_View_ControlsRegistrar.h"
+#include "PX_View/core/PX_View_Grid.h"
+#include "PX_View/core/PX_View_LayerSelector.h"
+#include "PX_View/core/PX_View_Pane.h"
+#include "PX_View/core/PX_View_Rack.h"
+#include "PX_View/core/PX_View_TreeGraph.h"
+#include "PX_View/render/PX_Colour.h"
+#include "PX_View/shapes/PX_Shape.h"
+#include "PX_View/shapes/PX_View_ShapeView.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+struct NamedColour {
+    const char* name;
+    uint32_t rgba;
+};
+
+// Immutable: never written to a skin.
+constexpr NamedColour kStandardColours[] = {
+    {"black", 0x000000FF},       {"white", 0xFFFFFFFF},      {"grey", 0x7F7F7FFF},
+    {"red", 0xFF0000FF},         {"green", 0x00FF00FF},      {"blue", 0x0000FFFF},
+    {"yellow", 0xFFFF00FF},      {"orange", 0xFF8800FF},     {"trans white", 0xFFFFFF80},
+    {"trans black", 0x00000080}, {"trans red", 0xFF000080},  {"trans green", 0x00FF0080},
+    {"trans blue", 0x0000FF80},  {"trans grey", 0x7F7F7F80}, {"invisible", 0x00000000},
+    {"grey20", 0x202020FF},      {"grey40", 0x404040FF},     {"grey60", 0x606060FF},
+    {"greyA0", 0xA0A0A0FF},      {"greyC0", 0xC0C0C0FF},
+};
+
+// Patch-wire colours and the MIDI-learn marks; a skin may change them.
+constexpr NamedColour kMutableColours[] = {
+    {"WireC1", 0xFF8800FF},   {"WireC2", 0x8080FFFF}, {"WireC3", 0xFF0000FF},
+    {"WireC4", 0xFFFF00FF},   {"WireC5", 0x60FF60FF}, {"WireC6", 0xAFAFAFFF},
+    {"CC unset", 0x00FF003F}, {"CC set", 0x00FF005F}, {"CC select", 0x00FF00FF},
+};
+
+constexpr uint32_t kLabelBelow = 0x1700; // placement code 0x17 in bits 8 to 13
+constexpr uint32_t kLabelLeft = 0x1100;  // placement code 0x11
+
+// Registration order. A row's creator is filled once its class exists; `size` holds the size
+// figure registered with the type.
+const PX_ControlPrototype kBuiltInTypes[] = {
+    {"Knob", 28, 28, kLabelBelow, nullptr, nullptr, 0},
+    {"Rotary Switch", 28, 28, kLabelBelow, nullptr, nullptr, 0},
+    {"Pane", 200, 200, 0, &PX_View_Pane::create, nullptr, sizeof(PX_View_Pane)},
+    {"RoundedPane", 200, 200, 0, &PX_View_Pane::createRounded, nullptr, sizeof(PX_View_Pane)},
+    {"Display", 64, 12, kLabelLeft, nullptr, nullptr, 0},
+    {"Label", 64, 12, 0, &PX_View_Label::create, nullptr, sizeof(PX_View_Label)},
+    {"EditMenus", 64, 12, kLabelLeft, nullptr, nullptr, 0},
+    {"LayerSelector", 200, 16, 0, &PX_View_LayerSelector::create, nullptr, sizeof(PX_View_LayerSelector)},
+    {"Meter", 103, 16, kLabelBelow, nullptr, nullptr, 0},
+    {"Button On-Off", 26, 12, kLabelBelow, &PX_View_Button::create, nullptr, sizeof(PX_View_Button)},
+    {"Radio/Buttongroup", 30, 100, kLabelBelow, nullptr, nullptr, 0},
+    {"Wire Out", 24, 24, kLabelBelow, nullptr, nullptr, 0},
+    {"Wire In", 24, 24, kLabelBelow, nullptr, nullptr, 0},
+    {"Dragable", 26, 12, kLabelBelow, nullptr, nullptr, 0},
+    {"DataGraph", 128, 128, kLabelBelow, nullptr, nullptr, 0},
+    {"MultiDataGraph", 128, 128, kLabelBelow, nullptr, nullptr, 0},
+    {"Slider", 24, 103, kLabelBelow, nullptr, nullptr, 0},
+    {"PresetManager", 400, 400, 0, nullptr, nullptr, 0},
+    {"PresetSelector", 400, 400, 0, nullptr, nullptr, 0},
+    {"PresetSaver", 26, 12, kLabelBelow, nullptr, nullptr, 0},
+    {"PresetTagger", 64, 12, kLabelLeft, nullptr, nullptr, 0},
+    {"Keyboard", 720, 108, kLabelBelow, nullptr, nullptr, 0},
+    {"KeyboardV2", 720, 108, kLabelBelow, nullptr, nullptr, 0},
+    {"MetaXY", 28, 28, kLabelBelow, nullptr, nullptr, 0},
+    {"CompositeView", 128, 128, 0, nullptr, nullptr, 0},
+    {"Surface", 32, 32, 0, &PX_View_Surface::create, nullptr, sizeof(PX_View_Surface)},
+    {"ViewPrimitive", 128, 32, kLabelBelow, nullptr, nullptr, 0},
+    {"ViewLight", 128, 32, 0, nullptr, nullptr, 0},
+    {"StandardFilter", 128, 32, 0, nullptr, nullptr, 0},
+    {"Shadow", 128, 32, 0, nullptr, nullptr, 0},
+    {"PNoise", 128, 32, 0, nullptr, nullptr, 0},
+    {"BumpFilter", 128, 32, 0, nullptr, nullptr, 0},
+    {"RadiusDial", 64, 64, kLabelBelow, nullptr, nullptr, 0},
+    {"EQView", 221, 117, kLabelBelow, nullptr, nullptr, 0},
+    {"EQ6_View", 221, 117, kLabelBelow, nullptr, nullptr, 0},
+    {"GenericEQ_View", 221, 117, kLabelBelow, nullptr, nullptr, 0},
+    {"SnapshotDial", 129, 129, kLabelBelow, nullptr, nullptr, 0},
+    {"MultiPoint", 200, 100, kLabelBelow, nullptr, nullptr, 0},
+    {"MultiOrder", 200, 16, kLabelBelow, nullptr, nullptr, 0},
+    {"Grid", 200, 100, kLabelBelow, &PX_View_Grid::create, nullptr, sizeof(PX_View_Grid)},
+    {"Rack", 200, 400, 0, &PX_View_Rack::create, nullptr, sizeof(PX_View_Rack)},
+    {"Scale4", 132, 68, kLabelBelow, nullptr, nullptr, 0},
+    {"CollPane", 200, 200, 0, &PX_View_Pane::createCollapsible, nullptr, sizeof(PX_View_Pane)},
+    {"MultiStage", 200, 100, kLabelBelow, nullptr, nullptr, 0},
+    {"XY", 167, 167, kLabelBelow, nullptr, nullptr, 0},
+    {"MetaRange", 167, 167, kLabelBelow, nullptr, nullptr, 0},
+    {"Rec_Knob", 28, 28, kLabelBelow, nullptr, nullptr, 0},
+    {"GenericStep", 132, 68, kLabelBelow, nullptr, nullptr, 0},
+    {"FaderBox16", 161, 103, kLabelBelow, nullptr, nullptr, 0},
+    {"InfoDisplay", 200, 24, 0, nullptr, nullptr, 0},
+    {"GSwitch", 16, 16, kLabelLeft, nullptr, nullptr, 0},
+    {"ColourView", 100, 100, kLabelBelow, nullptr, nullptr, 0},
+    {"ShapeEditView", 300, 100, kLabelBelow, &PX_View_ShapeView::create, nullptr, sizeof(PX_View_ShapeView)},
+    {"Hotspot", 24, 24, kLabelBelow, nullptr, nullptr, 0},
+    {"ControlLink", 28, 28, kLabelBelow, nullptr, nullptr, 0},
+    {"MidiLearnPane", 200, 200, 0, nullptr, nullptr, 0},
+    {"MidiAssignMenu", 430, 12, kLabelLeft, nullptr, nullptr, 0},
+    {"PreferencesMenu", 430, 12, kLabelLeft, nullptr, nullptr, 0},
+    {"GraphicControl", 128, 128, kLabelBelow, nullptr, nullptr, 0},
+    {"TreeGraph", 24, 24, kLabelBelow, &PX_View_TreeGraph::create, nullptr, sizeof(PX_View_TreeGraph)},
+};
+static_assert(std::size(kBuiltInTypes) == PX_View_ControlsRegistrar::kNumBuiltInTypes, "the built-in types");
+
+} // namespace
+
+const PX_ControlPrototype* PX_View_ControlsRegistrar::getBuiltInType(int32_t i) {
+    return i >= 0 && i < kNumBuiltInTypes ? &kBuiltInTypes[i] : nullptr;
+}
+
+const PX_ControlPrototype* PX_View_ControlsRegistrar::findBuiltInType(const char* typeName) {
+    for (const PX_ControlPrototype& type : kBuiltInTypes)
+        if (typeName && std::strcmp(type.name, typeName) == 0) return &type;
+    return nullptr;
+}
+
+void PX_ViewMan::registerBuiltIns() {
+    for (const NamedColour& colour : kStandardColours)
+        addColour(new PX_Colour(this, colour.name, colour.rgba));
+    if (firstColour) firstColour->setStateFlags(true, true, true);
+    for (const NamedColour& colour : kMutableColours)
+        addColour(new PX_Colour(this, colour.name, colour.rgba));
+
+    if (registrar)
+        for (const PX_ControlPrototype& type : kBuiltInTypes)
+            if (type.creator) registrar->registerControlType(&type, type.size);
+    if (registrar) PX_Shape::registerTypes(registrar);
+
+    addValueToStringObject(new PX_ValueToStringObject("generic"));
+    addValueToStringObject(new PX_RatioValueToStringObject("ratio"));
+    addValueToStringObject(new PX_HertzValueToStringObject("hertz"));
+    addValueToStringObject(new PX_MsecValueToStringObject("msec"));
+    addValueToStringObject(new PX_PercentValueToStringObject("percent"));
+    addValueToStringObject(new PX_MixValueToStringObject("mix"));
+    addValueToStringObject(new PX_BalanceValueToStringObject("balance"));
+    addValueToStringObject(new PX_DBValueToStringObject("dbval"));
+    addValueToStringObject(new PX_IpsValueToStringObject("ips"));
+    addValueToStringObject(new PX_BtnValueToStringObject("onoff", "Off", "On"));
+    addValueToStringObject(new PX_EmptyValueToStringObject("empty"));
+    addValueToStringObject(new PX_BtnValueToStringObject("onetwo", "1", "2"));
+    addValueToStringObject(new PX_BtnValueToStringObject("bipolarUnipolar", "Bipolar", "Unipolar"));
+}

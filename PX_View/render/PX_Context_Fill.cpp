@@ -1,0 +1,415 @@
+// The polygon fills and strokes of PX_Context: an edge table in device pixels, four sub-rows per
+// pixel row, coverage accumulated per column under the non-zero rule, and one source-over pixel
+// per covered column with the paint colour evaluated for the row.
+#include "PX_View/render/PX_Context.h"
+#include "PX_View/render/PX_ContextShading.h"
+#include "PX_View/render/PX_VectorMath.h"
+#include "PlexarFrame/runtime/PX_STD.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kEndMarkerY = -5000.0f;
+
+// A float bounded to [lo, hi] as an int; NaN counts as lo.
+int32_t toInt(float v, int32_t lo, int32_t hi) {
+    if (!(v > static_cast<float>(lo))) return lo;
+    if (!(v < static_cast<float>(hi))) return hi;
+    return static_cast<int32_t>(v);
+}
+
+// A stable merge sort that sorts through the caller's scratch array instead of allocating.
+template <typename T, typename Less>
+void stableSort(T* items, T* scratch, int32_t count, Less less) {
+    for (int32_t width = 1; width < count; width *= 2) {
+        for (int32_t lo = 0; lo < count; lo += 2 * width) {
+            const int32_t mid = std::min(lo + width, count);
+            const int32_t hi = std::min(lo + 2 * width, count);
+            int32_t a = lo, b = mid, out = lo;
+            while (a < mid && b < hi) scratch[out++] = less(items[b], items[a]) ? items[b++] : items[a++];
+            while (a < mid) scratch[out++] = items[a++];
+            while (b < hi) scratch[out++] = items[b++];
+        }
+        std::copy(scratch, scratch + count, items);
+    }
+}
+
+// The x where an edge meets the height y.
+float crossingX(float x0, float y0, float x1, float y1, float y) {
+    return (x0 - x1) * (y1 - y) / (y1 - y0) + x1;
+}
+
+bool crosses(float y0, float y1, float y) {
+    return (y0 - y) * (y1 - y) <= 0.0f && y0 != y1;
+}
+
+// The polynomial sine of the circle, for 0 <= a <= pi / 2.
+float polySin(float a) {
+    const float a2 = a * a;
+    return a * (1.0f - a2 * (0.16666667f - a2 * (0.008333334f - a2 * (0.0001984127f - a2 * 2.7557319e-06f))));
+}
+
+} // namespace
+
+PX_Colour* PX_Context::paintForFill() {
+    if (!paint) {
+        PX_STD::print("PaintColour is NULL");
+        paint = &plain;
+    }
+    return paint;
+}
+
+void PX_Context::logLimitOnce(LoggedLimit limit, const char* text) {
+    if (loggedLimits & limit) return;
+    loggedLimits |= limit;
+    PX_STD::print("PX_Context %s: %s", name, text);
+}
+
+int32_t PX_Context::buildEdges(const PX_Point* pts, int32_t n, bool subPaths) {
+    Edge* edges = scratch->edges;
+    int32_t count = 0;
+    bool cut = false;
+    auto addEdge = [&](const PX_Point& a, const PX_Point& b) {
+        const float ax = a.x * scale + originX, ay = a.y * scale + originY;
+        const float bx = b.x * scale + originX, by = b.y * scale + originY;
+        if (ay == by) return; // horizontal: never crossed
+        if (count >= kMaxEdges) {
+            cut = true;
+            return;
+        }
+        edges[count++] = ay < by ? Edge{ax, ay, bx, by, 1.0f, false} : Edge{bx, by, ax, ay, -1.0f, false};
+    };
+    if (subPaths) {
+        // A separator, or the end of the points, closes the current sub-path to its first point.
+        int32_t start = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            if (pts[i].isSeparator()) {
+                start = i + 1;
+                continue;
+            }
+            const bool closes = i + 1 >= n || pts[i + 1].isSeparator();
+            addEdge(pts[i], closes ? pts[start] : pts[i + 1]);
+        }
+    } else {
+        for (int32_t i = 0; i < n; ++i) addEdge(pts[i], pts[(i + 1) % n]);
+    }
+    if (cut) logLimitOnce(kEdgesCut, "a polygon of more than 3997 edges is cut");
+    writeEndMarkers(count);
+    return count;
+}
+
+void PX_Context::writeEndMarkers(int32_t count) {
+    for (int32_t k = 0; k < 3; ++k)
+        scratch->edges[count + k] = Edge{0.0f, kEndMarkerY, 0.0f, kEndMarkerY, 0.0f, false};
+}
+
+bool PX_Context::beginFill(const PX_Point* pts, int32_t n, float& top, float& bottom) {
+    if (!pixels || !pts || n < 1) return false;
+    paintForFill();
+    PX_Rect box;
+    box.boundsOfPoints(pts, n);
+    top = box.y * scale + originY;
+    bottom = top + box.h * scale;
+    return true;
+}
+
+void PX_Context::paintRow(int32_t row, int32_t from, int32_t to, int32_t left, float top, float bottom,
+                          PathShader* shader) {
+    float* coverage = scratch->coverage;
+    PX_Colour& rowColour = scratch->rowColour;
+    rowColour.setFromGradient(paint, (static_cast<float>(row) - top) / (bottom - top));
+    PX_Pixel* line = pixels + static_cast<size_t>(row) * static_cast<size_t>(width);
+    for (int32_t c = from; c < to; ++c) {
+        const float a = coverage[c] * 63.75f * rowColour.alpha;
+        coverage[c] = 0.0f;
+        if (!(a >= 1.0f) || c < left) continue;
+        const PX_Colour* colour = &rowColour;
+        if (shader) {
+            scratch->shaded.copyRGBA(rowColour);
+            shader->shade(static_cast<float>(c) - originX + 0.5f, static_cast<float>(row) - originY + 0.5f,
+                          scratch->shaded);
+            colour = &scratch->shaded;
+        }
+        const PX_Pixel source{PX_Pixel::truncToByte(colour->red * a),
+                              PX_Pixel::truncToByte(colour->green * a),
+                              PX_Pixel::truncToByte(colour->blue * a), PX_Pixel::truncToByte(a)};
+        line[c].blendSourceOver(source);
+    }
+}
+
+void PX_Context::fillPolygon(const PX_Point* pts, int32_t n, PathShader* shader) {
+    float top = 0.0f, bottom = 0.0f;
+    if (!beginFill(pts, n, top, bottom)) return;
+
+    const int32_t left = toInt(std::trunc(clip.x * scale), -1, kMaxSide);
+    const int32_t clipTop = toInt(std::trunc(clip.y * scale), -1, kMaxSide);
+    const int32_t clipRight = toInt(std::ceil((clip.x + clip.w) * scale), -1, kMaxSide);
+    const int32_t clipBottom = toInt(std::ceil((clip.y + clip.h) * scale), -1, kMaxSide);
+    int32_t right = std::min(clipRight, width);
+    if (right > kMaxColumns) {
+        logLimitOnce(kWidthCut, "columns beyond 4096 are not filled");
+        right = kMaxColumns;
+    }
+    const int32_t first = std::max({0, clipTop, toInt(std::floor(top), -1, kMaxSide)});
+    const int32_t last = std::min({clipBottom, toInt(std::ceil(bottom), -1, kMaxSide), height});
+    if (first >= last || right <= 0) return;
+
+    int32_t count = buildEdges(pts, n, true);
+    Edge* edges = scratch->edges;
+    stableSort(edges, scratch->sorting, count,
+               [](const Edge& a, const Edge& b) { return a.y0 < b.y0 || (a.y0 == b.y0 && a.y1 < b.y1); });
+    float* coverage = scratch->coverage;
+    float* partial = scratch->partial;
+    float* full = scratch->full;
+    int32_t start = 0;
+    int32_t finished = 0;
+    // The columns the row's coverage reaches: only those are summed, painted and cleared.
+    int32_t rowFrom = right, rowTo = 0;
+    for (int32_t r = 4 * first; r < 4 * last; ++r) {
+        const float y = (static_cast<float>(r) + 0.5f) * 0.25f;
+        float running = 0.0f;
+        bool crossed = false;
+        int32_t lowest = right, highest = -1;
+        // Groups of four edges from the first unfinished one, until a group starts below y.
+        for (int32_t g = start; g < count && y > edges[g].y0; g += 4) {
+            for (int32_t e = g; e < g + 4; ++e) {
+                Edge& edge = edges[e];
+                if (crosses(edge.y0, edge.y1, y)) {
+                    const float x = crossingX(edge.x0, edge.y0, edge.x1, edge.y1, y);
+                    const float column = std::floor(x);
+                    if (!(column < static_cast<float>(right))) continue;
+                    crossed = true;
+                    if (column < 0.0f) {
+                        running += edge.direction;
+                    } else {
+                        const int32_t px = static_cast<int32_t>(column);
+                        partial[px] += (1.0f - (x - column)) * edge.direction;
+                        full[px] += edge.direction;
+                        lowest = std::min(lowest, px);
+                        highest = std::max(highest, px);
+                    }
+                } else if (e < count && !edge.finished && edge.y1 < y) {
+                    edge.finished = true;
+                    ++finished;
+                }
+            }
+        }
+        while (start < count && edges[start].finished) ++start;
+        if (finished > 100) {
+            // Drops the finished edges in one pass, keeping the order of the others.
+            int32_t kept = 0;
+            for (int32_t e = start; e < count; ++e) {
+                if (!edges[e].finished) edges[kept++] = edges[e];
+            }
+            count = kept;
+            writeEndMarkers(count);
+            start = 0;
+            finished = 0;
+        }
+        if (crossed) {
+            // Columns left of the first crossing and right of the last one take the winding
+            // that reaches them; where that is 0 they gain nothing and are passed over.
+            auto sumColumn = [&](int32_t c) {
+                coverage[c] += std::min(1.0f, std::fabs(partial[c] + running));
+                running += full[c];
+                partial[c] = 0.0f;
+                full[c] = 0.0f;
+            };
+            int32_t c = running != 0.0f ? 0 : lowest;
+            rowFrom = std::min(rowFrom, c);
+            for (; c <= highest; ++c) sumColumn(c);
+            if (running != 0.0f) {
+                for (; c < right; ++c) sumColumn(c);
+            }
+            rowTo = std::max(rowTo, c);
+        }
+        if ((r & 3) == 3 && rowFrom < rowTo) {
+            paintRow(r / 4, rowFrom, rowTo, left, top, bottom, shader);
+            rowFrom = right;
+            rowTo = 0;
+        }
+    }
+}
+
+void PX_Context::fillPolygonWith(const PX_Point* pts, int32_t n, PX_Colour* colour) {
+    PX_Colour* previous = paint;
+    paint = colour;
+    fillPolygon(pts, n, nullptr);
+    paint = previous;
+}
+
+void PX_Context::strokePolylineWith(const PX_Point* pts, int32_t n, float strokeWidth, bool closed,
+                                    PX_Colour* colour) {
+    PX_Colour* previous = paint;
+    paint = colour;
+    strokePolyline(pts, n, strokeWidth, closed);
+    paint = previous;
+}
+
+void PX_Context::strokePolyline(const PX_Point* pts, int32_t n, float strokeWidth, bool closed) {
+    if (!pixels || !pts || n < 2) return;
+    // The path is simplified and maybe closed in the context's own copy, never in the caller's.
+    PX_Point* path = scratch->strokePath;
+    int32_t m = n;
+    if (m > kPointBufferSize) {
+        logLimitOnce(kStrokeCut, "a stroke of more than 4096 points is cut");
+        m = kPointBufferSize;
+    }
+    std::copy(pts, pts + m, path);
+    if (closed && !(path[0] == path[m - 1])) path[m++] = path[0];
+    m = simplifyPath(path, m, 0.3f, 0.05f);
+    int32_t count = kPointBufferSize;
+    if (!outLinePathWithJoins(path, m, strokeWidth * 0.5f, scratch->outline, count) && count > 0)
+        logLimitOnce(kStrokeCut, "a stroke outline of more than 4096 points is cut");
+    if (count > 0) fillPolygon(scratch->outline, count, nullptr);
+}
+
+void PX_Context::drawRect(const PX_Rect& r, float strokeWidth) {
+    const PX_Point outline[] = {{r.x, r.y}, {r.x, r.y + r.h}, {r.x + r.w, r.y + r.h}, {r.x + r.w, r.y}};
+    if (paint && paint->isGradient()) {
+        strokePolylineWith(outline, 4, strokeWidth, true, paint);
+    } else {
+        strokePolyline(outline, 4, strokeWidth, true);
+    }
+}
+
+void PX_Context::drawCircle(const PX_Point& centre, float radius, float strokeWidth) {
+    const int32_t k = toInt(std::trunc(radius), 1, 64);
+    const float step = 1.5707963705062866f / static_cast<float>(k);
+    PX_Point* P = pointBuffer;
+    for (int32_t i = 0; i < k; ++i) {
+        const float a = static_cast<float>(i) * step;
+        const float s = polySin(a);
+        const float c = 1.0f - std::fabs(1.0f - polySin(1.5707964f - a));
+        P[i] = {centre.x + radius * s, centre.y + radius * c};
+        P[k + i] = {centre.x + radius * c, centre.y - radius * s};
+        P[2 * k + i] = {centre.x - radius * s, centre.y - radius * c};
+        P[3 * k + i] = {centre.x - radius * c, centre.y + radius * s};
+    }
+    strokePolyline(P, 4 * k, strokeWidth, true);
+}
+
+void PX_Context::accumulateCoverage(float start, float end, float* row) {
+    if (!row || end < 0.0f || start > 3000.0f) return;
+    if (!(start < end)) {
+        PX_STD::print("out of order or same");
+        return;
+    }
+    start = std::max(start, 0.0f);
+    end = std::min(end, 4001.0f);
+    const float s = std::floor(start);
+    int32_t firstFull = static_cast<int32_t>(s);
+    if (start - s > 0.0f) {
+        row[firstFull] += 1.0f - (start - s);
+        ++firstFull;
+    }
+    const float endFloor = std::floor(end);
+    const int32_t e = std::min(static_cast<int32_t>(endFloor), 4000);
+    for (int32_t k = firstFull; k <= e; ++k) row[k] += 1.0f;
+    row[e] -= 1.0f - (end - endFloor);
+}
+
+int32_t PX_Context::removeBridge(int32_t count) {
+    Edge* edges = scratch->edges;
+    for (int32_t e = 0; e + 1 < count; ++e) {
+        const Edge& a = edges[e];
+        const Edge& b = edges[e + 1];
+        if (a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1) {
+            PX_STD::print("found bridge segments");
+            std::copy(edges + e + 2, edges + count + 3, edges + e);
+            return count - 2;
+        }
+    }
+    return count;
+}
+
+bool PX_Context::accumulateSpans(int32_t numCrossings) {
+    // Insertion sort: stable, allocation-free, and done at once when already in order.
+    for (int32_t i = 1; i < numCrossings; ++i) {
+        const Crossing c = crossings[i];
+        int32_t j = i;
+        for (; j > 0 && c.x < crossings[j - 1].x; --j) crossings[j] = crossings[j - 1];
+        crossings[j] = c;
+    }
+    bool covered = false;
+    float sum = 0.0f;
+    float spanStart = 0.0f;
+    for (int32_t i = 0; i < numCrossings; ++i) {
+        const float before = sum;
+        sum += crossings[i].direction;
+        if (std::fabs(before) < 0.1f && std::fabs(sum) >= 0.1f) {
+            spanStart = crossings[i].x;
+        } else if (std::fabs(before) >= 0.1f && std::fabs(sum) < 0.1f) {
+            accumulateCoverage(spanStart, crossings[i].x, scratch->coverage);
+            covered = true;
+        }
+    }
+    if (std::fabs(sum) > 0.9f) PX_STD::print("Ugh, an uneven number of crossing lines on this");
+    return covered;
+}
+
+void PX_Context::fillPolygonCoverage(const PX_Point* pts, int32_t n, PathShader* shader) {
+    fillPolygonBySpans(pts, n, shader, true);
+}
+
+void PX_Context::fillPolygonCrossings(const PX_Point* pts, int32_t n, PathShader* shader) {
+    fillPolygonBySpans(pts, n, shader, false);
+}
+
+void PX_Context::fillPolygonBySpans(const PX_Point* pts, int32_t n, PathShader* shader, bool sortByY) {
+    float top = 0.0f, bottom = 0.0f;
+    if (!beginFill(pts, n, top, bottom)) return;
+    int32_t columns = width;
+    if (columns > kMaxColumns) {
+        logLimitOnce(kWidthCut, "columns beyond 4096 are not filled");
+        columns = kMaxColumns;
+    }
+    const int32_t first = std::max(0, toInt(std::floor(top), -1, kMaxSide));
+    const int32_t last = std::min(toInt(std::ceil(bottom), -1, kMaxSide), height);
+    if (first >= last) return;
+
+    int32_t count = buildEdges(pts, n, false);
+    Edge* edges = scratch->edges;
+    if (sortByY) {
+        stableSort(edges, scratch->sorting, count,
+                   [](const Edge& a, const Edge& b) { return a.y0 < b.y0 || (a.y0 == b.y0 && a.y1 < b.y1); });
+    } else {
+        stableSort(edges, scratch->sorting, count,
+                   [](const Edge& a, const Edge& b) { return a.x0 + a.x1 < b.x0 + b.x1; });
+    }
+    count = removeBridge(count);
+    float* coverage = scratch->coverage;
+    const float widthLimit = static_cast<float>(width) + 2000.0f;
+    int32_t start = 0;
+    bool rowCovered = false;
+    for (int32_t r = 4 * first; r < 4 * last; ++r) {
+        const float y = (static_cast<float>(r) + 0.5f) * 0.25f;
+        int32_t numCrossings = 0;
+        auto addCrossing = [&](const Edge& edge) {
+            const float x = crossingX(edge.x0, edge.y0, edge.x1, edge.y1, y);
+            if (!sortByY || (x >= -2000.0f && x <= widthLimit))
+                crossings[numCrossings++] = Crossing{x, edge.direction};
+        };
+        if (sortByY) {
+            while (start < count && edges[start].y1 < y) ++start;
+            if (start < count && edges[start].y0 <= y) {
+                for (int32_t e = start; e < count && edges[e].y0 < y; ++e) {
+                    if (crosses(edges[e].y0, edges[e].y1, y)) addCrossing(edges[e]);
+                }
+            }
+        } else {
+            for (int32_t e = 0; e < count; ++e) {
+                if (crosses(edges[e].y0, edges[e].y1, y)) addCrossing(edges[e]);
+            }
+        }
+        if (numCrossings >= 2) rowCovered |= accumulateSpans(numCrossings);
+        if ((r & 3) == 3 && rowCovered) {
+            paintRow(r / 4, 0, columns, 0, top, bottom, shader);
+            // Spans may reach past the columns painted; nothing of them may stay for later rows.
+            std::fill(coverage + columns, coverage + kMaxColumns + 1, 0.0f);
+            rowCovered = false;
+        }
+    }
+}
