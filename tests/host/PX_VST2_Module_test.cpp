@@ -16,9 +16,9 @@ using PX_Test::dispatchText;
 
 BOOST_AUTO_TEST_SUITE(vst2_module)
 
-BOOST_AUTO_TEST_CASE(exports_vst_plugin_main_and_the_build_number_and_never_main) {
+BOOST_AUTO_TEST_CASE(exports_vst_plugin_main_the_build_number_and_the_self_test_entry_and_never_main) {
     const std::set<std::string> defined = PX_Test::exportedSymbols(MARLO_VST2_MODULE);
-    const std::set<std::string> expected = {"VSTPluginMain", "getBuildNo"};
+    const std::set<std::string> expected = {"VSTPluginMain", "getBuildNo", "UnitTestMain"};
     BOOST_CHECK_EQUAL_COLLECTIONS(defined.begin(), defined.end(), expected.begin(), expected.end());
 }
 

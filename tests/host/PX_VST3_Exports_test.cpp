@@ -1,5 +1,6 @@
-// The module exports its three entry points and the build number, and nothing else of ours: no
-// symbol of the framework can bind to, or be bound by, another module in the host's process.
+// The module exports its three entry points, the build number and the self-test entry, and nothing
+// else of ours (never "main"): no symbol of the framework can bind to, or be bound by, another
+// module in the host's process.
 #include "tests/host/ModuleSymbols.h"
 
 #include <boost/test/unit_test.hpp>
@@ -10,9 +11,10 @@
 
 BOOST_AUTO_TEST_SUITE(vst3_exports)
 
-BOOST_AUTO_TEST_CASE(nm_shows_only_the_entry_points_and_the_build_number) {
+BOOST_AUTO_TEST_CASE(nm_shows_only_the_entry_points_the_build_number_and_the_self_test_entry) {
     const std::set<std::string> defined = PX_Test::exportedSymbols(MARLO_VST3_MODULE);
-    const std::set<std::string> expected = {"GetPluginFactory", "ModuleEntry", "ModuleExit", "getBuildNo"};
+    const std::set<std::string> expected = {"GetPluginFactory", "ModuleEntry", "ModuleExit", "getBuildNo",
+                                            "UnitTestMain"};
     BOOST_CHECK_EQUAL_COLLECTIONS(defined.begin(), defined.end(), expected.begin(), expected.end());
 }
 

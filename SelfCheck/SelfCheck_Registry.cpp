@@ -1,0 +1,58 @@
+#include "SelfCheck/SelfCheck_Registry.h"
+
+#include "SelfCheck/SelfCheck_Case.h"
+
+// The cases in run order, one unit after another.
+#define PX_SELFCHECK_CASES(X)                                                                                \
+    /* paths */                                                                                              \
+    X(PX_FilePath_construction)                                                                              \
+    X(PX_FilePath_hasPrefix)                                                                                 \
+    X(PX_FilePath_hasparent)                                                                                 \
+    X(PX_FilePath_getNumSegments)                                                                            \
+    X(PX_FilePath_getSubSegments)                                                                            \
+    X(PX_FilePath_iterator)                                                                                  \
+    X(PX_FilePath_iterator_noslash)                                                                          \
+    X(PX_FilePath_parents)                                                                                   \
+    X(PX_FilePath_backslashes)                                                                               \
+    X(PX_FilePath_parents_doubleslashes)                                                                     \
+    X(PX_FilePath_concat)                                                                                    \
+    X(PX_FilePath_concat_toempty)                                                                            \
+    /* the virtual file system */                                                                            \
+    X(PX_Filesystem_Structure)                                                                               \
+    X(PX_Filesystem_Open)                                                                                    \
+    X(PX_Filesystem_List_Mounted_Filesystem)                                                                 \
+    X(PX_Filesystem_List)                                                                                    \
+    X(PX_Filesystem_Mount)                                                                                   \
+    X(PX_Filesystem_Filter)                                                                                  \
+    /* the factory's tree and the platform file system, on disk */                                           \
+    X(PX_FilesystemFactory_Structure)                                                                        \
+    X(PX_PlatformFilesystem_Structure)                                                                       \
+    X(PX_PlatformFilesystem_ReadWrite)                                                                       \
+    /* the empty case */                                                                                     \
+    X(fft)
+
+namespace PX_SelfCheck::Cases {
+#define PX_DECLARE_SOURCE(name) extern const CaseSource name##_source;
+PX_SELFCHECK_CASES(PX_DECLARE_SOURCE)
+#undef PX_DECLARE_SOURCE
+} // namespace PX_SelfCheck::Cases
+
+namespace {
+
+void add(const PX_SelfCheck::CaseSource& source, const char* name) {
+    boost::unit_test::framework::master_test_suite().add(
+        boost::unit_test::make_test_case(source.run, name, source.file, source.line));
+}
+
+bool registerCases() {
+#define PX_REGISTER(name) add(PX_SelfCheck::Cases::name##_source, #name);
+    PX_SELFCHECK_CASES(PX_REGISTER)
+#undef PX_REGISTER
+    return true;
+}
+
+} // namespace
+
+namespace PX_SelfCheck {
+const bool casesRegistered = registerCases();
+} // namespace PX_SelfCheck
