@@ -28,6 +28,38 @@
     X(PX_FilesystemFactory_Structure)                                                                        \
     X(PX_PlatformFilesystem_Structure)                                                                       \
     X(PX_PlatformFilesystem_ReadWrite)                                                                       \
+    /* the process description and the sample delay */                                                       \
+    X(PX_ProcessDescription_Version)                                                                         \
+    X(PX_SampleDelay_empty)                                                                                  \
+    X(PX_SampleDelay_single)                                                                                 \
+    X(PX_SampleDelay_integer)                                                                                \
+    X(PX_SampleDelay_nonpower_length)                                                                        \
+    X(PX_SampleDelay_set)                                                                                    \
+    X(PX_SampleDelay_interpolation)                                                                          \
+    /* the C-runtime layer */                                                                                \
+    X(px_std_Find)                                                                                           \
+    X(px_std_find)                                                                                           \
+    X(px_std_strlen)                                                                                         \
+    X(px_std_trimWhitespace)                                                                                 \
+    X(px_std_stdString_trimWhitespaces)                                                                      \
+    X(px_std_stdString_split_1)                                                                              \
+    X(px_std_stdString_split_2)                                                                              \
+    X(px_std_toLower)                                                                                        \
+    X(px_std_sprintv)                                                                                        \
+    X(px_std_sprintf_va)                                                                                     \
+    /* strings */                                                                                            \
+    X(PX_String_construct)                                                                                   \
+    X(PX_String_copyToBuffer)                                                                                \
+    /* tuning files */                                                                                       \
+    X(PX_TuneFile_empty)                                                                                     \
+    X(PX_TuneFile_parse_tun)                                                                                 \
+    X(PX_TuneFile_parse_tun_spaces)                                                                          \
+    X(PX_TuneFile_parse_tun_no_exact)                                                                        \
+    X(PX_TuneFile_parse_tun_no_ordinary)                                                                     \
+    X(PX_TuneFile_parse_tun_other_keys)                                                                      \
+    X(PX_TuneFile_parse_tun_notes_in_comments)                                                               \
+    X(PX_TuneFile_parse_tun_line_ends)                                                                       \
+    X(PX_TuneFile_get_type)                                                                                  \
     /* the empty case */                                                                                     \
     X(fft)
 
