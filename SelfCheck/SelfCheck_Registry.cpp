@@ -60,8 +60,38 @@
     X(PX_TuneFile_parse_tun_notes_in_comments)                                                               \
     X(PX_TuneFile_parse_tun_line_ends)                                                                       \
     X(PX_TuneFile_get_type)                                                                                  \
+    /* rounding and geometry */                                                                              \
+    X(px_math_smart_round_3)                                                                                 \
+    X(px_math_smart_round_6)                                                                                 \
+    X(px_math_smart_round_pow2)                                                                              \
+    X(px_math_smart_round)                                                                                   \
+    X(px_vectorMath_vf_scanLineIntersection)                                                                 \
+    X(px_vectorMath_outLinePath)                                                                             \
+    X(px_vectorMath_getClosestPathSegmentPoints)                                                             \
+    X(px_vectorMath_getShortestVecFromPointToLine)                                                           \
+    /* the dictionary */                                                                                     \
+    X(px_PX_SerializableDictionary_hasValue)                                                                 \
+    X(px_PX_SerializableDictionary_hasKey)                                                                   \
+    X(px_PX_SerializableDictionary_size)                                                                     \
+    X(px_PX_SerializableDictionary_deserialize)                                                              \
+    X(px_PX_SerializableDictionary_serialize)                                                                \
     /* the empty case */                                                                                     \
-    X(fft)
+    X(fft)                                                                                                   \
+    /* the vector unit and numbers */                                                                        \
+    X(sse_enabled)                                                                                           \
+    X(sse_vf_order)                                                                                          \
+    X(sse_shuffle)                                                                                           \
+    X(sse_reverse)                                                                                           \
+    X(sse_compare)                                                                                           \
+    X(sse_all_equal)                                                                                         \
+    X(nan_tests)                                                                                             \
+    X(VF_LOAD_CONSTANTSTest)                                                                                 \
+    X(testNoteToFrequency)                                                                                   \
+    X(PX_STD_getNote)                                                                                        \
+    X(PX_STD_getFloatExponent)                                                                               \
+    X(PX_STD_getFloatMantissa)                                                                               \
+    X(PX_STD_getFloat)                                                                                       \
+    X(TST_copysignf)
 
 namespace PX_SelfCheck::Cases {
 #define PX_DECLARE_SOURCE(name) extern const CaseSource name##_source;

@@ -268,3 +268,12 @@ float pointToLineDistance3(const PX_Point3& P, const PX_Point3& A, const PX_Poin
     const float ex = P.x - F.x, ey = P.y - F.y, ez = P.z - F.z;
     return std::sqrt(ex * ex + ey * ey + ez * ez);
 }
+
+vf vf_scanLineIntersection(vf x0, vf y0, vf x1, vf y1, vf y, int32_t& mask) {
+    const vf a = _mm_sub_ps(y0, y);
+    const vf b = _mm_sub_ps(y1, y);
+    const vf crosses = _mm_and_ps(_mm_cmple_ps(_mm_mul_ps(a, b), vf_zero), _mm_cmpneq_ps(a, b));
+    const vf x = _mm_add_ps(x0, _mm_div_ps(_mm_mul_ps(a, _mm_sub_ps(x1, x0)), _mm_sub_ps(a, b)));
+    mask = _mm_movemask_ps(crosses);
+    return _mm_and_ps(x, crosses);
+}

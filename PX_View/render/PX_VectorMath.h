@@ -1,10 +1,12 @@
 // PX_VectorMath: polyline geometry on caller-owned point arrays: outlines of thick lines (with
 // octagonal caps, or with mitred joins for strokes), the path segments next to a point, the vector
-// from a point to a segment, and the simplification of a polyline. Nothing here writes past the
-// capacity it is given or into the path it reads. Pure functions, any thread.
+// from a point to a segment, the simplification of a polyline, and the crossings of four edges
+// with scan lines at once. Nothing here writes past the capacity it is given or into the path it
+// reads. Pure functions, any thread.
 #pragma once
 
 #include "PX_View/render/PX_Rect.h"
+#include "PlexarFrame/runtime/PX_math.h"
 
 #include <cstdint>
 
@@ -51,3 +53,11 @@ int32_t simplifyPath(PX_Point* path, int32_t count, float radius, float toleranc
 // given. A line whose points coincide counts its foot as A.
 float pointToLineDistance3(const PX_Point3& P, const PX_Point3& A, const PX_Point3& B,
                            PX_Point3* foot = nullptr);
+
+// The crossings of four edges with scan lines, one edge and one line per lane: edge i runs from
+// (x0, y0) to (x1, y1) in lane i and meets the line at height y. With a = y0 - y and b = y1 - y
+// a lane crosses when a x b <= 0 and a != b (the edge reaches or touches the line and is not
+// horizontal); its x is x0 + a (x1 - x0) / (a - b) in single precision. Lanes without a crossing
+// answer +0.0, whatever was computed there (the NaN of a horizontal edge included); bit i of mask
+// is set when lane i crosses. Any thread, realtime-safe.
+vf vf_scanLineIntersection(vf x0, vf y0, vf x1, vf y1, vf y, int32_t& mask);

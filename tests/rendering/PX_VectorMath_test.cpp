@@ -308,4 +308,53 @@ BOOST_AUTO_TEST_CASE(cone_findFacet_hits_within_the_radius_only) {
     BOOST_TEST(!t.hitTest(3, 3));
 }
 
+// One lane per kind of edge against the line y = 0 (and a second line per lane): crossing,
+// touching the line at its start or at its end, horizontal on and off the line, not reaching it.
+// Lanes without a crossing answer +0.0 and a clear mask bit.
+BOOST_AUTO_TEST_CASE(vf_scanLineIntersection_answers_each_lanes_crossing_and_its_mask_bit) {
+    struct Edge {
+        float x0, y0, x1, y1, y;
+        bool crosses;
+        float x;
+    };
+    const Edge edges[] = {
+        {-1.f, 1.f, -1.f, -1.f, 0.f, true, -1.f},    // crossing, vertical
+        {12.f, -10.f, -8.f, 10.f, 0.f, true, 2.f},   // crossing, slanted
+        {10.f, 0.f, 5.f, -10.f, 0.f, true, 10.f},    // touching at its start
+        {12.f, -10.f, -8.f, 10.f, 10.f, true, -8.f}, // touching at its end
+        {-5.f, 0.f, 5.f, 0.f, 0.f, false, 0.f},      // horizontal on the line
+        {-5.f, 2.f, 5.f, 2.f, 0.f, false, 0.f},      // horizontal off the line
+        {10.f, 12.f, 5.f, 2.f, 0.f, false, 0.f},     // not reaching the line
+        {10.f, -12.f, 5.f, -2.f, 0.f, false, 0.f},   // not reaching it from below
+    };
+    // Two groups of four lanes.
+    for (int group = 0; group < 2; ++group) {
+        alignas(16) float x0[4], y0[4], x1[4], y1[4], y[4], x[4];
+        int32_t expectedMask = 0;
+        for (int lane = 0; lane < 4; ++lane) {
+            const Edge& e = edges[group * 4 + lane];
+            x0[lane] = e.x0, y0[lane] = e.y0, x1[lane] = e.x1, y1[lane] = e.y1, y[lane] = e.y;
+            if (e.crosses) expectedMask |= 1 << lane;
+        }
+        int32_t mask = -1;
+        _mm_store_ps(x, vf_scanLineIntersection(_mm_load_ps(x0), _mm_load_ps(y0), _mm_load_ps(x1),
+                                                _mm_load_ps(y1), _mm_load_ps(y), mask));
+        BOOST_TEST(mask == expectedMask);
+        for (int lane = 0; lane < 4; ++lane) {
+            BOOST_TEST_CONTEXT("edge " << group * 4 + lane) {
+                BOOST_TEST(x[lane] == edges[group * 4 + lane].x);
+                if (!edges[group * 4 + lane].crosses) BOOST_TEST(!std::signbit(x[lane])); // +0.0, not -0.0
+            }
+        }
+    }
+    // The self test's two scan lines over its four edges: lanes 0 and 2, then lanes 2 and 3.
+    const vf ex0 = _mm_setr_ps(-1.f, -5.f, 12.f, 10.f), ey0 = _mm_setr_ps(1.f, 0.f, -10.f, 12.f);
+    const vf ex1 = _mm_setr_ps(-1.f, 5.f, -8.f, 5.f), ey1 = _mm_setr_ps(-1.f, 0.f, 10.f, 2.f);
+    int32_t mask = 0;
+    vf_scanLineIntersection(ex0, ey0, ex1, ey1, vf_zero, mask);
+    BOOST_TEST(mask == 5);
+    vf_scanLineIntersection(ex0, ey0, ex1, ey1, _mm_setr_ps(5.f, 2.f, 10.f, 12.f), mask);
+    BOOST_TEST(mask == 12);
+}
+
 BOOST_AUTO_TEST_SUITE_END()
