@@ -75,6 +75,15 @@
     X(px_PX_SerializableDictionary_size)                                                                     \
     X(px_PX_SerializableDictionary_deserialize)                                                              \
     X(px_PX_SerializableDictionary_serialize)                                                                \
+    /* NKS chunks, file, converter and default mapping */                                                    \
+    X(MsgPackChunk_getValueWithWrongType)                                                                    \
+    X(MsgPackChunk_setValueWithWrongType)                                                                    \
+    X(MsgPackChunk_readWriteNKSSoundInfoChunk)                                                               \
+    X(MsgPackChunk_readWriteNKSControlAssignChunk)                                                           \
+    X(MsgPackChunk_MessUpControllerSections)                                                                 \
+    X(NKS_File_readWrite)                                                                                    \
+    X(NKS_PresetConverter_convert)                                                                           \
+    X(NKS_DefaultMapping_map)                                                                                \
     /* the empty case */                                                                                     \
     X(fft)                                                                                                   \
     /* the vector unit and numbers */                                                                        \
