@@ -5,6 +5,7 @@
 #include "PX_View/core/PX_ViewControl_Undo.h"
 #include "PX_View/core/PX_ViewMan.h"
 #include "PX_View/core/PX_View_ControlsRegistrar.h"
+#include "PX_View/editors/PX_EditorHelpers.h"
 #include "PX_View/render/PX_Colour.h"
 #include "PX_View/render/PX_Context.h"
 #include "PX_View/render/PX_ViewGraphic.h"
@@ -30,24 +31,11 @@ constexpr uint32_t kOpaqueBlack = 0x000000FFu;
 constexpr int kPropertyLine = 512;
 // Detail texts shorter than this are drawn large.
 constexpr std::size_t kLargeDetail = 14;
-constexpr uint32_t kItem = PX_MenuFlag::kCheckable;
 
 const char* const kChannelLayouts[] = {"auto/surround", "multichannel",    "stereo 1+2",
                                        "stereo 3+4",    "stereo 5+6",      "stereo 7+8",
                                        "mono",          "stereo-surround", "mono-surround"};
 const char* const kSurroundOptions[] = {"all channels", "no lfe", "dry c + lfe"};
-
-bool is(const char* a, const char* b) {
-    return a && b && std::strcmp(a, b) == 0;
-}
-
-int32_t menuValue(int32_t item, int32_t kind) {
-    return static_cast<int32_t>(static_cast<uint32_t>(item) * 65536u + static_cast<uint32_t>(kind));
-}
-
-uint32_t marked(bool on) {
-    return on ? kItem | PX_MenuFlag::kChecked : kItem;
-}
 
 // Characters (not bytes) of a UTF-8 text.
 std::size_t characters(const char* text) {
@@ -57,11 +45,11 @@ std::size_t characters(const char* text) {
     return n;
 }
 
-int32_t truncated(float value) {
-    if (!std::isfinite(value)) return 0;
-    const double t = std::trunc(static_cast<double>(value));
-    return t >= 2147483647.0 ? 2147483647 : t <= -2147483648.0 ? -2147483647 - 1 : static_cast<int32_t>(t);
-}
+using PX_EditorHelpers::checkable;
+using PX_EditorHelpers::menuValue;
+using PX_EditorHelpers::nearest;
+using PX_EditorHelpers::same;
+using PX_EditorHelpers::truncated;
 
 } // namespace
 
@@ -235,7 +223,7 @@ void PX_View_InfoDisplay::drawIdle(PX_Context* context, const PX_Rect& textRect)
         context->setFontSize(FontSize);
         if (text) context->setPaintColour(text);
     }
-    if (hasPresetName && !is(presetName, "initialize") && !is(presetName, "-- INIT --")) {
+    if (hasPresetName && !same(presetName, "initialize") && !same(presetName, "-- INIT --")) {
         const PX_Rect area{b.x, b.y + bigOffset * b.h, b.w, b.h};
         const std::size_t length = characters(presetName);
         if (length > 26) {
@@ -302,7 +290,7 @@ void PX_View_InfoDisplay::addLearnItems(int32_t menu, int32_t port) {
         texts.text(k, text);
         const char* kept = texts.kept(k);
         viewMan->addMenuItem(menu, menuValue(v, kSetValueKind), kept ? kept : text, 0,
-                             marked(v == current) | (kept ? 0u : PX_MenuFlag::kOwnedText),
+                             checkable(v == current) | (kept ? 0u : PX_MenuFlag::kOwnedText),
                              const_cast<ParameterInfo*>(info));
     }
 }
@@ -315,7 +303,7 @@ void PX_View_InfoDisplay::addChannelItems() {
     const int32_t l = layoutValue ? truncated(*layoutValue) : 0;
     for (int32_t k = 0; k < static_cast<int32_t>(std::size(kChannelLayouts)); ++k)
         viewMan->addMenuItem(0, menuValue(kChannelLayoutItem + k, kItemKind), kChannelLayouts[k], 0,
-                             marked(l == k), nullptr);
+                             checkable(l == k), nullptr);
     const ParameterInfo* surround = provider->findParameter("PCore", "SurrO");
     if (!surround) return;
     const float* surroundValue = provider->getParameterValueAddress(surround->ParamID);
@@ -323,7 +311,7 @@ void PX_View_InfoDisplay::addChannelItems() {
     viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
     for (int32_t k = 0; k < static_cast<int32_t>(std::size(kSurroundOptions)); ++k)
         viewMan->addMenuItem(0, menuValue(kSurroundItem + k, kItemKind), kSurroundOptions[k], 0,
-                             marked(s == k), nullptr);
+                             checkable(s == k), nullptr);
 }
 
 bool PX_View_InfoDisplay::mouseDown(PX_Point point, int32_t modifiers) {
@@ -345,7 +333,7 @@ bool PX_View_InfoDisplay::mouseDown(PX_Point point, int32_t modifiers) {
             if (const ParameterInfo* pages = ports[3].parameter) {
                 const int32_t c = currentValue(3);
                 viewMan->addMenuItem(learn, menuValue(1 - c, kSetValueKind), "Show Midi pages", 0,
-                                     marked(c == 1), const_cast<ParameterInfo*>(pages));
+                                     checkable(c == 1), const_cast<ParameterInfo*>(pages));
             }
             viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
         } else {
@@ -367,9 +355,9 @@ bool PX_View_InfoDisplay::mouseDown(PX_Point point, int32_t modifiers) {
         PresetListItem* item = presets;
         if (!showJunk && item->isJunk()) item = item->getNext(false);
         for (; item; item = item->getNext(showJunk != 0)) {
-            const bool isCurrent = is(item->getName(), current) && is(item->getExtension(), suffix);
+            const bool isCurrent = same(item->getName(), current) && same(item->getExtension(), suffix);
             const int32_t index = viewMan->addMenuItem(0, menuValue(kPresetItem, kItemKind), item->getName(),
-                                                       0, marked(isCurrent), item);
+                                                       0, checkable(isCurrent), item);
             if (isCurrent && !markedPreset) markedPreset = index;
         }
     }
@@ -389,7 +377,7 @@ bool PX_View_InfoDisplay::mouseDown(PX_Point point, int32_t modifiers) {
             const bool isCurrent = modeTexts.firstValue() + k == modeValue;
             const int32_t index =
                 viewMan->addMenuItem(0, menuValue(k, kModeKind), kept ? kept : text, 0,
-                                     marked(isCurrent) | (kept ? 0u : PX_MenuFlag::kOwnedText), nullptr);
+                                     checkable(isCurrent) | (kept ? 0u : PX_MenuFlag::kOwnedText), nullptr);
             if (isCurrent && !markedMode) markedMode = index;
         }
     }
@@ -404,12 +392,12 @@ bool PX_View_InfoDisplay::buildEditMenu(PX_Point point, bool show) {
     }
     PX_FontControl::buildEditMenu(point, false);
     viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
-    viewMan->addMenuItem(0, menuValue(1, kItemKind), "parameter info", 0, marked((infodisplaytype & 1u) != 0),
-                         nullptr);
-    viewMan->addMenuItem(0, menuValue(2, kItemKind), "edit info", 0, marked((infodisplaytype & 2u) != 0),
+    viewMan->addMenuItem(0, menuValue(1, kItemKind), "parameter info", 0,
+                         checkable((infodisplaytype & 1u) != 0), nullptr);
+    viewMan->addMenuItem(0, menuValue(2, kItemKind), "edit info", 0, checkable((infodisplaytype & 2u) != 0),
                          nullptr);
     viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
-    viewMan->addMenuItem(0, menuValue(kChannelInfoItem, kItemKind), "channel info", 0, marked(channel),
+    viewMan->addMenuItem(0, menuValue(kChannelInfoItem, kItemKind), "channel info", 0, checkable(channel),
                          nullptr);
     return show ? viewMan->showMenu(0) : true;
 }
@@ -469,13 +457,13 @@ void PX_View_InfoDisplay::writeProperties(PX_VirtualFile* writer) {
 
 void PX_View_InfoDisplay::setProperty(const char* propertyName, int32_t id, const char* value) {
     PX_FontControl::setProperty(propertyName, id, value);
-    if (is(propertyName, "infodisplaytype")) {
+    if (same(propertyName, "infodisplaytype")) {
         unsigned int bits = 0;
         if (value && std::sscanf(value, "%X", &bits) == 1)
             infodisplaytype = bits;
         else
             PX_STD::print("%s: infodisplaytype '%s' is no number", name, value ? value : "");
-    } else if (is(propertyName, "channel")) {
+    } else if (same(propertyName, "channel")) {
         channel = true;
     }
 }

@@ -20,6 +20,10 @@ public:
     DisplayBridge() {
         marlo = addModule("Marlo", "Marlo Tape");
         mode = addParameter(marlo, ParameterInfo("mode", "Mode", k_integer, 0, 2, 0, ""));
+        wide = addParameter(marlo, ParameterInfo("Wide", "Wide", k_integer, -5, 1000, 0, ""));
+        std::string accents; // 58 bytes: 29 two-byte characters
+        for (int i = 0; i < 29; ++i) accents += "\xC3\xA9";
+        accented = addParameter(marlo, ParameterInfo("Acc", accents.c_str(), k_float, 0, 1, 0, ""));
         const int32_t core = addModule("PCore", "Plexar Core");
         midiL = addParameter(core, ParameterInfo("MidiL", "MIDI Learn Mode", k_integer, 0, 2, 0, ""));
         midiT = addParameter(core, ParameterInfo("MidiT", "MIDI Learn Type", k_integer, 0, 1, 0, ""));
@@ -78,7 +82,9 @@ public:
     PresetListItem* presets = nullptr;
     std::string currentName, currentSuffix = "pxt";
     std::vector<std::string> loaded;
-    int32_t marlo = 0, mode = 0, midiL = 0, midiT = 0, pagesOn = 0, chLay = 0, surrO = 0;
+    // Parameters are added before an editor binds any: the table's records must not move.
+    int32_t marlo = 0, mode = 0, wide = 0, accented = 0, midiL = 0, midiT = 0, pagesOn = 0, chLay = 0,
+            surrO = 0;
 };
 
 // An editor over the display bridge with a root pane (ContainerKit::Desk).

@@ -194,8 +194,7 @@ BOOST_AUTO_TEST_CASE(mode_texts) {
     BOOST_TEST(std::string(text) == accents.substr(0, 16) + " mode (native)");
     BOOST_TEST(std::strlen(text) <= 31u);
     // A wide integer range.
-    const int32_t wide = desk.displayBridge.addParameter(
-        desk.displayBridge.marlo, ParameterInfo("Wide", "Wide", k_integer, -5, 1000, 0, ""));
+    const int32_t wide = desk.displayBridge.wide;
     PX_Test::LogCapture log;
     desk.bind(desk.info, 1, wide);
     const PX_ValueTextTable& learn = *desk.info->getTexts(1);
