@@ -2,6 +2,7 @@
 
 #include "PX_View/core/PX_View_Pane.h"
 #include "PX_View/render/PX_AGG_ViewGraphic.h"
+#include "PX_View/render/PX_ViewGraphic.h"
 #include "tests/gui/DisplayKit.h"
 #include "tests/support/PX_TestSupport.h"
 
@@ -184,6 +185,29 @@ BOOST_AUTO_TEST_CASE(invisible_default) {
         display->draw(&calls);
         BOOST_TEST(calls.calls.empty() == !drawn);
     }
+}
+
+// A "DisplayValue" graphic takes the place of the text, at the value's share of the range (of the
+// meter's while one is bound); a range of 0 shows frame 0 instead of dividing by it.
+BOOST_AUTO_TEST_CASE(value_frames) {
+    struct FrameProbe : PX_Graphic {
+        using PX_Graphic::PX_Graphic;
+        void draw(PX_Context*, const PX_Rect&, float value, float, float, PX_Colour*, PX_Colour*) override {
+            values.push_back(value);
+        }
+        std::vector<float> values;
+    };
+    DisplayDesk desk;
+    PX_View_Display* display = desk.display(desk.hundred);
+    FrameProbe frames(desk.viewMan.get(), 0);
+    display->setGraphic(&frames, 1);
+    ControlKit::RecordingContext calls;
+    display->draw(&calls); // 40 of 0 .. 100
+    display->minimum = display->maximum = 5.0f;
+    display->draw(&calls);
+    display->setGraphic(nullptr, 1);
+    BOOST_TEST(frames.values == (std::vector<float>{0.4f, 0.0f}), boost::test_tools::per_element());
+    for (const std::string& call : calls.calls) BOOST_TEST(call.rfind("text", 0) != 0);
 }
 
 // The list Display: "none" for -1, "<group>: <parameter>" with the group's short name (8 bytes,
