@@ -24,6 +24,8 @@ struct DisplayDesk : DisplayKit::Desk {
     DisplayDesk() {
         DisplayKit::DisplayBridge& b = displayBridge;
         six = b.addParameter(b.marlo, ParameterInfo("Six", "Six Steps", k_integer, 0, 5, 0, ""));
+        sixAgain = b.addParameter(b.marlo, ParameterInfo("Sx2", "Six Again", k_integer, 0, 5, 0, ""));
+        otherSix = b.addParameter(b.marlo, ParameterInfo("Oth", "Other Six", k_integer, 0, 5, 0, ""));
         hundred = b.addParameter(b.marlo, ParameterInfo("Pct", "Percent", k_integer, 0, 100, 40, ""));
         list = b.addParameter(b.marlo, ParameterInfo("ModT", "Mod Target", k_paramRef, -1, 40, -1, ""));
         plain = b.addParameter(b.marlo, ParameterInfo("Plain", "Plain", k_float, 0, 1, 0, ""));
@@ -49,7 +51,8 @@ struct DisplayDesk : DisplayKit::Desk {
         if (parameter >= 0) bind(made, 0, parameter);
         return made;
     }
-    int32_t six = 0, hundred = 0, list = 0, plain = 0, rate = 0, depth = 0, wow = 0, secret = 0;
+    int32_t six = 0, sixAgain = 0, otherSix = 0, hundred = 0, list = 0, plain = 0, rate = 0, depth = 0,
+            wow = 0, secret = 0;
 };
 
 std::string shown(const PX_View_Display* display) {
@@ -76,6 +79,22 @@ BOOST_AUTO_TEST_CASE(iterate_steps_and_wraps) {
     display->mouseDoubleClick({20, 15}, 0);
     BOOST_TEST(desk.displayBridge.value(desk.six) == 2.0f);
     BOOST_TEST(display->value == 2.0f);
+}
+
+// Painting with iterate: a drag carries the value onto the Displays of the same parent and size
+// whose parameter has the same range and the same first letter of its short name.
+BOOST_AUTO_TEST_CASE(iterate_paints_matching_displays) {
+    DisplayDesk desk;
+    PX_View_Display* brush = desk.display(desk.six, {10, 10, 20, 12});
+    PX_View_Display* same = desk.display(desk.sixAgain, {30, 10, 20, 12});
+    PX_View_Display* other = desk.display(desk.otherSix, {50, 10, 20, 12});
+    brush->iterate = true;
+    for (int i = 0; i < 3; ++i) brush->mouseDown({15, 15}, 0);
+    for (float x : {35.0f, 55.0f}) brush->mouseDrag({x, 15});
+    BOOST_TEST(same->value == 3.0f);
+    BOOST_TEST(desk.displayBridge.value(desk.sixAgain) == 3.0f);
+    BOOST_TEST(other->value == 0.0f);
+    BOOST_TEST(desk.displayBridge.value(desk.otherSix) == 0.0f);
 }
 
 // A range above 49 drags: one step per pixel, upwards increasing; with normedMouseTravel 50 half
