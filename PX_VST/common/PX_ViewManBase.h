@@ -21,7 +21,9 @@ class PX_ValueToStringObject;
 class PX_ViewControlBase;
 
 // One of the view manager's two status records: record 0 shows the parameter being changed (its
-// owner is the parameter's module record), record 1 the control being edited.
+// owner is the parameter's module record), record 1 the control being edited (its owner a
+// PX_GuiObject: the control, or a vector shape that reports; the view manager clears an owner
+// that goes away).
 struct PX_StatusRecord {
     static constexpr int kTextSize = 32;
     const void* owner = nullptr;

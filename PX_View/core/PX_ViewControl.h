@@ -463,6 +463,10 @@ public:
     // changeValue, so that the parameter receives that value. False, logged, for a value that is
     // not a number or a port without an integer or float parameter.
     virtual bool enterValue(int32_t port, float value);
+    // A complex or text write: hands the bridge a block of the parameter's declared size (the bridge
+    // copies that many bytes from the pointer), the control's `length` bytes first, then the rest
+    // as last read (zero-filled for a text). False, nothing written, without a complex parameter.
+    bool writeParameterBlock(int port, const void* data, int length);
     // From this control along the timer links: each control's timer, then the rest of the chain. A
     // control met again while its own tick runs logs "circular timer!" and ends the walk there.
     static void runTimerChain(PX_ViewControl* control);

@@ -173,7 +173,7 @@ void PX_ViewControl::designMouseDrag(PX_Point point) {
 void PX_ViewControl::fillBoundsRecord(bool redraw) {
     PX_StatusRecord* record = viewMan ? viewMan->getStatusRecord(1) : nullptr;
     if (!record) return;
-    record->owner = this;
+    record->owner = static_cast<const PX_GuiObject*>(this);
     PX_STD::StrncpyWhole(record->title, "Bounds", sizeof record->title);
     std::snprintf(record->detail, sizeof record->detail, "x/y %.0f/%.0f h/w %.0fx%.0f",
                   static_cast<double>(bounds.x), static_cast<double>(bounds.y), static_cast<double>(bounds.w),

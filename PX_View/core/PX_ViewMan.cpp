@@ -239,6 +239,9 @@ void PX_ViewMan::forgetObject(const PX_Object* object) {
     forgetInputObject(object);
     if (is(designRoot)) designRoot = nullptr;
     if (is(message3Label)) message3Label = nullptr;
+    // A status record's owner is read by the status displays for as long as the record is shown.
+    for (PX_StatusRecord& record : statusRecords)
+        if (record.owner == static_cast<const void*>(object)) record.owner = nullptr;
     if (currentMessageBox) currentMessageBox->controlGoing(object);
     if (is(textEntryControl)) {
         // The buffer belonged to the control: the entry ends without an answer.

@@ -11,6 +11,9 @@
 #include "PX_View/core/PX_View_Pane.h"
 #include "PX_View/core/PX_View_Rack.h"
 #include "PX_View/core/PX_View_TreeGraph.h"
+#include "PX_View/editors/PX_View_Display.h"
+#include "PX_View/editors/PX_View_InfoDisplay.h"
+#include "PX_View/editors/PX_View_Multipoint.h"
 #include "PX_View/render/PX_Colour.h"
 #include "PX_View/shapes/PX_Shape.h"
 #include "PX_View/shapes/PX_View_ShapeView.h"
@@ -53,7 +56,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Rotary Switch", 28, 28, kLabelBelow, nullptr, nullptr, 0},
     {"Pane", 200, 200, 0, &PX_View_Pane::create, nullptr, sizeof(PX_View_Pane)},
     {"RoundedPane", 200, 200, 0, &PX_View_Pane::createRounded, nullptr, sizeof(PX_View_Pane)},
-    {"Display", 64, 12, kLabelLeft, nullptr, nullptr, 0},
+    {"Display", 64, 12, kLabelLeft, &PX_View_Display::create, nullptr, sizeof(PX_View_Display)},
     {"Label", 64, 12, 0, &PX_View_Label::create, nullptr, sizeof(PX_View_Label)},
     {"EditMenus", 64, 12, kLabelLeft, nullptr, nullptr, 0},
     {"LayerSelector", 200, 16, 0, &PX_View_LayerSelector::create, nullptr, sizeof(PX_View_LayerSelector)},
@@ -86,7 +89,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"EQ6_View", 221, 117, kLabelBelow, nullptr, nullptr, 0},
     {"GenericEQ_View", 221, 117, kLabelBelow, nullptr, nullptr, 0},
     {"SnapshotDial", 129, 129, kLabelBelow, nullptr, nullptr, 0},
-    {"MultiPoint", 200, 100, kLabelBelow, nullptr, nullptr, 0},
+    {"MultiPoint", 200, 100, kLabelBelow, &PX_View_Multipoint::create, nullptr, sizeof(PX_View_Multipoint)},
     {"MultiOrder", 200, 16, kLabelBelow, nullptr, nullptr, 0},
     {"Grid", 200, 100, kLabelBelow, &PX_View_Grid::create, nullptr, sizeof(PX_View_Grid)},
     {"Rack", 200, 400, 0, &PX_View_Rack::create, nullptr, sizeof(PX_View_Rack)},
@@ -98,7 +101,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Rec_Knob", 28, 28, kLabelBelow, nullptr, nullptr, 0},
     {"GenericStep", 132, 68, kLabelBelow, nullptr, nullptr, 0},
     {"FaderBox16", 161, 103, kLabelBelow, nullptr, nullptr, 0},
-    {"InfoDisplay", 200, 24, 0, nullptr, nullptr, 0},
+    {"InfoDisplay", 200, 24, 0, &PX_View_InfoDisplay::create, nullptr, sizeof(PX_View_InfoDisplay)},
     {"GSwitch", 16, 16, kLabelLeft, nullptr, nullptr, 0},
     {"ColourView", 100, 100, kLabelBelow, nullptr, nullptr, 0},
     {"ShapeEditView", 300, 100, kLabelBelow, &PX_View_ShapeView::create, nullptr, sizeof(PX_View_ShapeView)},

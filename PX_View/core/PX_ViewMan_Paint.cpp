@@ -229,8 +229,9 @@ void PX_ViewMan::paintOverlays(PX_Context* context, const PX_Rect& piece) {
     if (overlaySuppression > 0) return;
     for (int32_t i = 0; i < kNumOverlays && overlays[i]; ++i) {
         PX_ViewControl* control = overlays[i];
-        const PX_Rect bounds = control->getBounds();
-        if (!bounds.overlaps(piece)) continue;
+        // What an overlay paints may reach beyond its rectangle (a beam, a wire).
+        const PX_Rect area = control->getPaintBounds();
+        if (!area.overlaps(piece)) continue;
         // Whatever the tree or the previous overlay did to the clip, each overlay starts from the
         // piece's.
         context->popClip();

@@ -178,7 +178,7 @@ void PX_Shape::fillAndStroke(PX_Context* context, const PX_Point* points, int32_
 void PX_Shape::showParameterStatus(const char* tag, const char* text) {
     PX_ViewMan* viewManager = getViewMan();
     if (PX_StatusRecord* record = viewManager ? viewManager->getStatusRecord(1) : nullptr) {
-        record->owner = this;
+        record->owner = static_cast<const PX_GuiObject*>(this);
         PX_STD::StrncpyWhole(record->title, tag, PX_StatusRecord::kTextSize);
         if (text) PX_STD::StrncpyWhole(record->detail, text, PX_StatusRecord::kTextSize);
         viewManager->showStatusRecord(1, true);

@@ -218,6 +218,22 @@ BOOST_AUTO_TEST_CASE(picture_of_painting_around_the_excluded_area) {
     BOOST_TEST(same(f.context.flushes[0], touching));
 }
 
+// An overlay whose painting reaches beyond its rectangle (a value display's beam) is painted where
+// its paint area meets the piece, though its stored rectangle does not.
+BOOST_AUTO_TEST_CASE(overlays_are_tested_by_their_paint_area) {
+    struct Reaching : OverlayBox {
+        using OverlayBox::OverlayBox;
+        PX_Rect getPaintBounds() const override { return {bounds.x, bounds.y, 120.0f, 100.0f}; }
+    };
+    Fixture f;
+    auto* beam = new Reaching(f.viewMan.get(), {10, 10, 20, 20}, 1, 0x3050E0E0u);
+    f.root->addControl(beam, -1, false);
+    f.viewMan->addOverlay(beam, true, 0);
+    const PX_Rect far{100, 80, 20, 20};
+    f.viewMan->paint(&far);
+    BOOST_TEST(beam->paints == 1);
+}
+
 // Overlays are drawn above the tree in z order, only where they meet the painted rectangle, and
 // not at all while suppressed; dropping the suppression to 0 repaints everything.
 BOOST_AUTO_TEST_CASE(picture_of_overlays_in_z_order) {

@@ -78,11 +78,11 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
     BOOST_TEST(PX_View_ControlsRegistrar::getBuiltInType(60) == nullptr);
     BOOST_TEST(PX_View_ControlsRegistrar::findBuiltInType("MultiKnob") == nullptr);
 
-    BOOST_TEST(
-        typeNames(viewMan.getPrototypeList()) ==
-            (std::vector<std::string>{"Pane", "RoundedPane", "Label", "LayerSelector", "Button On-Off",
-                                      "Surface", "Grid", "Rack", "CollPane", "ShapeEditView", "TreeGraph"}),
-        boost::test_tools::per_element());
+    BOOST_TEST(typeNames(viewMan.getPrototypeList()) ==
+                   (std::vector<std::string>{"Pane", "RoundedPane", "Display", "Label", "LayerSelector",
+                                             "Button On-Off", "Surface", "MultiPoint", "Grid", "Rack",
+                                             "CollPane", "InfoDisplay", "ShapeEditView", "TreeGraph"}),
+               boost::test_tools::per_element());
     BOOST_TEST(formatterNames(viewMan.getRegistrar()) == kBuiltInFormatters,
                boost::test_tools::per_element());
 }
@@ -112,10 +112,10 @@ BOOST_AUTO_TEST_CASE(editors_share_one_registry_until_the_last_one_goes) {
         BOOST_TEST(second.viewMan->getRegistrar() == registrar);
         BOOST_TEST(second.viewMan->findValueToStringObject("generic") == generic);
         BOOST_TEST(formatterNames(registrar) == names, boost::test_tools::per_element());
-        BOOST_TEST(registrar->getNumControlTypes() == 11);
+        BOOST_TEST(registrar->getNumControlTypes() == 14);
         BOOST_TEST(GuiKit::countLines(log,
                                       "warning: control type already registered (call will be ignored. This "
-                                      "might be ok, if multiple ui instances are initialized)") == 11);
+                                      "might be ok, if multiple ui instances are initialized)") == 14);
         BOOST_TEST(
             GuiKit::countLines(log, "warning: ValueToStringObject already registered (call will be ignored. "
                                     "This might be ok, if multiple ui instances are initialized)") == 13);
