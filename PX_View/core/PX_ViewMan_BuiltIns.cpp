@@ -2,6 +2,7 @@
 // shapes' graphic types and the formatters. The control types are one table in registration order; a type
 // whose class does not exist yet has no creator and is not registered.
 #include "PX_View/controls/PX_View_Button.h"
+#include "PX_View/controls/PX_View_Knob.h"
 #include "PX_View/controls/PX_View_Label.h"
 #include "PX_View/core/PX_ValueToStringObject.h"
 #include "PX_View/core/PX_ViewMan.h"
@@ -49,7 +50,7 @@ constexpr uint32_t kLabelLeft = 0x1100;  // placement code 0x11
 // Registration order. A row's creator is filled once its class exists; `size` holds the size
 // figure registered with the type.
 const PX_ControlPrototype kBuiltInTypes[] = {
-    {"Knob", 28, 28, kLabelBelow, nullptr, nullptr, 0},
+    {"Knob", 28, 28, kLabelBelow, &PX_View_Knob::create, nullptr, sizeof(PX_View_Knob)},
     {"Rotary Switch", 28, 28, kLabelBelow, nullptr, nullptr, 0},
     {"Pane", 200, 200, 0, &PX_View_Pane::create, nullptr, sizeof(PX_View_Pane)},
     {"RoundedPane", 200, 200, 0, &PX_View_Pane::createRounded, nullptr, sizeof(PX_View_Pane)},
