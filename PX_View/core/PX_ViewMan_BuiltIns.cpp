@@ -3,6 +3,7 @@
 // whose class does not exist yet has no creator and is not registered.
 #include "PX_View/controls/PX_View_Button.h"
 #include "PX_View/controls/PX_View_Knob.h"
+#include "PX_View/controls/PX_View_KnobInt.h"
 #include "PX_View/controls/PX_View_Label.h"
 #include "PX_View/core/PX_ValueToStringObject.h"
 #include "PX_View/core/PX_ViewMan.h"
@@ -51,7 +52,7 @@ constexpr uint32_t kLabelLeft = 0x1100;  // placement code 0x11
 // figure registered with the type.
 const PX_ControlPrototype kBuiltInTypes[] = {
     {"Knob", 28, 28, kLabelBelow, &PX_View_Knob::create, nullptr, sizeof(PX_View_Knob)},
-    {"Rotary Switch", 28, 28, kLabelBelow, nullptr, nullptr, 0},
+    {"Rotary Switch", 28, 28, kLabelBelow, &PX_View_KnobInt::create, nullptr, sizeof(PX_View_KnobInt)},
     {"Pane", 200, 200, 0, &PX_View_Pane::create, nullptr, sizeof(PX_View_Pane)},
     {"RoundedPane", 200, 200, 0, &PX_View_Pane::createRounded, nullptr, sizeof(PX_View_Pane)},
     {"Display", 64, 12, kLabelLeft, nullptr, nullptr, 0},

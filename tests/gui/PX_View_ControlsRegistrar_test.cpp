@@ -79,7 +79,7 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
     BOOST_TEST(PX_View_ControlsRegistrar::findBuiltInType("MultiKnob") == nullptr);
 
     BOOST_TEST(typeNames(viewMan.getPrototypeList()) ==
-                   (std::vector<std::string>{"Knob", "Pane", "RoundedPane", "Label",
+                   (std::vector<std::string>{"Knob", "Rotary Switch", "Pane", "RoundedPane", "Label",
                                              "LayerSelector", "Button On-Off", "Surface", "Grid",
                                              "Rack", "CollPane", "ShapeEditView", "TreeGraph"}),
                boost::test_tools::per_element());
