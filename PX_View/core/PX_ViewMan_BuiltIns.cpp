@@ -2,9 +2,11 @@
 // shapes' graphic types and the formatters. The control types are one table in registration order; a type
 // whose class does not exist yet has no creator and is not registered.
 #include "PX_View/controls/PX_View_Button.h"
+#include "PX_View/controls/PX_View_FaderBox.h"
 #include "PX_View/controls/PX_View_Knob.h"
 #include "PX_View/controls/PX_View_KnobInt.h"
 #include "PX_View/controls/PX_View_Label.h"
+#include "PX_View/controls/PX_View_Slider.h"
 #include "PX_View/core/PX_ValueToStringObject.h"
 #include "PX_View/core/PX_ViewMan.h"
 #include "PX_View/core/PX_View_ControlsRegistrar.h"
@@ -67,7 +69,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Dragable", 26, 12, kLabelBelow, nullptr, nullptr, 0},
     {"DataGraph", 128, 128, kLabelBelow, nullptr, nullptr, 0},
     {"MultiDataGraph", 128, 128, kLabelBelow, nullptr, nullptr, 0},
-    {"Slider", 24, 103, kLabelBelow, nullptr, nullptr, 0},
+    {"Slider", 24, 103, kLabelBelow, &PX_View_Slider::create, nullptr, sizeof(PX_View_Slider)},
     {"PresetManager", 400, 400, 0, nullptr, nullptr, 0},
     {"PresetSelector", 400, 400, 0, nullptr, nullptr, 0},
     {"PresetSaver", 26, 12, kLabelBelow, nullptr, nullptr, 0},
@@ -99,7 +101,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"MetaRange", 167, 167, kLabelBelow, nullptr, nullptr, 0},
     {"Rec_Knob", 28, 28, kLabelBelow, nullptr, nullptr, 0},
     {"GenericStep", 132, 68, kLabelBelow, nullptr, nullptr, 0},
-    {"FaderBox16", 161, 103, kLabelBelow, nullptr, nullptr, 0},
+    {"FaderBox16", 161, 103, kLabelBelow, &PX_View_FaderBox::create, nullptr, sizeof(PX_View_FaderBox)},
     {"InfoDisplay", 200, 24, 0, nullptr, nullptr, 0},
     {"GSwitch", 16, 16, kLabelLeft, nullptr, nullptr, 0},
     {"ColourView", 100, 100, kLabelBelow, nullptr, nullptr, 0},

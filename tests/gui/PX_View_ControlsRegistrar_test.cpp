@@ -80,8 +80,8 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
 
     BOOST_TEST(typeNames(viewMan.getPrototypeList()) ==
                    (std::vector<std::string>{"Knob", "Rotary Switch", "Pane", "RoundedPane", "Label",
-                                             "LayerSelector", "Button On-Off", "Surface", "Grid",
-                                             "Rack", "CollPane", "ShapeEditView", "TreeGraph"}),
+                                             "LayerSelector", "Button On-Off", "Slider", "Surface", "Grid",
+                                             "Rack", "CollPane", "FaderBox16", "ShapeEditView", "TreeGraph"}),
                boost::test_tools::per_element());
     BOOST_TEST(formatterNames(viewMan.getRegistrar()) == kBuiltInFormatters,
                boost::test_tools::per_element());
