@@ -193,13 +193,7 @@ void PX_View_FaderBox::draw(PX_Context* context) {
 //--- menus and skin lines ----------------------------------------------------------------------------
 
 bool PX_View_FaderBox::buildEditMenu(PX_Point point, bool show) {
-    if (!viewMan) return false;
-    if (show) {
-        viewMan->beginMenu(this, point, PX_MenuFlag::kDesignOwner);
-        viewMan->addMenuItem(0, 0, name, 0, 0, nullptr);
-    }
-    PX_ViewControl::buildEditMenu(point, false);
-    viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
+    if (!PX_View_Knob::beginEditMenu(this, point, show)) return false;
     viewMan->addMenuItem(0, kVertical * 65536 + kItemKind, "vertical", 0,
                          PX_MenuFlag::kCheckable | (vertical ? PX_MenuFlag::kChecked : 0u), nullptr);
     if (show) viewMan->showMenu(0);

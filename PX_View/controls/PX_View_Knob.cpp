@@ -144,6 +144,18 @@ bool PX_View_Knob::chooseFormatter(PX_ViewControl* control, int32_t port, const 
     return true;
 }
 
+bool PX_View_Knob::beginEditMenu(PX_ViewControl* control, PX_Point point, bool show) {
+    PX_ViewMan* viewMan = control ? control->getViewMan() : nullptr;
+    if (!viewMan) return false;
+    if (show) {
+        viewMan->beginMenu(control, point, PX_MenuFlag::kDesignOwner);
+        viewMan->addMenuItem(0, 0, control->getName(), 0, 0, nullptr);
+    }
+    control->PX_ViewControl::buildEditMenu(point, false);
+    viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
+    return true;
+}
+
 void PX_View_Knob::keepWheelGroupOpen(PX_ViewControl* control) {
     const PX_ControlPort* port = control ? control->getPort(0) : nullptr;
     PX_ViewMan* viewMan = control ? control->getViewMan() : nullptr;
@@ -489,13 +501,7 @@ void PX_View_Knob::mouseDoubleClick(PX_Point, int32_t) {
 //--- menus and messages ------------------------------------------------------------------------------
 
 bool PX_View_Knob::buildEditMenu(PX_Point point, bool show) {
-    if (!viewMan) return false;
-    if (show) {
-        viewMan->beginMenu(this, point, PX_MenuFlag::kDesignOwner);
-        viewMan->addMenuItem(0, 0, name, 0, 0, nullptr);
-    }
-    PX_ViewControl::buildEditMenu(point, false);
-    viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
+    if (!beginEditMenu(this, point, show)) return false;
     viewMan->addMenuItem(0, itemValue(kTouchSelect, kItemKind), "touchSelect", 0, checkFlags(touchSelect),
                          nullptr);
     static constexpr const char* kValueItems[] = {"Value To CustomScale",   "Value To CustomSnap",

@@ -110,6 +110,9 @@ public:
     // first gets "generic" when it has none); and the choice of one.
     static void addFormatterMenu(PX_ViewControl* control, int32_t port);
     static bool chooseFormatter(PX_ViewControl* control, int32_t port, const PX_MenuItem* item);
+    // The start of an edit menu: when asked a new menu with the control's name as title, then the
+    // control base's edit items and a separator. False without a view manager.
+    static bool beginEditMenu(PX_ViewControl* control, PX_Point point, bool show);
     // The wheel gesture of a bound port 0 keeps its undo group open until the wheel edit ends, so
     // the control base's "Wheel Parameter" step is the one step of the gesture.
     static void keepWheelGroupOpen(PX_ViewControl* control);

@@ -368,13 +368,7 @@ void PX_View_Slider::draw(PX_Context* context) {
 //--- menus and messages ------------------------------------------------------------------------------
 
 bool PX_View_Slider::buildEditMenu(PX_Point point, bool show) {
-    if (!viewMan) return false;
-    if (show) {
-        viewMan->beginMenu(this, point, PX_MenuFlag::kDesignOwner);
-        viewMan->addMenuItem(0, 0, name, 0, 0, nullptr);
-    }
-    PX_ViewControl::buildEditMenu(point, false);
-    viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
+    if (!PX_View_Knob::beginEditMenu(this, point, show)) return false;
     viewMan->addMenuItem(0, kVertical * 65536 + kItemKind, "vertical", 0, checkFlags(vertical), nullptr);
     viewMan->addMenuItem(0, kUpsideDown * 65536 + kItemKind, "upsideDown", 0, checkFlags(upsideDown),
                          nullptr);
