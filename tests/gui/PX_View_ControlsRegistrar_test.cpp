@@ -79,9 +79,10 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
     BOOST_TEST(PX_View_ControlsRegistrar::findBuiltInType("MultiKnob") == nullptr);
 
     BOOST_TEST(typeNames(viewMan.getPrototypeList()) ==
-                   (std::vector<std::string>{"Pane", "RoundedPane", "Display", "Label", "LayerSelector",
-                                             "Button On-Off", "Surface", "MultiPoint", "Grid", "Rack",
-                                             "CollPane", "InfoDisplay", "ShapeEditView", "TreeGraph"}),
+                   (std::vector<std::string>{"Knob", "Rotary Switch", "Pane", "RoundedPane", "Display",
+                                             "Label", "LayerSelector", "Button On-Off", "Slider", "Surface",
+                                             "MultiPoint", "Grid", "Rack", "CollPane", "FaderBox16",
+                                             "InfoDisplay", "ShapeEditView", "TreeGraph"}),
                boost::test_tools::per_element());
     BOOST_TEST(formatterNames(viewMan.getRegistrar()) == kBuiltInFormatters,
                boost::test_tools::per_element());
@@ -112,10 +113,10 @@ BOOST_AUTO_TEST_CASE(editors_share_one_registry_until_the_last_one_goes) {
         BOOST_TEST(second.viewMan->getRegistrar() == registrar);
         BOOST_TEST(second.viewMan->findValueToStringObject("generic") == generic);
         BOOST_TEST(formatterNames(registrar) == names, boost::test_tools::per_element());
-        BOOST_TEST(registrar->getNumControlTypes() == 14);
+        BOOST_TEST(registrar->getNumControlTypes() == 18);
         BOOST_TEST(GuiKit::countLines(log,
                                       "warning: control type already registered (call will be ignored. This "
-                                      "might be ok, if multiple ui instances are initialized)") == 14);
+                                      "might be ok, if multiple ui instances are initialized)") == 18);
         BOOST_TEST(
             GuiKit::countLines(log, "warning: ValueToStringObject already registered (call will be ignored. "
                                     "This might be ok, if multiple ui instances are initialized)") == 13);
@@ -143,7 +144,7 @@ BOOST_AUTO_TEST_CASE(create_control_makes_registered_types_only) {
     PX_ViewMan& viewMan = *editor.viewMan;
     BOOST_TEST(viewMan.createControl("MultiKnob", nullptr) == nullptr);
     BOOST_TEST(log.contains("WARNING:  NO SUCH CONTROL TYPE INFO KNOWN: MultiKnob"));
-    BOOST_TEST(viewMan.createControl("Knob", nullptr) == nullptr);
+    BOOST_TEST(viewMan.createControl("DataGraph", nullptr) == nullptr);
     BOOST_TEST(viewMan.findValueToStringObject("nope") == nullptr);
     BOOST_TEST(log.contains("WARNING: NO SUCH VALUE TO STRING OBJECT KNOWN: nope"));
 
@@ -161,7 +162,8 @@ BOOST_AUTO_TEST_CASE(create_control_makes_registered_types_only) {
     BOOST_TEST(viewMan.getControlSize(&PX_View_Pane::create) == sizeof(PX_View_Pane));
     BOOST_TEST(viewMan.getControlSize(nullptr) == 0u);
     BOOST_TEST(viewMan.getRegistrar()->hasControlType(PX_View_ControlsRegistrar::findBuiltInType("Pane")));
-    BOOST_TEST(!viewMan.getRegistrar()->hasControlType(PX_View_ControlsRegistrar::findBuiltInType("Knob")));
+    BOOST_TEST(
+        !viewMan.getRegistrar()->hasControlType(PX_View_ControlsRegistrar::findBuiltInType("DataGraph")));
 }
 
 // A formatter refused as a duplicate is deleted by the registry (the leak check sees the rest).

@@ -228,10 +228,11 @@ BOOST_AUTO_TEST_CASE(module_command_makes_one_control_per_shown_parameter_in_row
                       control->getDesignMaster() ? "clone" : "first");
         made.push_back(line);
     }
-    // Knobs 30 wide from x 12 every 42; the display would pass 150 - 12 and starts the next row
-    // (30 + 24 lower); the meter and the other module's parameter get none.
-    const std::vector<std::string> wanted = {"Knob 22 32 Drive first", "Knob 64 32 Wow clone",
-                                             "Knob 106 32 Flut clone", "Display 22 86 Speed first"};
+    // The built-in knobs (28 wide, registered before the stand-in of that name) from x 12 every
+    // 40; the display would pass 150 - 12 and starts the next row (28 + 24 lower); the meter and
+    // the other module's parameter get none.
+    const std::vector<std::string> wanted = {"Knob 22 32 Drive first", "Knob 62 32 Wow clone",
+                                             "Knob 102 32 Flut clone", "Display 22 84 Speed first"};
     BOOST_TEST(made == wanted, boost::test_tools::per_element());
 }
 
