@@ -3,6 +3,7 @@
 // whose class does not exist yet has no creator and is not registered.
 #include "PX_View/controls/PX_View_Button.h"
 #include "PX_View/controls/PX_View_Label.h"
+#include "PX_View/controls/PX_View_Meter.h"
 #include "PX_View/controls/PX_View_Radio.h"
 #include "PX_View/core/PX_ValueToStringObject.h"
 #include "PX_View/core/PX_ViewMan.h"
@@ -58,7 +59,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Label", 64, 12, 0, &PX_View_Label::create, nullptr, sizeof(PX_View_Label)},
     {"EditMenus", 64, 12, kLabelLeft, nullptr, nullptr, 0},
     {"LayerSelector", 200, 16, 0, &PX_View_LayerSelector::create, nullptr, sizeof(PX_View_LayerSelector)},
-    {"Meter", 103, 16, kLabelBelow, nullptr, nullptr, 0},
+    {"Meter", 103, 16, kLabelBelow, &PX_View_Meter::create, nullptr, sizeof(PX_View_Meter)},
     {"Button On-Off", 26, 12, kLabelBelow, &PX_View_Button::create, nullptr, sizeof(PX_View_Button)},
     {"Radio/Buttongroup", 30, 100, kLabelBelow, &PX_View_Radio::create, nullptr, sizeof(PX_View_Radio)},
     {"Wire Out", 24, 24, kLabelBelow, nullptr, nullptr, 0},
