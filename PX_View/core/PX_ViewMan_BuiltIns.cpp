@@ -2,6 +2,7 @@
 // shapes' graphic types and the formatters. The control types are one table in registration order; a type
 // whose class does not exist yet has no creator and is not registered.
 #include "PX_View/controls/PX_View_Button.h"
+#include "PX_View/controls/PX_View_GSwitch.h"
 #include "PX_View/controls/PX_View_Label.h"
 #include "PX_View/controls/PX_View_Meter.h"
 #include "PX_View/controls/PX_View_Radio.h"
@@ -101,7 +102,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"GenericStep", 132, 68, kLabelBelow, nullptr, nullptr, 0},
     {"FaderBox16", 161, 103, kLabelBelow, nullptr, nullptr, 0},
     {"InfoDisplay", 200, 24, 0, nullptr, nullptr, 0},
-    {"GSwitch", 16, 16, kLabelLeft, nullptr, nullptr, 0},
+    {"GSwitch", 16, 16, kLabelLeft, &PX_View_GSwitch::create, nullptr, sizeof(PX_View_GSwitch)},
     {"ColourView", 100, 100, kLabelBelow, nullptr, nullptr, 0},
     {"ShapeEditView", 300, 100, kLabelBelow, &PX_View_ShapeView::create, nullptr, sizeof(PX_View_ShapeView)},
     {"Hotspot", 24, 24, kLabelBelow, nullptr, nullptr, 0},
