@@ -16,14 +16,11 @@
 
 namespace {
 
+using StandardKit::bind;
 using StandardKit::Desk;
 
 PX_View_Button* button(Desk& desk, PX_Rect rect = {10, 10, 60, 16}) {
     return desk.make<PX_View_Button>("Button On-Off", rect);
-}
-
-void bind(PX_ViewControl* control, int32_t port, StandardKit::Bridge& bridge, int32_t parameter) {
-    control->connectParameterPort(control->getPort(port), bridge.info(parameter));
 }
 
 std::string statusDetail(Desk& desk) {

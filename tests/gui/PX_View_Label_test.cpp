@@ -2,7 +2,8 @@
 // wrapped, blocks that do not end in a zero byte), the preset's descriptive texts and the label's
 // resizing towards them, the text entry of a double click and message 58, the design-mode keys,
 // edit menu and clone, and its skin lines. Pictures: a bound label cut with "..." beside a caption,
-// a meta-display label.
+// a meta-display label. (Its own name as first text, the 255 bytes and the text lock are checked
+// with the message boxes, whose panel it is part of.)
 #include "PX_View/controls/PX_View_Label.h"
 #include "tests/gui/StandardControlsKit.h"
 #include "tests/support/PX_TestSupport.h"
@@ -24,23 +25,6 @@ PX_View_Label* label(Desk& desk, PX_Rect rect = {10, 10, 120, 14}) {
 } // namespace
 
 BOOST_AUTO_TEST_SUITE(PX_View_Label_suite)
-
-// A new label shows its own name; setText keeps 255 bytes; a skin's "labeltext" is ignored while
-// the text is locked.
-BOOST_AUTO_TEST_CASE(caption_name_set_text_and_lock) {
-    Desk desk;
-    PX_View_Label* caption = label(desk);
-    BOOST_TEST(std::string(caption->getText()) == caption->getName());
-    BOOST_TEST(std::string(caption->getName()).rfind("Label ", 0) == 0);
-    caption->setText(std::string(300, 'x').c_str());
-    BOOST_TEST(std::strlen(caption->getText()) == 255u);
-    caption->setTextLocked(true);
-    caption->setProperty("labeltext", 0, "from skin");
-    BOOST_TEST(std::strlen(caption->getText()) == 255u);
-    caption->setTextLocked(false);
-    caption->setProperty("labeltext", 0, "from skin");
-    BOOST_TEST(std::string(caption->getText()) == "from skin");
-}
 
 // Capacity 24 uses the caption, 200 the long text; a block that fills its capacity without a zero
 // byte leaves capacity - 1 characters and a terminator; an integer parameter is refused and leaves

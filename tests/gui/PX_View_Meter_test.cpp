@@ -16,6 +16,7 @@
 
 namespace {
 
+using StandardKit::bind;
 using StandardKit::Desk;
 
 // A graphic of n frames that keeps the values it is drawn with and paints its rectangle grey by
@@ -46,10 +47,6 @@ FrameGraphic* graphic(Desk& desk, int32_t frames) {
     auto* made = new FrameGraphic(desk.viewMan.get(), frames);
     desk.viewMan->addGraphic(made);
     return made;
-}
-
-void bind(PX_ViewControl* control, int32_t port, StandardKit::Bridge& bridge, int32_t parameter) {
-    control->connectParameterPort(control->getPort(port), bridge.info(parameter));
 }
 
 void setRecord(StandardKit::Bridge& bridge, std::vector<uint8_t> levels, int32_t divisor) {

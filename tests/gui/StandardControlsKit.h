@@ -161,6 +161,11 @@ struct Desk : ContainerKit::Desk {
     ViewMan* vm = nullptr;
 };
 
+// Binds the control's port to the bridge's parameter of that number.
+inline void bind(PX_ViewControl* control, int32_t port, Bridge& bridge, int32_t parameter) {
+    control->connectParameterPort(control->getPort(port), bridge.info(parameter));
+}
+
 // A picture of the controls drawn on white (each draws itself, in order), checked against the
 // golden of that name.
 inline void picture(const std::string& goldenName, int32_t w, int32_t h,
