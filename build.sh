@@ -11,7 +11,8 @@
 #   ./build.sh bench    build the benchmarks optimised and run them all
 #   ./build.sh fuzz [SECONDS]
 #                       build the libFuzzer targets (clang, ASan + UBSan) and run each for
-#                       SECONDS (default 60) from its seeds; a table of executions and findings
+#                       SECONDS (default 60) from its seeds; a table of executions, executions
+#                       per second and findings
 #   ./build.sh stress [SECONDS]
 #                       the host-like stress program (ctest label "stress") for SECONDS per case
 #                       (default 90), in a ThreadSanitizer build, then in the AddressSanitizer and
@@ -164,13 +165,14 @@ fuzz_run() {
       >"$dir/fuzz-findings/$name.log" 2>&1 &
   done
   wait || true
-  local failed=0 execs found
-  printf '\n%-18s %8s %14s %9s\n' target seconds executions findings
+  local failed=0 execs rate found
+  printf '\n%-18s %8s %14s %8s %9s\n' target seconds executions exec/s findings
   for t in "${targets[@]}"; do
     local name=${t#fuzz_}
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/fuzz-findings/$name.log" | tail -1)
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/fuzz-findings/$name.log" | tail -1)
     found=$(find "$dir/fuzz-findings/$name" -type f ! -name 'slow-unit-*' | wc -l)
-    printf '%-18s %8s %14s %9s\n' "$name" "$seconds" "${execs:-?}" "$found"
+    printf '%-18s %8s %14s %8s %9s\n' "$name" "$seconds" "${execs:-?}" "${rate:-?}" "$found"
     if [ "$found" -gt 0 ] || [ -z "$execs" ]; then
       failed=1
       echo "  see $dir/fuzz-findings/$name.log" >&2

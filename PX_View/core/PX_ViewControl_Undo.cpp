@@ -160,6 +160,14 @@ void PX_ViewControl_BoundsUndo::restore(const PX_Rect& target) {
     }
     control->inset(now.x - target.x, now.y - target.y, (target.x + target.w) - (now.x + now.w),
                    (target.y + target.h) - (now.y + now.h), false);
+    // inset keeps a side of at least kMinInsetSide (a mouse edit's limit); the recorded rectangle
+    // is one the control had (a transform scales a side below it), so it comes back exactly.
+    if (control->bounds.w != target.w || control->bounds.h != target.h) {
+        control->bounds.w = target.w;
+        control->bounds.h = target.h;
+        control->layout();
+        control->invalidate();
+    }
 }
 
 void PX_ViewControl_BoundsUndo::undo() {
@@ -252,7 +260,9 @@ void PX_ViewControl::createUndo(const char* stepName, int32_t kind, bool withChi
         child->createUndo(stepName, kind, true, true);
     if (PX_ViewControl* sibling = withSiblings ? asControl(next) : nullptr)
         sibling->createUndo(stepName, kind, withChildren, true);
-    if (nextSelected && nextSelected != this) nextSelected->createUndo(stepName, kind, false, false);
+    // The rest of the selection, each with its children when asked (a scaled selection changes
+    // every rectangle of the selected subtrees).
+    if (nextSelected && nextSelected != this) nextSelected->createUndo(stepName, kind, withChildren, false);
 }
 
 void PX_ViewControl::deleteControl() {

@@ -140,7 +140,12 @@ int32_t PX_ViewMan::transformSelection() {
     const int32_t w = std::clamp(root->transformW, kMinTransformPercent, kMaxTransformPercent);
     const int32_t h = std::clamp(root->transformH, kMinTransformPercent, kMaxTransformPercent);
     const bool scaling = w != 100 || h != 100;
-    selection->createUndo(scaling ? "scale" : "move");
+    // Scaling changes the size of every selected control and the rectangles of their subtrees: a
+    // resize step for each of them puts each rectangle back whole. A move is undone as a move.
+    if (scaling)
+        selection->createUndo("scale", 0, true, false);
+    else
+        selection->createUndo("move");
     selection->moveBy(dx, dy, false, true);
     if (scaling)
         selection->scale(static_cast<float>(w) / 100.0f, static_cast<float>(h) / 100.0f, false, true);

@@ -267,11 +267,12 @@ void PX_AGG_Context::drawArc(const PX_Point& centre, float innerRadius, float ou
         return;
     const agg::rgba8 colour = colourOf(packedColour());
     Pipeline& p = *pipeline;
-    // The aliased disc's interpolator multiplies the radius by its square in int: a larger disc
-    // is drawn as the ring sector's polygon.
-    constexpr double kLargestAliasedDisc = 1000.0;
-    if (innerRadius == 0.0f && std::fabs(startAngle - endAngle) >= 359.6f && outer <= kLargestAliasedDisc) {
-        const int32_t radius = truncInt(outer);
+    // The aliased disc's interpolator works in int with the radius times its square: beyond a
+    // radius of 895 pixels its sums overflow, so a larger disc is drawn as the ring sector's
+    // polygon.
+    constexpr int32_t kLargestAliasedDisc = 895;
+    const int32_t radius = truncInt(outer);
+    if (innerRadius == 0.0f && std::fabs(startAngle - endAngle) >= 359.6f && radius <= kLargestAliasedDisc) {
         if (radius < 0) return;
         p.primitives.fill_color(colour);
         p.primitives.solid_ellipse(truncInt(cx), truncInt(cy), radius, radius);

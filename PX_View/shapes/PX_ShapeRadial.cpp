@@ -149,6 +149,8 @@ int32_t PX_ShapeRotateTri::getOutline(PX_Point* points, const PX_Rect& rect, flo
     points[0] = fromUp(tip.x, tip.y, -side, a - arrowAngle * 0.5f);
     points[1] = tip;
     points[2] = fromUp(tip.x, tip.y, -side, a + arrowAngle * 0.5f);
+    // The record closes with the second base point once more; the count stays at the triangle's.
+    if (capacity >= 4) points[3] = points[2];
     return 3;
 }
 
@@ -156,8 +158,8 @@ void PX_ShapeRotateTri::draw(PX_Context* context, const PX_Rect& rect, float v, 
                              PX_Colour* firstColour, PX_Colour*) {
     PX_Colour* fill = colourOr(firstColour, 0);
     if (!context || !fill) return;
-    PX_Point points[3];
-    const int32_t n = getOutline(points, rect, v, 0.0f, 3);
+    PX_Point points[4];
+    const int32_t n = getOutline(points, rect, v, 0.0f, 4);
     context->setPaintColour(fill);
     context->fillPolygon(points, n);
 }

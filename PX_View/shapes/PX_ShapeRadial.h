@@ -56,6 +56,8 @@ public:
     void draw(PX_Context* context, const PX_Rect& rect, float value, float angle, float alpha,
               PX_Colour* firstColour, PX_Colour* secondColour) override;
     // The first base point, the tip and the second base point: 3, or 0 when capacity is below 3.
+    // With room for a fourth point the second base point is written there once more (not
+    // counted).
     int32_t getOutline(PX_Point* points, const PX_Rect& rect, float value, float unused,
                        int32_t capacity) override;
 

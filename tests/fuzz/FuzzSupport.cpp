@@ -34,7 +34,14 @@ void prepareProcess() {
     prepared = true;
 
     // Presets, preferences and the log file of a core land below HOME: never in the real folders.
-    std::string pattern = (std::filesystem::temp_directory_path() / "px-fuzz-XXXXXX").string();
+    // The folder lives in memory where the system offers it: the targets write a file per input,
+    // and on a disk each replaced file is flushed (most of an input's time).
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+            ? std::filesystem::path("/dev/shm")
+            : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "px-fuzz-XXXXXX").string();
     if (const char* made = mkdtemp(pattern.data())) {
         homeFolder() = made;
         setenv("HOME", made, 1);

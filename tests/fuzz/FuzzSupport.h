@@ -12,8 +12,9 @@
 
 namespace FuzzSupport {
 
-// Once per process: HOME and XDG_* point at a fresh temporary folder (removed at exit), the debug
-// log and standard output go nowhere, unless PX_FUZZ_VERBOSE is set in the environment.
+// Once per process: HOME and XDG_* point at a fresh temporary folder (removed at exit; in /dev/shm
+// when it is there), the debug log and standard output go nowhere, unless PX_FUZZ_VERBOSE is set
+// in the environment.
 void prepareProcess();
 
 // A broken property: one line on stderr, then abort(), which libFuzzer and the replay report.

@@ -15,19 +15,16 @@
 
 namespace {
 constexpr const char* kName = "default_skin_file";
-} // namespace
 
-PX_FUZZ_TARGET(default_skin_file) {
-    FuzzSupport::prepareProcess();
-    const char* home = std::getenv("HOME");
-    const std::string scripts = std::string(home ? home : "/tmp") + "/px-fuzz-default-skin";
-    std::filesystem::create_directories(scripts);
-    {
-        std::ofstream file(scripts + "/Marlodefault.txt", std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    try {
-        PX_ViewMan viewMan;
+// The view manager of the process with its folder and list (making one per input would be most
+// of the work); reading the default file changes nothing of it.
+struct Reader {
+    std::string scripts;
+    PX_ViewMan viewMan;
+    Reader() {
+        const char* home = std::getenv("HOME");
+        scripts = std::string(home ? home : "/tmp") + "/px-fuzz-default-skin";
+        std::filesystem::create_directories(scripts);
         PX_PluginInfo info = {};
         std::strcpy(info.makerName, "navo");
         std::strcpy(info.productName, "Marlo");
@@ -35,9 +32,21 @@ PX_FUZZ_TARGET(default_skin_file) {
         viewMan.setFolder(PX_ViewMan::kFolderScripts, scripts.c_str());
         viewMan.addScript("Alt.txt", "Alt", 0);
         viewMan.addScript("/themes/Blue/Scripts/Marlo.txt", "Blue", 1, false);
+    }
+};
+} // namespace
+
+PX_FUZZ_TARGET(default_skin_file) {
+    FuzzSupport::prepareProcess();
+    static Reader* reader = new Reader();
+    {
+        std::ofstream file(reader->scripts + "/Marlodefault.txt", std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    try {
         char name[40];
         std::memset(name, 'x', sizeof name);
-        const bool found = viewMan.readDefaultSetupNameFromDefaultSetupFile(name, 32);
+        const bool found = reader->viewMan.readDefaultSetupNameFromDefaultSetupFile(name, 32);
         FuzzSupport::check(std::memchr(name, 0, 32) != nullptr, kName, "the name stays terminated");
         FuzzSupport::check(name[32] == 'x', kName, "nothing is written past the buffer");
         if (found)

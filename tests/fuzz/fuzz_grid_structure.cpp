@@ -4,6 +4,7 @@
 // mouse event on the grid (kind, x, y, modifiers: press, drag, release, double click), and the
 // grid is drawn after them. Properties: a refused block leaves the grid as it was, an accepted one
 // has 1 to 4 columns and 1 to 16 rows, and nothing reads outside the block.
+#include "tests/fuzz/FuzzContexts.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include "PX_VST/common/PX_View_Interface.h"
@@ -91,7 +92,8 @@ PX_FUZZ_TARGET(grid_structure) {
     FuzzSupport::check(grid.columns >= 1 && grid.columns <= 4 && grid.rows >= 1 && grid.rows <= 16, kName,
                        "columns and rows stay in range");
 
-    PX_AGG_Context context(64, 64);
+    static PX_AGG_Context* context = new PX_AGG_Context(64, 64);
+    FuzzSupport::resetContext(*context, 64, 64);
     for (size_t at = PX_View_Grid::kStructureSize; at + 4 <= size; at += 4) {
         const PX_Point point{static_cast<float>(data[at + 1]) - 28.0f,
                              static_cast<float>(data[at + 2]) - 48.0f};
@@ -113,7 +115,7 @@ PX_FUZZ_TARGET(grid_structure) {
         FuzzSupport::check(grid.columns >= 1 && grid.columns <= 4 && grid.rows >= 1 && grid.rows <= 16, kName,
                            "edits keep columns and rows in range");
     }
-    grid.draw(&context);
+    grid.draw(context);
     editor().rack->timer();
     return 0;
 }

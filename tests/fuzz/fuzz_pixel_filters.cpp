@@ -2,9 +2,9 @@
 // picture and with the arguments a skin's filter controls can give (any floats: NaN, infinities,
 // huge and negative values). The input: the picture's width and height (1..24 each, a byte each),
 // its pixels (4 bytes each, missing ones 0), then records of one filter byte and eight floats
-// until the input ends. Properties: nothing throws, no filter writes outside the buffer (the
-// sanitizers watch), the buffer keeps its size, and the picture compressed and painted into a
-// clear context of its size comes back with every visible pixel and nothing else.
+// until the input ends (at most 12 of them). Properties: nothing throws, no filter writes outside the buffer
+// (the sanitizers watch), the buffer keeps its size, and the picture compressed and painted into a clear
+// context of its size comes back with every visible pixel and nothing else.
 #include "tests/fuzz/FuzzSupport.h"
 
 #include "PX_View/render/PX_Context.h"
@@ -16,6 +16,9 @@
 namespace {
 constexpr const char* kName = "pixel_filters";
 constexpr size_t kRecordSize = 1 + 8 * 4;
+// A filter's cost follows its arguments (a blur radius of 16384 makes 32769 taps): an input runs
+// at most this many, so that no input costs more than a few milliseconds.
+constexpr int kMaxRecords = 12;
 
 void runFilter(PX_Context& c, PX_Context& other, uint8_t op, const float* f) {
     switch (op % 17) {
@@ -72,6 +75,18 @@ void runFilter(PX_Context& c, PX_Context& other, uint8_t op, const float* f) {
         break;
     }
 }
+
+// The three contexts of the process: a context's fill tables take most of a megabyte, so making
+// them per input would be most of the work. setSize keeps a buffer large enough and every pixel
+// the target reads is written first, so nothing of one input reaches the next.
+struct Contexts {
+    PX_Context picture, other, copy;
+};
+
+Contexts& contexts() {
+    static Contexts* made = new Contexts();
+    return *made;
+}
 } // namespace
 
 PX_FUZZ_TARGET(pixel_filters) {
@@ -79,7 +94,7 @@ PX_FUZZ_TARGET(pixel_filters) {
     if (size < 2) return 0;
     const int32_t w = 1 + data[0] % 24, h = 1 + data[1] % 24;
     size_t at = 2;
-    PX_Context picture;
+    PX_Context& picture = contexts().picture;
     picture.setSize(w, h);
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
@@ -89,13 +104,13 @@ PX_FUZZ_TARGET(pixel_filters) {
         }
     }
     // The mask: the picture's alpha turned round, a size of its own.
-    PX_Context other;
+    PX_Context& other = contexts().other;
     other.setSize(h, w);
     for (int32_t y = 0; y < w; ++y) {
         for (int32_t x = 0; x < h; ++x) other.setPixel(x, y, picture.getPixel(y, x));
     }
     try {
-        while (at + kRecordSize <= size) {
+        for (int record = 0; record < kMaxRecords && at + kRecordSize <= size; ++record) {
             float f[8];
             std::memcpy(f, data + at + 1, sizeof(f));
             runFilter(picture, other, data[at], f);
@@ -105,8 +120,9 @@ PX_FUZZ_TARGET(pixel_filters) {
         }
         PX_ViewCompressedImageData runs;
         runs.compress(&picture);
-        PX_Context copy;
+        PX_Context& copy = contexts().copy;
         copy.setSize(w, h);
+        std::memset(static_cast<void*>(copy.getPixels()), 0, sizeof(PX_Pixel) * static_cast<size_t>(w * h));
         runs.paint(&copy, 0, 0);
         for (int32_t y = 0; y < h; ++y) {
             for (int32_t x = 0; x < w; ++x) {

@@ -2,7 +2,8 @@
 // a script text of blocks ended by "?>", compiled and run one after the other in one machine, as
 // the state text reader does. The keyword table knows one subscripted property (*Gain[i].Level*),
 // one method (*Mixer.scale(x, n)*) and reads and writes any value. A script's endless loop is cut
-// by the machine's own bound of instruction chains per run; the target bounds the blocks.
+// by the machine's own bound of instruction chains per run; the target bounds the blocks, and a
+// block cut by that bound is the input's last.
 // Properties: each block consumes a part of the text and leaves the code position in the code
 // area; nothing of a block that fails to compile runs (no write, no method call).
 #include "tests/fuzz/FuzzSupport.h"
@@ -10,8 +11,8 @@
 #include "PlexarFrame/script/PX_MachineCompiler.h"
 #include "tests/script/ScriptKeyWords.h"
 
+#include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -26,9 +27,14 @@ PX_FUZZ_TARGET(script) {
     if (size > kMaxText) return 0;
     const std::string text = FuzzSupport::textOf(data, size);
     const int32_t length = static_cast<int32_t>(std::strlen(text.c_str()));
-    ScriptTest::TestKeyWords keywords;
-    auto machine = std::make_unique<PX_MachineCompiler>();
-    machine->init(&keywords);
+    // One keyword table and one machine for the process (making the machine's code area per input
+    // would be most of the work). init empties the machine and the front of its code area before
+    // each input; the rest of the code area is cleared after it, and dumpVariables empties the
+    // keyword table, so each input meets the machine as new.
+    static ScriptTest::TestKeyWords* keywords = new ScriptTest::TestKeyWords();
+    static PX_MachineCompiler* machine = new PX_MachineCompiler();
+    keywords->readPosition = 0;
+    machine->init(keywords);
     int32_t position = 0;
     for (int block = 0; block < kMaxBlocks && position < length; ++block) {
         const int effectsBefore = ScriptTest::effects;
@@ -39,9 +45,13 @@ PX_FUZZ_TARGET(script) {
                            "a block consumes a part of the text");
         FuzzSupport::check(machine->pc >= 0 && machine->pc < PX_MachineCompiler::kCodeSize, kName,
                            "the code position stays in the code area");
-        if (consumed <= 0) break;
+        // A block that ran into the machine's bound of chains (an endless loop) ends the input:
+        // one such run is the most an input may cost.
+        if (consumed <= 0 || machine->chainCount > PX_MachineCompiler::kMaxChains) break;
         position += consumed;
     }
+    std::fill(machine->code.get() + PX_MachineCompiler::kClearedCode,
+              machine->code.get() + PX_MachineCompiler::kCodeSize, PX_MachineInstruction{});
     machine->dumpVariables();
     return 0;
 }

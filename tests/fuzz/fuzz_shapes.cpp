@@ -1,8 +1,9 @@
 // Fuzz target of the vector shapes as a skin makes them: the first line names the type (as the
 // GRAPHIC record does), each further line "name id value" is a GR_PROPERTY the shape reads, and a
-// line "draw x y w h v" draws it at the value into an AGG context and the base context and asks
-// for its outline. Properties: nothing throws, an outline stays within the capacity given, and
-// the skin lines written back are bounded.
+// line "draw x y w h v" (the first 3 of them) draws it at the value into an AGG context and the
+// base context and asks for its outline. Properties: nothing throws, an outline stays within the
+// capacity given, and the skin lines written back are bounded.
+#include "tests/fuzz/FuzzContexts.h"
 #include "tests/fuzz/FuzzCountingFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -18,6 +19,9 @@
 
 namespace {
 constexpr const char* kName = "shapes";
+// Drawing lines an input may ask for (a tick ring of 100 ticks and 10 divisions fills 1000
+// polygons per context); later draw lines are skipped.
+constexpr int kMaxDraws = 3;
 
 // One view manager for the process: colours to name, and the registrar that makes the shapes.
 PX_ViewMan& editor() {
@@ -33,11 +37,12 @@ void drawInto(PX_Shape& shape, const std::string& line) {
     float x = 0, y = 0, w = 0, h = 0, v = 0;
     if (PX_STD::SScanf(line.c_str(), "draw %f %f %f %f %f", &x, &y, &w, &h, &v) != 5) return;
     const PX_Rect rect{x, y, w, h};
-    PX_AGG_Context agg(48, 48);
-    shape.draw(&agg, rect, v, 0.0f, 1.0f, nullptr, nullptr);
-    PX_Context plain;
-    plain.setSize(48, 48);
-    shape.draw(&plain, rect, v, 0.0f, 1.0f, editor().findColour("red"), editor().findColour("blue"));
+    static PX_AGG_Context* agg = new PX_AGG_Context(48, 48);
+    static PX_Context* plain = new PX_Context();
+    FuzzSupport::resetContext(*agg, 48, 48);
+    FuzzSupport::resetContext(*plain, 48, 48);
+    shape.draw(agg, rect, v, 0.0f, 1.0f, nullptr, nullptr);
+    shape.draw(plain, rect, v, 0.0f, 1.0f, editor().findColour("red"), editor().findColour("blue"));
     PX_Point points[64];
     for (const int32_t capacity : {0, 3, 7, 64}) {
         const int32_t n = shape.getOutline(points, rect, v, 0.0f, capacity);
@@ -57,13 +62,14 @@ PX_FUZZ_TARGET(shapes) {
             editor().getRegistrar()->createGraphic(type.c_str(), &editor(), 0));
         auto* shape = dynamic_cast<PX_Shape*>(graphic.get());
         if (!shape) return 0;
+        int draws = 0;
         while (end != std::string::npos) {
             const size_t start = end + 1;
             end = text.find('\n', start);
             const std::string line =
                 text.substr(start, end == std::string::npos ? std::string::npos : end - start);
             if (line.rfind("draw ", 0) == 0) {
-                drawInto(*shape, line);
+                if (draws++ < kMaxDraws) drawInto(*shape, line);
                 continue;
             }
             // "name id value": the value is the rest of the line.

@@ -225,6 +225,52 @@ BOOST_AUTO_TEST_CASE(transform_moves_and_scales_the_selection) {
     BOOST_TEST(s.desk.viewMan->runCommand(PX_ViewCmd::kTransform, nullptr) == 0);
 }
 
+// One undo takes a transform back whole: every control of the selection and of the selected
+// controls' subtrees gets its whole rectangle back (position and size, sides below a mouse
+// resize's 6-pixel limit included), and redo gives the transformed rectangles again. A move alone
+// is undone as well.
+BOOST_AUTO_TEST_CASE(transform_is_undone_and_redone_whole) {
+    Selected s;
+    auto* inner = new ControlKit::Box(s.desk.viewMan.get(), {110, 110, 20, 10}, "inner");
+    s.first->addControl(inner, -1, false);
+    auto* innerOfSecond = new ControlKit::Box(s.desk.viewMan.get(), {20, 30, 10, 10}, "inner of second");
+    s.second->addControl(innerOfSecond, -1, false);
+    const std::vector<PX_ViewControl*> controls{s.first, s.second, s.third, inner, innerOfSecond};
+    auto rects = [&] {
+        std::vector<PX_Rect> all;
+        for (const PX_ViewControl* c : controls) all.push_back(c->bounds);
+        return all;
+    };
+    auto sameRects = [](const std::vector<PX_Rect>& a, const std::vector<PX_Rect>& b) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!same(a[i], b[i])) return false;
+        return true;
+    };
+    const std::vector<PX_Rect> before = rects();
+    s.designRoot->transformX = 4;
+    s.designRoot->transformY = -2;
+    s.designRoot->transformW = 200;
+    s.designRoot->transformH = 50;
+    BOOST_TEST(s.desk.viewMan->runCommand(PX_ViewCmd::kTransform, nullptr) == 1);
+    const std::vector<PX_Rect> after = rects();
+    BOOST_TEST(same(s.first->bounds, {104, 98, 100, 20}));
+    BOOST_TEST(same(inner->bounds, {124, 103, 40, 5})); // scaled about its parent's corner
+    BOOST_TEST(same(s.third->bounds, {204, 248, 40, 5}));
+
+    BOOST_TEST(s.desk.viewMan->runCommand(PX_ViewCmd::kUndo, nullptr) == 1);
+    BOOST_TEST(sameRects(rects(), before));
+    BOOST_TEST(s.desk.viewMan->runCommand(PX_ViewCmd::kRedo, nullptr) == 1);
+    BOOST_TEST(sameRects(rects(), after));
+    BOOST_TEST(s.desk.viewMan->runCommand(PX_ViewCmd::kUndo, nullptr) == 1);
+    BOOST_TEST(sameRects(rects(), before));
+
+    s.designRoot->transformW = s.designRoot->transformH = 100;
+    BOOST_TEST(s.desk.viewMan->runCommand(PX_ViewCmd::kTransform, nullptr) == 1);
+    BOOST_TEST(same(inner->bounds, {114, 108, 20, 10}));
+    BOOST_TEST(s.desk.viewMan->runCommand(PX_ViewCmd::kUndo, nullptr) == 1);
+    BOOST_TEST(sameRects(rects(), before));
+}
+
 // 'xarr' makes the row of clones continue at the offset between the first selected control and
 // its design master, up to the clone-array count (held to 2 to 16); a count of 2 only logs.
 BOOST_AUTO_TEST_CASE(array_continues_a_row_of_clones) {

@@ -223,6 +223,31 @@ BOOST_AUTO_TEST_CASE(drawArc_sectors_and_discs) {
     BOOST_TEST(word(disc.getPixel(25, 46)) == 0u);
     RenderingTest::writePicture(disc, "agg_drawArc_disc");
 
+    // AGG's aliased disc works in int with three factors of the radius: 895 pixels is the largest
+    // it draws without overflow (the sanitizers watch), a larger disc is the sector's polygon.
+    // The disc's right edge crosses a 40 x 40 window near its middle row; the scale of 64 is the
+    // fuzz finding's (15.625 x 64 = 1000 pixels).
+    struct BigDisc {
+        float scale, radius;
+        bool aliased;
+    };
+    for (const BigDisc& d : {BigDisc{1, 895.0f, true}, BigDisc{1, 895.9f, true}, BigDisc{1, 896.0f, false},
+                             BigDisc{1, 1000.0f, false}, BigDisc{64, 13.98f, true}, BigDisc{64, 14.0f, false},
+                             BigDisc{64, 15.625f, false}}) {
+        BOOST_TEST_CONTEXT("radius " << d.radius << " at scale " << d.scale) {
+            PX_AGG_Context big(40, 40);
+            big.setScale(d.scale, 0, 0);
+            big.setPaintColour(0xFFFFFFFFu);
+            const float right = 20.5f / d.scale; // the edge, in the context's units
+            big.drawArc({right - d.radius, 20.0f / d.scale}, 0, d.radius, 0, 360);
+            BOOST_TEST((partialPixels(big) == 0) == d.aliased);
+            BOOST_TEST(word(big.getPixel(0, 20)) == 0xFFFFFFFFu);
+            BOOST_TEST(word(big.getPixel(39, 20)) == 0u);
+            if (d.radius == 895.9f) RenderingTest::writePicture(big, "agg_drawArc_largest_aliased_disc");
+            if (d.radius == 896.0f) RenderingTest::writePicture(big, "agg_drawArc_smallest_polygon_disc");
+        }
+    }
+
     PX_AGG_Context ring(50, 50);
     ring.setPaintColour(0x40A0FFFFu);
     ring.drawArc({25, 25}, 10, 20, 200, -30); // start beyond end runs the other way

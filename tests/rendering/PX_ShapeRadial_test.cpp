@@ -134,8 +134,13 @@ BOOST_AUTO_TEST_CASE(rotating_triangle_points_along_its_angle) {
     }
     BOOST_TEST(std::hypot(points[0].x - points[2].x, points[0].y - points[2].y) == 10.0f,
                boost::test_tools::tolerance(1e-4f));
-    // Three points only: the caller's buffer beyond them stays as it was; too small a buffer gets none.
-    BOOST_TEST((points[3] == PX_Point{-7, -7}));
+    // The count is 3, and the second base point is written once more as a fourth point of the
+    // record when the buffer has room for it; with room for three the fourth stays as it was, and
+    // too small a buffer gets none.
+    BOOST_TEST((points[3] == points[2]));
+    PX_Point three[4] = {{}, {}, {}, {-7, -7}};
+    BOOST_TEST(tri->getOutline(three, {0, 0, 100, 100}, 0.0f, 0.0f, 3) == 3);
+    BOOST_TEST((three[2] == points[2] && three[3] == PX_Point{-7, -7}));
     BOOST_TEST(tri->getOutline(points, {0, 0, 100, 100}, 0.0f, 0.0f, 2) == 0);
 
     RecordingContext context;
