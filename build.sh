@@ -31,7 +31,53 @@ set -euo pipefail
 CALLER=$PWD
 cd "$(dirname "$0")"
 ROOT=$PWD
+# Jobs follow the CPUs this process may run on (nproc honours taskset and the affinity mask).
 JOBS=${PX_JOBS:-$(nproc)}
+
+# Every step of a command reports its wall seconds and the CPU seconds (user + system) of all it
+# ran; with PX_PHASE_LOG set (.ci/run sets it) each step is also appended there as a line
+# "NAME<tab>WALL<tab>CPU" for the closing table.
+px_cpu_ticks() { # sets PX_TICKS to the CPU ticks of this shell's finished children (user + system)
+  local stat fields
+  read -r stat <"/proc/$BASHPID/stat"
+  read -ra fields <<<"${stat##*) }"
+  PX_TICKS=$((fields[13] + fields[14]))
+}
+phase() { # phase NAME COMMAND...
+  local name=$1 status=0 start ticks
+  shift
+  start=$(date +%s%N)
+  px_cpu_ticks
+  ticks=$PX_TICKS
+  # In a subshell of its own with errexit on, so a failing command inside a function still stops it.
+  set +e
+  (
+    set -e
+    "$@"
+  )
+  status=$?
+  set -e
+  px_cpu_ticks
+  local wall cpu
+  wall=$(awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN { printf "%.1f", (b - a) / 1e9 }')
+  cpu=$(awk -v a="$ticks" -v b="$PX_TICKS" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f", (b - a) / hz }')
+  printf 'build.sh: %-30s %9s s wall %9s s CPU%s\n' "$name" "$wall" "$cpu" \
+    "$([ "$status" -eq 0 ] || echo " (failed, status $status)")" >&2
+  [ -z "${PX_PHASE_LOG:-}" ] || printf '%s\t%s\t%s\n' "$name" "$wall" "$cpu" >>"$PX_PHASE_LOG"
+  return "$status"
+}
+
+# Runs ctest in DIR with the arguments that follow and adds each test's own wall seconds (as
+# ctest measured them) to PX_PHASE_LOG, marked "  test NAME".
+ctest_run() { # ctest_run DIR [ctest arguments...]
+  local dir=$1 status=0
+  shift
+  (cd "$dir" && ctest "$@") | tee "$dir/ctest-output.txt" || status=$?
+  if [ -n "${PX_PHASE_LOG:-}" ]; then
+    sed -n 's/^.*Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/  test \1\t\2\t-/p' "$dir/ctest-output.txt" >>"$PX_PHASE_LOG"
+  fi
+  return "$status"
+}
 
 PACKAGES=(cmake ninja-build g++ ccache clang-format
           libboost-test-dev libboost-thread-dev libboost-system-dev
@@ -41,7 +87,8 @@ PACKAGES=(cmake ninja-build g++ ccache clang-format
           libpng-dev libx11-dev libxext-dev libagg-dev xvfb xdotool
           libfreetype-dev ttf-bitstream-vera fonts-dejavu-core)
 
-install_packages() {
+install_packages() { phase "packages" install_missing_packages; }
+install_missing_packages() {
   local missing=()
   for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -74,7 +121,14 @@ check_format() {
 
 configure() { # configure DIR [cmake options...]
   local dir=$1; shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  phase "configure ${dir#"$ROOT"/}" cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+}
+
+build() { # build DIR [ninja targets...]: DIR's targets (all without any), JOBS at a time
+  local dir=$1; shift
+  local targets=()
+  [ $# -eq 0 ] || targets=(--target "$@")
+  phase "build ${dir#"$ROOT"/}" cmake --build "$dir" -j "$JOBS" "${targets[@]}"
 }
 
 # The tape's real-time factors ("xRealtime": audio seconds per CPU second) from the JSON of
@@ -187,8 +241,8 @@ stress_run() { # stress_run SECONDS DIR [cmake options...]
   local seconds=$1 dir=$2
   shift 2
   configure "$dir" "$@"
-  cmake --build "$dir" -j "$JOBS" --target stress_tests
-  (cd "$dir" && PX_STRESS_SECONDS=$seconds ctest --output-on-failure -L stress)
+  build "$dir" stress_tests
+  PX_STRESS_SECONDS=$seconds phase "stress ${dir#"$ROOT"/}" ctest_run "$dir" --output-on-failure -L stress
 }
 TSAN_OPTIONS_CMAKE=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_TSAN=ON -DPX_WERROR=ON -DPX_BUILD_BENCH=OFF)
 TEST_OPTIONS_CMAKE=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_SANITIZE=ON -DPX_WERROR=ON)
@@ -362,15 +416,35 @@ hostcheck_render() { # hostcheck_render BUNDLE RENDERER AUDIO
   return 0
 }
 
+# The checks of ./build.sh hostcheck on the optimised tree DIR: both scanners, then the headless
+# session.
+hostcheck_checks() { # hostcheck_checks DIR
+  local dir=$1
+  echo "Ardour's VST 3 scanner on $dir/Marlo.vst3:"
+  hostcheck_scan "$dir/Marlo.vst3"
+  hostcheck_vst2_scan "$dir/vst/Marlo.so"
+  echo "A headless Ardour session (luasession) rendering through $dir/Marlo.vst3:"
+  # Once in a long while (one CI run in many, never reproduced here) a bounce has differed from
+  # marlo-render from about a second in; the folder of such a session is kept and named, and a
+  # second session in a fresh home must then agree. Two failures in a row fail the hostcheck.
+  if ! hostcheck_render "$dir/Marlo.vst3" "$dir/tools/marlo-render/marlo-render" "$dir/tools/hostcheck/hostcheck-audio"; then
+    echo "  the Ardour render check failed once (kept above); a second session in a fresh home:"
+    hostcheck_render "$dir/Marlo.vst3" "$dir/tools/marlo-render/marlo-render" "$dir/tools/hostcheck/hostcheck-audio"
+    echo "hostcheck passed at the second session; the first one's folder is kept for a look"
+  else
+    echo "hostcheck passed"
+  fi
+}
+
 cmd=${1:-}
 case "$cmd" in
   test)
     install_packages
-    check_format
+    phase "format check" check_format
     dir=${PX_BUILD_DIR:-$ROOT/build/test}
     configure "$dir" "${TEST_OPTIONS_CMAKE[@]}"
-    cmake --build "$dir" -j "$JOBS"
-    (cd "$dir" && ctest --output-on-failure -j "$JOBS")
+    build "$dir"
+    phase "ctest ${dir#"$ROOT"/}" ctest_run "$dir" --output-on-failure -j "$JOBS"
     # The stress program's short form under ThreadSanitizer (only what it needs is built).
     stress_run 4 "${PX_TSAN_BUILD_DIR:-$ROOT/build/tsan}" "${TSAN_OPTIONS_CMAKE[@]}"
     ;;
@@ -427,29 +501,16 @@ case "$cmd" in
     export CC=clang-14 CXX=clang++-14
     configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_FUZZ=ON -DPX_SANITIZE=OFF \
               -DPX_BUILD_TESTS=OFF -DPX_BUILD_BENCH=OFF
-    cmake --build "$dir" -j "$JOBS" --target fuzz_targets
-    fuzz_run "$dir" "$seconds"
+    build "$dir" fuzz_targets
+    phase "fuzz run ($seconds s per target)" fuzz_run "$dir" "$seconds"
     ;;
   hostcheck)
     PACKAGES+=(ardour)
     install_packages
     dir=${PX_BUILD_DIR:-$ROOT/build/release}
     configure "$dir" -DCMAKE_BUILD_TYPE=Release -DPX_SANITIZE=OFF -DPX_BUILD_TESTS=OFF -DPX_BUILD_BENCH=OFF
-    cmake --build "$dir" -j "$JOBS" --target marlo_vst3 marlo_vst2 marlo-render hostcheck-audio
-    echo "Ardour's VST 3 scanner on $dir/Marlo.vst3:"
-    hostcheck_scan "$dir/Marlo.vst3"
-    hostcheck_vst2_scan "$dir/vst/Marlo.so"
-    echo "A headless Ardour session (luasession) rendering through $dir/Marlo.vst3:"
-    # Once in a long while (one CI run in many, never reproduced here) a bounce has differed from
-    # marlo-render from about a second in; the folder of such a session is kept and named, and a
-    # second session in a fresh home must then agree. Two failures in a row fail the hostcheck.
-    if ! hostcheck_render "$dir/Marlo.vst3" "$dir/tools/marlo-render/marlo-render" "$dir/tools/hostcheck/hostcheck-audio"; then
-      echo "  the Ardour render check failed once (kept above); a second session in a fresh home:"
-      hostcheck_render "$dir/Marlo.vst3" "$dir/tools/marlo-render/marlo-render" "$dir/tools/hostcheck/hostcheck-audio"
-      echo "hostcheck passed at the second session; the first one's folder is kept for a look"
-    else
-      echo "hostcheck passed"
-    fi
+    build "$dir" marlo_vst3 marlo_vst2 marlo-render hostcheck-audio
+    phase "hostcheck (Ardour)" hostcheck_checks "$dir"
     ;;
   format)
     install_packages
