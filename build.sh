@@ -380,7 +380,8 @@ VALIDATE_TOOLS=${PX_TOOLS_DIR:-$ROOT/../shared/tools}
 # The tools' Debian run-time libraries (their README), and what runs them here.
 VALIDATE_PACKAGES=(xvfb xdotool python3 libx11-6 libasound2 libfontconfig1 libfreetype6 libpng16-16
                    libexpat1 libbrotli1)
-VALIDATE_SCREEN="-screen 0 1280x1024x24"
+# -noreset: the atom x-intern-atom makes must outlive its connection.
+VALIDATE_SCREEN="-screen 0 1280x1024x24 -noreset"
 
 validate_run() { # validate_run DIR
   local dir=$1 tools=$VALIDATE_TOOLS out failed=0 status line

@@ -127,6 +127,7 @@ tresult PX_VST3_ViewInterface::attached(void* parent, FIDString type) {
             return kResultFalse;
         }
         if (window) closeEditor(); // attached twice without removed: start afresh
+        const auto parentWindow = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent));
         const int32_t answeredWidth = static_cast<int32_t>(width),
                       answeredHeight = static_cast<int32_t>(height);
         if (!editor) {

@@ -15,8 +15,8 @@ using PX_Test::TestStream;
 
 namespace {
 
-constexpr ParamID proxy(int32_t channel, int32_t controller) {
-    return kProxyBase + static_cast<ParamID>(channel * PX_VST3_Processor::kProxyStride + controller);
+constexpr PX_VST3::ParamID proxy(int32_t channel, int32_t controller) {
+    return kProxyBase + static_cast<PX_VST3::ParamID>(channel * PX_VST3_Processor::kProxyStride + controller);
 }
 
 constexpr int32_t kControllers[] = {2, 129, 1, 128, 11, 64, 0}; // list order of the kinds
@@ -57,6 +57,9 @@ BOOST_AUTO_TEST_CASE(every_proxy_keeps_its_own_value) {
 
 BOOST_AUTO_TEST_CASE(edits_between_blocks_reach_the_core_once_at_the_next_block) {
     PX_AudioMan* core = processor->getCore();
+    block(64);
+    block(64); // whatever the set-up queued is read and gone
+    BOOST_REQUIRE_EQUAL(core->midiBuffer.pendingCount(), 0);
     // A host setting a controller every few milliseconds with no audio running.
     for (int32_t i = 0; i < 5000; ++i) processor->setParamNormalized(proxy(0, 11), (i % 128) / 127.0);
     processor->setParamNormalized(proxy(1, 64), 1.0);

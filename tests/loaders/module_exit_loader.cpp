@@ -1,7 +1,9 @@
-// A host that leaves without letting go: loads a plug-in module with dlopen, makes an instance
-// and its editor, and calls exit(0) with both alive, as a host does that exits on an error. The
-// module's process-wide state must outlive its instances, so the process ends with status 0 and
-// without a sanitizer report.
+// A host that leaves without letting go: loads a plug-in module with dlopen, makes an instance and
+// its editor, and calls exit(0) with both alive, as a host does that exits on an error; its own
+// clean-up (registered before the module was loaded, as a host's statics are made before it loads
+// a plug-in) then closes the editor and releases the instance after the module's static
+// destructors have run. The module's process-wide state must outlive its instances, so the
+// process ends with status 0 and without a sanitizer report.
 //   module_exit_loader vst3 MODULE [attach]   the VST 3 processor, initialised and active, and
 //                                             its view (sized; attached to a window of $DISPLAY
 //                                             with "attach")
@@ -25,6 +27,7 @@ namespace {
 // Kept where a leak checker sees them: the instances are alive, not lost.
 void* module = nullptr;
 FUnknown* instance = nullptr;
+IComponent* component = nullptr;
 IPlugView* view = nullptr;
 PX_VST2::AEffect* effect = nullptr;
 Display* display = nullptr;
@@ -62,7 +65,7 @@ void vst3(bool attach) {
                                 reinterpret_cast<const char*>(IComponent::iid.bytes), &object) != kResultOk)
         fail("no instance");
     instance = static_cast<FUnknown*>(object);
-    auto* component = static_cast<IComponent*>(object);
+    component = static_cast<IComponent*>(object);
     if (component->initialize(nullptr) != kResultOk) fail("initialize failed");
     component->setActive(true);
     IEditController* controller = query<IEditController>(instance);
@@ -95,11 +98,34 @@ void vst2(bool attach) {
     }
 }
 
+// The host's clean-up at exit: what its statics' destructors do with the plug-in they hold.
+void letGo() {
+    if (view) {
+        view->removed();
+        view->release();
+    }
+    if (component) {
+        component->setActive(false);
+        component->terminate();
+        component->release();
+    }
+    if (effect) {
+        effect->dispatcher(effect, PX_VST2::effEditClose, 0, 0, nullptr, 0.0f);
+        effect->dispatcher(effect, PX_VST2::effMainsChanged, 0, 0, nullptr, 0.0f);
+        effect->dispatcher(effect, PX_VST2::effClose, 0, 0, nullptr, 0.0f);
+    }
+    view = nullptr;
+    instance = nullptr;
+    component = nullptr;
+    effect = nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) fail("usage: module_exit_loader vst3|vst2 MODULE [attach]");
     const bool attach = argc > 3 && std::strcmp(argv[3], "attach") == 0;
+    std::atexit(&letGo);
     module = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
     if (!module) fail(dlerror());
     if (std::strcmp(argv[1], "vst3") == 0)
