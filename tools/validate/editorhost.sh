@@ -26,8 +26,8 @@ if [ -z "$editor" ]; then
 fi
 top=$(python3 "$here/x-window.py" toplevel "$editor")
 sleep 2 # the editor paints on its first ticks
-info=$(python3 "$here/x-window.py" xembed "$top" | grep -i "^$(printf '0x%x' "$editor") ")
-echo "vst3-editorhost: the editor window $(printf '0x%x' "$editor") in the host window $top: ${info#* }"
+info=$(python3 "$here/x-window.py" xembed "$editor")
+echo "vst3-editorhost: the editor window $(printf '0x%x' "$editor") in the host window $top: $info"
 failed=0
 echo "$info" | grep -q "_XEMBED_INFO 0 1" || { echo "vst3-editorhost: the editor window lacks _XEMBED_INFO 0 1"; failed=1; }
 python3 "$here/x-window.py" shot "$top" "$out/editorhost.png" | sed 's/^/vst3-editorhost: the host window as /'

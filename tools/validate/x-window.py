@@ -5,8 +5,8 @@
   x-window.py close WINDOW           asks the window to close as a window manager would
                                      (WM_DELETE_WINDOW), or destroys it when it takes no such
                                      request
-  x-window.py xembed WINDOW          prints each child window with its _XEMBED_INFO (version,
-                                     flags) or "none"
+  x-window.py xembed WINDOW          prints the window's _XEMBED_INFO ("_XEMBED_INFO version
+                                     flags") or "none"
   x-window.py toplevel WINDOW        prints the window's ancestor just below the root window
 WINDOW is a number (decimal or 0x hexadecimal), as xdotool prints it."""
 import ctypes, struct, sys, zlib
@@ -100,18 +100,11 @@ def close(d, window):
 
 def xembed(d, window):
     info = x.XInternAtom(d, b"_XEMBED_INFO", 1)
-    root, parent, children, n = c_ulong(), c_ulong(), ctypes.POINTER(c_ulong)(), ctypes.c_uint(0)
-    if not x.XQueryTree(d, window, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children), ctypes.byref(n)):
-        sys.exit("x-window.py: no window 0x%x" % window)
-    for k in range(n.value):
-        kind, fmt, items, after = c_ulong(), c_int(), c_ulong(), c_ulong()
-        value = ctypes.POINTER(c_ulong)()
-        got = info and x.XGetWindowProperty(d, children[k], info, 0, 2, 0, 0, ctypes.byref(kind), ctypes.byref(fmt),
-                                            ctypes.byref(items), ctypes.byref(after), ctypes.byref(value)) == 0
-        if got and items.value >= 2:
-            print("0x%x _XEMBED_INFO %d %d" % (children[k], value[0], value[1]))
-        else:
-            print("0x%x none" % children[k])
+    kind, fmt, items, after = c_ulong(), c_int(), c_ulong(), c_ulong()
+    value = ctypes.POINTER(c_ulong)()
+    got = info and x.XGetWindowProperty(d, window, info, 0, 2, 0, 0, ctypes.byref(kind), ctypes.byref(fmt),
+                                        ctypes.byref(items), ctypes.byref(after), ctypes.byref(value)) == 0
+    print("_XEMBED_INFO %d %d" % (value[0], value[1]) if got and items.value >= 2 else "none")
 
 
 def toplevel(d, window):
