@@ -24,7 +24,8 @@
 #                       a headless Ardour session (luasession) bounces a take through Marlo in
 #                       Delay mode, which must agree with marlo-render of the same take to float
 #                       rounding, is exported (ardour7-export, reported), saved and opened again:
-#                       Marlo must still be in Delay mode and bounce the same again
+#                       Marlo must still be in Delay mode and bounce the same again; the take is
+#                       then bounced through the VST 2.4 module (an LXVST plug-in) the same way
 #   ./build.sh validate build the VST 3 bundle and the VST 2.4 module optimised and judge them with
 #                       the checkers in ../shared/tools (PX_TOOLS_DIR): the VST 3 SDK's validator
 #                       (-e), pluginval at strictness 10 on both (GUI tests on, under Xvfb) and the
