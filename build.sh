@@ -412,7 +412,7 @@ validate_run() { # validate_run DIR
       --validate "$target" >"$out/pluginval-$what.txt" 2>&1 || status=$?
     echo "  pluginval strictness 10, $what: $(grep -a -c '^Starting test' "$out/pluginval-$what.txt") tests," \
       "$(grep -a -c '!!! Test .* failed' "$out/pluginval-$what.txt") failed (status $status;" \
-      "$(grep -a -o -m1 'Random seed: [0-9x]*' "$out/pluginval-$what.txt" || echo 'seed not printed'))"
+      "$(grep -a -o -m1 'Random seed: [0-9a-fA-Fx]*' "$out/pluginval-$what.txt" || echo 'seed not printed'))"
     if [ "$status" -ne 0 ]; then
       grep -a -B2 -A6 '!!! Test\|FAILED\|\*\*\* FAILED' "$out/pluginval-$what.txt" | head -60 | sed 's/^/  | /' >&2
       failed=1
