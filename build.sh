@@ -25,7 +25,13 @@
 #                       a headless Ardour session (luasession) bounces a take through Marlo in
 #                       Delay mode, which must agree with marlo-render of the same take to float
 #                       rounding, is exported (ardour7-export, reported), saved and opened again:
-#                       Marlo must still be in Delay mode and bounce the same again
+#                       Marlo must still be in Delay mode and bounce the same again; with
+#                       PX_HOSTCHECK_VST2_RENDER=1 the take is then bounced through the VST 2.4
+#                       module (an LXVST plug-in) the same way (it does not finish yet)
+#   ./build.sh validate build the VST 3 bundle and the VST 2.4 module optimised and judge them with
+#                       the checkers in ../shared/tools (PX_TOOLS_DIR): the VST 3 SDK's validator
+#                       (-e), pluginval at strictness 10 on both (GUI tests on, under Xvfb) and the
+#                       SDK's editor host opening and closing the editor; any failure fails it
 #   ./build.sh format   reformat every source file of the tree in place
 set -euo pipefail
 CALLER=$PWD
@@ -352,29 +358,35 @@ hostcheck_export() { # hostcheck_export HOME AUDIO RENDERED ENV...
 # compares the files. The second bounce is judged from its second second on: the reloaded plug-in
 # starts differently (the largest difference before is printed), then settles to the same output.
 # Between the two, hostcheck_export exports the session. Every Ardour run is bounded by a timeout;
-# on failure the folder with the session, the logs and the files is kept and named.
-hostcheck_render() { # hostcheck_render BUNDLE RENDERER AUDIO
-  local bundle=$1 renderer=$2 audio=$3 lua=/usr/bin/ardour7-lua
+# on failure the folder with the session, the logs and the files is kept and named. With "vst2",
+# BUNDLE is the VST 2.4 module: one bounce through it as an LXVST plug-in, judged the same way.
+hostcheck_render() { # hostcheck_render BUNDLE RENDERER AUDIO [vst2]
+  local bundle=$1 renderer=$2 audio=$3 kind=${4:-vst3} lua=/usr/bin/ardour7-lua
   local script=$ROOT/tools/hostcheck/marlo-session.lua scanner=/usr/lib/ardour7/ardour-vst3-scanner
+  local plugin=$kind/Marlo.vst3 jobs=(render reopen)
+  if [ "$kind" = vst2 ]; then
+    scanner=/usr/lib/ardour7/ardour-vst-scanner plugin=$kind/Marlo.so jobs=(render-vst2)
+  fi
   local tool
   for tool in "$lua" /usr/bin/ardour7-export "$scanner"; do
     [ -x "$tool" ] || { echo "build.sh: $tool is missing" >&2; return 1; }
   done
   local home
   home=$(mktemp -d /tmp/px-hostrender.XXXXXX)
-  mkdir -p "$home/vst3"
-  ln -s "$bundle" "$home/vst3/Marlo.vst3"
+  mkdir -p "$home/$kind"
+  ln -s "$bundle" "$home/$plugin"
   local env=(HOME="$home" XDG_CACHE_HOME="$home/.cache" XDG_CONFIG_HOME="$home/.config"
-             XDG_DATA_HOME="$home/.local/share" PX_HOSTCHECK_VST3_PATH="$home/vst3")
+             XDG_DATA_HOME="$home/.local/share" PX_HOSTCHECK_VST3_PATH="$home/vst3"
+             PX_HOSTCHECK_LXVST_PATH="$home/vst2")
   local status=0 failed=0 job log
   HOSTCHECK_KEEP=0
-  # luasession takes VST 3 plug-ins from the scanner's cache only: the bundle is scanned on its path.
+  # luasession takes plug-ins from the scanner's cache only: the plug-in is scanned on its path.
   env "${env[@]}" LD_LIBRARY_PATH=/usr/lib/ardour7${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} \
-    timeout -k 10 60 "$scanner" --force "$home/vst3/Marlo.vst3" >"$home/scan.txt" 2>&1 || status=$?
+    timeout -k 10 60 "$scanner" --force "$home/$plugin" >"$home/scan.txt" 2>&1 || status=$?
   [ "$status" -eq 0 ] || { echo "  scanner status $status: $home/scan.txt" >&2; failed=1; }
   local -A file=()
   local line what rendered=$home/marlo-render.wav
-  for job in render reopen; do
+  for job in "${jobs[@]}"; do
     [ "$failed" -eq 0 ] || break
     log=$home/$job.txt
     status=0
@@ -390,7 +402,7 @@ hostcheck_render() { # hostcheck_render BUNDLE RENDERER AUDIO
     # The takes and bounces come as one mono file per channel.
     while IFS= read -r line; do file[${line%%: *}]=${line#*: }; done < <(sed -n 's/^file //p' "$log")
     what=rebounce
-    if [ "$job" = render ]; then
+    if [ "$job" != reopen ]; then
       what=bounce
       "$audio" join "${file[take-left]}" "${file[take-right]}" "$home/take.wav" &&
         "$renderer" --compensate --tail 1 --set Marlo/mode=Delay "$home/take.wav" "$rendered" \
@@ -430,10 +442,78 @@ hostcheck_checks() { # hostcheck_checks DIR
   if ! hostcheck_render "$dir/Marlo.vst3" "$dir/tools/marlo-render/marlo-render" "$dir/tools/hostcheck/hostcheck-audio"; then
     echo "  the Ardour render check failed once (kept above); a second session in a fresh home:"
     hostcheck_render "$dir/Marlo.vst3" "$dir/tools/marlo-render/marlo-render" "$dir/tools/hostcheck/hostcheck-audio"
-    echo "hostcheck passed at the second session; the first one's folder is kept for a look"
-  else
-    echo "hostcheck passed"
+    echo "  the VST 3 render passed at the second session; the first one's folder is kept for a look"
   fi
+  # The bounce through the VST 2.4 module does not finish yet: luasession stops inside
+  # add_processor once the module has reported its latency (not found yet). It runs on request.
+  if [ "${PX_HOSTCHECK_VST2_RENDER:-0}" = 1 ]; then
+    echo "A headless Ardour session (luasession) rendering through $dir/vst/Marlo.so (LXVST):"
+    hostcheck_render "$dir/vst/Marlo.so" "$dir/tools/marlo-render/marlo-render" \
+      "$dir/tools/hostcheck/hostcheck-audio" vst2
+  else
+    echo "The LXVST render through $dir/vst/Marlo.so: not run (PX_HOSTCHECK_VST2_RENDER=1 runs it; it hangs in luasession)"
+  fi
+  echo "hostcheck passed"
+}
+
+# The checkers plug-in developers judge a plug-in with (VALIDATE_TOOLS, see its README; run from
+# there, never copied into the tree), on the optimised bundle and module of DIR: the VST 3 SDK's
+# validator with its extensive tests; pluginval at strictness 10 on the VST 3 bundle and on the
+# VST 2.4 module, GUI tests on, under Xvfb (PX_PLUGINVAL_SEED fixes its random seed); the SDK's
+# editor host opening the editor in an XEMBED window (its window shown as PNG) and closing it.
+# Every tool runs with a home of its own; their output stays in the folder printed at the start.
+VALIDATE_TOOLS=${PX_TOOLS_DIR:-$ROOT/../shared/tools}
+# The tools' Debian run-time libraries (their README), and what runs them here.
+VALIDATE_PACKAGES=(xvfb xdotool python3 libx11-6 libasound2 libfontconfig1 libfreetype6 libpng16-16
+                   libexpat1 libbrotli1)
+# -noreset: the atom x-intern-atom makes must outlive its connection.
+VALIDATE_SCREEN="-screen 0 1280x1024x24 -noreset"
+
+validate_run() { # validate_run DIR
+  local dir=$1 tools=$VALIDATE_TOOLS out failed=0 status line
+  out=$(mktemp -d /tmp/px-validate.XXXXXX)
+  echo "validate: the tools' output goes to $out"
+  # The VST 3 SDK's validator, extensive tests.
+  status=0
+  HOME=$out/home-validator timeout -k 10 900 "$tools/vst3-validator" -e "$dir/Marlo.vst3" \
+    >"$out/vst3-validator.txt" 2>&1 || status=$?
+  line=$(grep -a -o 'Result: [0-9]* tests passed, [0-9]* tests failed' "$out/vst3-validator.txt" | tail -1)
+  echo "  vst3-validator -e: ${line:-no result} (status $status)"
+  if [ "$status" -ne 0 ] || [ -z "$line" ] || ! echo "$line" | grep -q ' 0 tests failed'; then
+    grep -a -i -B3 'failed\]\|error' "$out/vst3-validator.txt" | tail -40 | sed 's/^/  | /' >&2
+    failed=1
+  fi
+  # pluginval at its highest strictness on both formats, with its GUI tests on a private display.
+  local seed=() what target
+  [ -n "${PX_PLUGINVAL_SEED:-}" ] && seed=(--random-seed "$PX_PLUGINVAL_SEED")
+  for what in vst3 vst2; do
+    target=$dir/Marlo.vst3
+    [ "$what" = vst2 ] && target=$dir/vst/Marlo.so
+    status=0
+    mkdir -p "$out/pluginval-$what"
+    HOME=$out/home-pluginval-$what timeout -k 10 3600 xvfb-run -a -s "$VALIDATE_SCREEN" \
+      "$tools/pluginval" --strictness-level 10 "${seed[@]}" --output-dir "$out/pluginval-$what" \
+      --validate "$target" >"$out/pluginval-$what.txt" 2>&1 || status=$?
+    echo "  pluginval strictness 10, $what: $(grep -a -c '^Starting test' "$out/pluginval-$what.txt") tests," \
+      "$(grep -a -c '!!! Test .* failed' "$out/pluginval-$what.txt") failed (status $status;" \
+      "$(grep -a -o -m1 'Random seed: [0-9a-fA-Fx]*' "$out/pluginval-$what.txt" || echo 'seed not printed'))"
+    if [ "$status" -ne 0 ]; then
+      grep -a -B2 -A6 '!!! Test\|FAILED\|\*\*\* FAILED' "$out/pluginval-$what.txt" | head -60 | sed 's/^/  | /' >&2
+      failed=1
+    fi
+  done
+  # The SDK's editor host: the editor opens in its window, is shown, and the host closes cleanly.
+  status=0
+  HOME=$out/home-editorhost timeout -k 10 180 xvfb-run -a -s "$VALIDATE_SCREEN" \
+    bash "$ROOT/tools/validate/editorhost.sh" "$tools" "$dir/Marlo.vst3" "$out" >"$out/editorhost-run.txt" 2>&1 ||
+    status=$?
+  sed 's/^/  /' "$out/editorhost-run.txt"
+  [ "$status" -eq 0 ] || { echo "  vst3-editorhost: failed (status $status)" >&2; failed=1; }
+  if [ "$failed" -ne 0 ]; then
+    echo "build.sh: validate failed; the tools' output is in $out" >&2
+    return 1
+  fi
+  echo "validate passed (output in $out)"
 }
 
 cmd=${1:-}
@@ -512,12 +592,23 @@ case "$cmd" in
     build "$dir" marlo_vst3 marlo_vst2 marlo-render hostcheck-audio
     phase "hostcheck (Ardour)" hostcheck_checks "$dir"
     ;;
+  validate)
+    PACKAGES+=("${VALIDATE_PACKAGES[@]}")
+    install_packages
+    for tool in vst3-validator vst3-editorhost pluginval x-intern-atom; do
+      [ -x "$VALIDATE_TOOLS/$tool" ] || { echo "build.sh: no $tool in $VALIDATE_TOOLS (PX_TOOLS_DIR)" >&2; exit 1; }
+    done
+    dir=${PX_BUILD_DIR:-$ROOT/build/release}
+    configure "$dir" -DCMAKE_BUILD_TYPE=Release -DPX_SANITIZE=OFF -DPX_BUILD_TESTS=OFF -DPX_BUILD_BENCH=OFF
+    build "$dir" marlo_vst3 marlo_vst2
+    phase "validate (third-party checkers)" validate_run "$dir"
+    ;;
   format)
     install_packages
     source_files | xargs -r clang-format -i
     ;;
   *)
-    echo "usage: ./build.sh test | render | bench | fuzz [SECONDS] | stress [SECONDS] | hostcheck | format" >&2
+    echo "usage: ./build.sh test | render | bench | fuzz [SECONDS] | stress [SECONDS] | hostcheck | validate | format" >&2
     exit 2
     ;;
 esac

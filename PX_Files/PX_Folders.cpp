@@ -26,9 +26,11 @@ bool g_createMessagePending = true;
 bool g_openMessagePending = true;
 
 bool g_libraryFolderSet = false;
-std::string g_libraryFolder; // system form, when set
-PX_String g_lastAltDir;      // result of the last successful search
-PX_String g_cachedAltDir;    // the copy getApplicationFolder uses
+// Made once and never destroyed, like every process-wide object instances use: an editor a host
+// leaves open when it calls exit() writes its preferences after the static destructors have run.
+std::string& g_libraryFolder = *new std::string; // system form, when set
+PX_String& g_lastAltDir = *new PX_String;        // result of the last successful search
+PX_String& g_cachedAltDir = *new PX_String;      // the copy getApplicationFolder uses
 
 PX_String withBackslash(const std::string& systemFolder) {
     PX_String path = PX_FileObject::fromSystemPath(systemFolder);

@@ -2,15 +2,15 @@
 
 namespace {
 std::string& makerName() {
-    static std::string name = "navo";
+    static std::string& name = *new std::string("navo"); // never destroyed: instances may outlive statics
     return name;
 }
 std::string& productName() {
-    static std::string name = "Marlo";
+    static std::string& name = *new std::string("Marlo");
     return name;
 }
 std::string& faq() {
-    static std::string location = "our web site";
+    static std::string& location = *new std::string("our web site");
     return location;
 }
 } // namespace

@@ -2,7 +2,7 @@
 // parameters, 112 MIDI controller proxies and the program), the conversions between normalised,
 // plain and text values, the MIDI controller mapping and the unit and program-list information.
 // Parameter values live in the core; the controller keeps only the program number and the last
-// value of each proxy kind. Host's main thread.
+// value of each proxy (every kind on every channel its own). Host's main thread.
 #include "PX_VST3/PX_VST3_EditorBridge.h"
 #include "PX_VST3/PX_VST3_NavoParameter.h"
 #include "PX_VST3/PX_VST3_Processor.h"
@@ -14,6 +14,8 @@
 #include "PlexarFrame/core/PX_InstanceRecs.h"
 #include "PlexarFrame/runtime/PX_STD.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -215,9 +217,12 @@ ParamValue PX_VST3_Processor::getParamNormalized(ParamID id) {
         int32_t channel = 0, controller = 0;
         if (id == kProgramID) return program / 127.0;
         if (decodeProxy(id, channel, controller)) {
+            const uint8_t stored = proxyValues[proxySlot(channel, controller)].load();
+            if (stored != kProxyUnset) return stored / 127.0;
+            // A wheel never moved through its proxy shows the core's wheel parameter.
             const int32_t kind = proxyKindOf(controller);
             const int32_t watched = kind == 2 ? modWheelIndex : kind == 1 ? pitchWheelIndex : -2;
-            if (watched == -2) return proxyValues[kind] / 127.0;
+            if (watched == -2) return 0.0;
             const ::ParameterInfo* record =
                 core && watched >= 0 ? core->getParameterInfo(watched, false) : nullptr;
             return record ? record->normalize(core->getParameterValue(watched, false)) : 0.0;
@@ -242,7 +247,15 @@ tresult PX_VST3_Processor::setParamNormalized(ParamID id, ParamValue value) {
         }
         if (id >= kProxyBase && id < kProxyEnd) {
             if (!decodeProxy(id, channel, controller)) return kInvalidArgument;
-            applyProxy(channel, controller, value, 0);
+            // The value reads back at once; the core gets it at the start of the next block, so
+            // edits made while no audio runs queue nothing but the latest value of each proxy.
+            // A bank select queues nothing in the core: it is taken here.
+            storeProxy(channel, controller, sevenBit(value));
+            if (controller == 0) {
+                if (core) core->handleMidiEvent(channel, 0, proxyValues[proxySlot(channel, 0)].load(), 0);
+            } else {
+                markProxyPending(proxySlot(channel, controller));
+            }
             return kResultOk;
         }
         const std::optional<NavoParameter> parameter = makeNavoParameter(core, id);
@@ -258,17 +271,71 @@ tresult PX_VST3_Processor::setParamNormalized(ParamID id, ParamValue value) {
     }
 }
 
+void PX_VST3_Processor::storeProxy(int32_t channel, int32_t controller, int32_t value) {
+    proxyValues[proxySlot(channel, controller)].store(static_cast<uint8_t>(std::clamp(value, 0, 127)));
+}
+
 void PX_VST3_Processor::applyProxy(int32_t channel, int32_t controller, ParamValue value, int32_t offset) {
-    const int32_t v = sevenBit(value);
-    proxyValues[proxyKindOf(controller)] = static_cast<uint8_t>(v < 0 ? 0 : v > 127 ? 127 : v);
+    storeProxy(channel, controller, sevenBit(value));
+    sendProxy(channel, controller, value, offset);
+}
+
+void PX_VST3_Processor::sendProxy(int32_t channel, int32_t controller, ParamValue value, int32_t offset) {
     if (!core) return;
     const uint32_t at = static_cast<uint32_t>(offset < 0 ? 0 : offset);
     if (controller < 128)
-        core->handleMidiEvent(channel, controller, v, at);
+        core->handleMidiEvent(channel, controller, sevenBit(value), at);
     else if (controller == 128)
         core->receiveEvent(4, channel, -1.0f, static_cast<float>(value), at);
     else
         core->receiveEvent(2, channel, 0.0f, static_cast<float>(value * 2.0 - 1.0), at);
+}
+
+void PX_VST3_Processor::markProxyPending(int32_t slot) {
+    pendingProxies[slot / 64].fetch_or(uint64_t(1) << (slot % 64));
+}
+
+void PX_VST3_Processor::sendPendingProxies() {
+    for (int32_t word = 0; word < 2; ++word) {
+        uint64_t bits =
+            pendingProxies[word].load(std::memory_order_relaxed) != 0 ? pendingProxies[word].exchange(0) : 0;
+        while (bits) {
+            const int32_t slot = word * 64 + std::countr_zero(bits);
+            bits &= bits - 1;
+            const uint8_t stored = proxyValues[slot].load();
+            const int32_t channel = slot % 16;
+            sendProxy(channel, kProxyTable[slot / 16].controller,
+                      stored == kProxyUnset ? 0.0 : stored / 127.0, 0);
+        }
+    }
+}
+
+bool PX_VST3_Processor::writeProxyState(uint8_t (&block)[kProxyStateSize]) const {
+    std::memcpy(block, "MIDI", 4);
+    bool written = false;
+    for (int32_t slot = 0; slot < kProxyCount; ++slot) {
+        block[4 + slot] = proxyValues[slot].load();
+        written = written || block[4 + slot] != kProxyUnset;
+    }
+    return written;
+}
+
+void PX_VST3_Processor::readProxyState(const uint8_t* block) {
+    for (int32_t slot = 0; slot < kProxyCount; ++slot) {
+        uint8_t value = block ? block[4 + slot] : kProxyUnset;
+        if (value > 127) value = kProxyUnset;
+        const uint8_t before = proxyValues[slot].exchange(value);
+        if (before == value) continue;
+        // A wheel forgotten shows the core's restored wheel parameter again; any other proxy
+        // forgotten goes back to 0 in the core.
+        const int32_t kind = slot / 16;
+        if (value == kProxyUnset && (kind == 1 || kind == 2)) continue;
+        if (kProxyTable[kind].controller == 0) {
+            if (core) core->handleMidiEvent(slot % 16, 0, value == kProxyUnset ? 0 : value, 0);
+        } else {
+            markProxyPending(slot);
+        }
+    }
 }
 
 tresult PX_VST3_Processor::setComponentState(IBStream*) {

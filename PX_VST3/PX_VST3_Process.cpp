@@ -40,6 +40,23 @@ float* const* channelsOf(const AudioBusBuffers* buses, int32_t count, int32_t in
     return buses[index].channelBuffers32;
 }
 
+// The output buses' silence flags from what the block wrote: a channel's bit is set when every
+// one of its samples is 0 and cleared otherwise, whatever the host left there.
+void writeSilenceFlags(const ProcessData& data) {
+    for (int32_t b = 0; data.outputs && b < data.numOutputs; ++b) {
+        AudioBusBuffers& bus = data.outputs[b];
+        uint64_t flags = 0;
+        for (int32_t c = 0; data.numSamples > 0 && bus.channelBuffers32 && c < bus.numChannels && c < 64;
+             ++c) {
+            const float* samples = bus.channelBuffers32[c];
+            bool silent = samples != nullptr;
+            for (int32_t i = 0; silent && i < data.numSamples; ++i) silent = samples[i] == 0.0f;
+            if (silent) flags |= uint64_t(1) << c;
+        }
+        bus.silenceFlags = flags;
+    }
+}
+
 } // namespace
 
 tresult PX_VST3_Processor::process(ProcessData& data) {
@@ -52,10 +69,12 @@ tresult PX_VST3_Processor::process4596(ProcessData& data) {
     const uint32_t savedCsr = _mm_getcsr();
     _mm_setcsr(savedCsr | kFlushToZero);
     try {
+        sendPendingProxies();
         applyParameterChanges(data.inputParameterChanges);
         applyEvents(data.inputEvents);
         applyTransport(data);
         renderBlock(data);
+        writeSilenceFlags(data);
     } catch (...) {
         audioLog.failedBlocks.fetch_add(1, std::memory_order_relaxed);
     }

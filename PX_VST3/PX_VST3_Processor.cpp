@@ -27,16 +27,19 @@ int32_t logNumber(const void* p) {
 
 constexpr uint32_t kLogTimerMs = 50;
 
-// The processors whose audio-thread records a log timer writes, by timer.
+// The processors whose audio-thread records a log timer writes, by timer. Never destroyed: a
+// processor a host leaves alive when it calls exit() leaves the map after the static destructors.
 std::mutex logTimersLock;
 std::map<uintptr_t, PX_VST3_Processor*>& logTimers() {
-    static std::map<uintptr_t, PX_VST3_Processor*> timers;
+    static auto& timers = *new std::map<uintptr_t, PX_VST3_Processor*>;
     return timers;
 }
 
 } // namespace
 
-PX_VST3_Processor::PX_VST3_Processor(uint32_t id) : pluginID(id) {}
+PX_VST3_Processor::PX_VST3_Processor(uint32_t id) : pluginID(id) {
+    for (std::atomic<uint8_t>& value : proxyValues) value.store(kProxyUnset);
+}
 
 PX_VST3_Processor_nvMR::PX_VST3_Processor_nvMR() : PX_VST3_Processor(PX_FourCC("nvMR")) {}
 

@@ -27,9 +27,11 @@ class PX_VST3_Processor : public PX_VST3_ComponentBase,
                           public PX_ParaMan::MeterListener {
 public:
     static constexpr int32_t kReportQueueSize = 1024;
-    static constexpr int32_t kProxyKinds = 7;            // breath, pitch bend, mod wheel, pressure, ...
-    static constexpr int32_t kProxyStride = 130;         // proxy identifiers per channel
-    static constexpr uint32_t kMaxStateSize = 64u << 20; // a longer state is refused
+    static constexpr int32_t kProxyKinds = 7;                // breath, pitch bend, mod wheel, pressure, ...
+    static constexpr int32_t kProxyStride = 130;             // proxy identifiers per channel
+    static constexpr int32_t kProxyCount = kProxyKinds * 16; // one proxy per kind and channel
+    static constexpr uint8_t kProxyUnset = 0xFF;             // a proxy never written
+    static constexpr uint32_t kMaxStateSize = 64u << 20;     // a longer state is refused
     static constexpr int32_t kStateHeaderSize = 64;
     static constexpr int32_t kMaxProgramNameInHeader = 58;
     static constexpr int32_t kLoggedProgramName = 28;
@@ -127,6 +129,18 @@ public:
     // Channel and controller of a proxy identifier; false outside the proxy range or for a channel
     // above 15.
     static bool decodeProxy(ParamID id, int32_t& channel, int32_t& controller);
+    // The proxy's place in the host's list after the plug-in parameters (kind x 16 + channel),
+    // where its value is kept.
+    static int32_t proxySlot(int32_t channel, int32_t controller) {
+        return proxyKindOf(controller) * 16 + channel;
+    }
+    // The proxies' values as the state keeps them: the tag "MIDI", then one byte per proxy in list
+    // order, its last 7-bit value or kProxyUnset. Written only when some proxy was written.
+    static constexpr int32_t kProxyStateSize = 4 + kProxyCount;
+    bool writeProxyState(uint8_t (&block)[kProxyStateSize]) const;
+    // Takes the values of a block written by writeProxyState, or, for null, forgets every value;
+    // values that changed reach the core at the start of the next block.
+    void readProxyState(const uint8_t* block);
 
     //--- the editor view ---------------------------------------------------------------------------
     // The maker of the editor view (the GUI toolkit's view, registered by the module's entry);
@@ -169,9 +183,18 @@ private:
     void sendReports(IParameterChanges* changes);
     void stateHeader(char (&header)[kStateHeaderSize]);
     static void logTimerProcedure(uintptr_t timerID);
-    // A proxy's value as MIDI: kept as its kind's last value, then a control change, channel
-    // pressure or pitch bend for the core at the sample offset. any thread, realtime-safe.
+    // A proxy's value as MIDI: kept as the proxy's last value, then a control change, channel
+    // pressure or pitch bend for the core at the sample offset. audio thread, realtime-safe.
     void applyProxy(int32_t channel, int32_t controller, ParamValue value, int32_t offset);
+    // The control change, channel pressure or pitch bend of a proxy's value for the core.
+    void sendProxy(int32_t channel, int32_t controller, ParamValue value, int32_t offset);
+    // Keeps a proxy's 7-bit value (clamped to 0 to 127).
+    void storeProxy(int32_t channel, int32_t controller, int32_t value);
+    // Marks a proxy for the next block: edits made between blocks reach the core there, the
+    // latest value of each proxy once, however often it was set. any thread.
+    void markProxyPending(int32_t slot);
+    // Sends the values of the marked proxies to the core at offset 0. audio thread.
+    void sendPendingProxies();
     void createCore();
     void deleteCore();
     // Sends restart flags to the component handler when one is set.
@@ -190,7 +213,8 @@ private:
     int32_t pitchWheelIndex = -1; // "rPW"
     // Written by blocks and by the controller: atomics, since the host may call both at once.
     std::atomic<int32_t> program{0};
-    std::atomic<uint8_t> proxyValues[kProxyKinds] = {};
+    std::atomic<uint8_t> proxyValues[kProxyCount]; // by proxySlot; kProxyUnset until written
+    std::atomic<uint64_t> pendingProxies[2] = {};  // by proxySlot: set between blocks, not sent yet
     std::atomic<int32_t> pendingRestartFlags{0};
     std::atomic<bool> latencyReported{false};
     int32_t processMode = 0;

@@ -1,6 +1,7 @@
 // The state of PX_VST3_Processor, for component and controller alike: a 32-bit little-endian
 // length N, then N bytes of the core's state text led by the line "#pgm=" and the preset file
-// name. A state is read whole before anything is restored: a length beyond the stream or the cap,
+// name, and, when any MIDI controller proxy was written, the proxies' values (writeProxyState).
+// A state is read whole before anything is restored: a length beyond the stream or the cap,
 // or a short read, is refused and leaves the instance as it was. Any host thread.
 #include "PX_VST3/PX_VST3_Processor.h"
 
@@ -64,7 +65,10 @@ tresult PX_VST3_Processor::getState(IBStream* stream) {
         }
         const uint8_t size[4] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
                                  static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
-        if (!writeAll(stream, size, 4) || !writeAll(stream, text, length)) {
+        uint8_t proxies[kProxyStateSize];
+        const bool withProxies = writeProxyState(proxies);
+        if (!writeAll(stream, size, 4) || !writeAll(stream, text, length) ||
+            (withProxies && !writeAll(stream, proxies, kProxyStateSize))) {
             PX_STD::print("getState: the host's stream took only part of the state");
             return kResultFalse;
         }
@@ -119,6 +123,17 @@ tresult PX_VST3_Processor::setState(IBStream* stream) {
             }
             core->setStateInfo(text.get(), static_cast<int32_t>(length), 1);
         }
+        // The proxies' values follow the text when any was written; a state without them forgets
+        // them all.
+        uint8_t proxies[kProxyStateSize] = {};
+        int64_t before = -1, back = 0;
+        if (stream->tell(&before) != kResultOk) before = -1;
+        read = 0;
+        const bool withProxies = stream->read(proxies, kProxyStateSize, &read) == kResultOk &&
+                                 read == kProxyStateSize && std::memcmp(proxies, "MIDI", 4) == 0;
+        // Whatever else follows in the host's stream is left where it was.
+        if (!withProxies && read > 0 && before >= 0) stream->seek(before, IBStream::kIBSeekSet, &back);
+        readProxyState(withProxies ? proxies : nullptr);
         PX_STD::print("done with setState on processor");
         return kResultOk;
     } catch (...) {

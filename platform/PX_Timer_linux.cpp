@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -35,7 +36,14 @@ int64_t nowNs() {
 
 class TimerService {
 public:
-    ~TimerService() {
+    // The service itself is never destroyed (see service()); its thread ends when the process
+    // exits or the module is unloaded, before the static destructors that run after it, so that
+    // no procedure is called into state being torn down. Timers can still be stopped then.
+    TimerService() { std::atexit(&TimerService::haltAtExit); }
+
+    static void haltAtExit();
+
+    void halt() {
         std::thread worker;
         {
             std::lock_guard<std::mutex> guard(lock);
@@ -170,9 +178,15 @@ private:
     bool quit = false;
 };
 
+// Made on first use and never destroyed: instances a host leaves alive when it calls exit() stop
+// their timers after the static destructors have run.
 TimerService& service() {
-    static TimerService instance;
+    static TimerService& instance = *new TimerService;
     return instance;
+}
+
+void TimerService::haltAtExit() {
+    service().halt();
 }
 
 } // namespace

@@ -291,7 +291,11 @@ void PX_VST_base::writeTransport(int32_t frames) {
     started = 0; // the flag stands for the block in which the transport started
     double tempo = PX_AdapterCommon::kDefaultTempo, song = 0.0, bar = 0.0;
     int32_t numerator = 4, denominator = 4;
-    if (const VstTimeInfo* time = getTimeInfo(kTimeRequest)) {
+    if (hostTimeInfo.load(std::memory_order_relaxed) == 0)
+        hostTimeInfo.store(canHostDo("sendVstTimeInfo") == -1 ? -1 : 1);
+    const VstTimeInfo* time =
+        hostTimeInfo.load(std::memory_order_relaxed) > 0 ? getTimeInfo(kTimeRequest) : nullptr;
+    if (time) {
         tempo = time->tempo;
         song = time->ppqPos;
         bar = time->barStartPos;

@@ -325,6 +325,7 @@ void PX_VST_base::resume() {
     PX_STD::print("PX_VST_base::resume ()");
     if (coreInstance) coreInstance->reset();
     renderModeDirty.store(true);
+    hostTimeInfo.store(canHostDo("sendVstTimeInfo") == -1 ? -1 : 1);
     PX_STD::print("done PX_VST_base::resume ()");
 }
 

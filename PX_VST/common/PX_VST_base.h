@@ -186,6 +186,10 @@ protected:
     bool arrangementsSet = false;
     std::atomic<bool> renderModeDirty{true};
     bool transportArmed = true;
+    // The host's answer to canDo "sendVstTimeInfo", asked on resume (or by the first block of a
+    // host that never resumes): 0 not asked yet, -1 it cannot (no time information is asked
+    // for then), 1 it can or does not say.
+    std::atomic<int32_t> hostTimeInfo{0};
     int32_t keyParameter = -1;
     uint8_t keyStates[16] = {};
     PX_VST_EditorMarks editorMarks;

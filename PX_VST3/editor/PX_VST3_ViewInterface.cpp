@@ -126,28 +126,27 @@ tresult PX_VST3_ViewInterface::attached(void* parent, FIDString type) {
             PX_STD::print("PX_VST3_ViewInterface::attached: no parent window or no core");
             return kResultFalse;
         }
-        if (editor || window) closeEditor(); // attached twice without removed: start afresh
+        if (window) closeEditor(); // attached twice without removed: start afresh
         const auto parentWindow = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent));
-
-        editor = std::make_unique<PX_AGG_ViewMan>(this, 0, static_cast<IPlugView*>(this), parent);
-        editor->setPluginInfo(core->getPluginInfo());
-        if (const PX_PluginInfo* info = core->getPluginInfo())
-            PX_EditorSupport::setResourceFolders(*editor, *info);
-        PX_Rect bounds{0.0f, 0.0f, static_cast<float>(PX_EditorSupport::kDefaultWidth),
-                       static_cast<float>(PX_EditorSupport::kDefaultHeight)};
-        editor->initialize(&bounds);
-        x = bounds.x;
-        y = bounds.y;
-        width = bounds.w;
-        height = bounds.h;
-
-        window = PX_EditorSupport::openWindow(static_cast<int32_t>(width), static_cast<int32_t>(height),
-                                              parentWindow, editor.get());
+        const int32_t answeredWidth = static_cast<int32_t>(width),
+                      answeredHeight = static_cast<int32_t>(height);
+        if (!editor) {
+            // The host did not ask the size first: the editor's own is asked of the frame below.
+            if (!prepareEditor()) return kResultFalse;
+        }
+        editor->setParentWindow(parent);
+        const int32_t editorWidth = static_cast<int32_t>(editorSize.w),
+                      editorHeight = static_cast<int32_t>(editorSize.h);
+        window = PX_EditorSupport::openWindow(editorWidth, editorHeight, parentWindow, editor.get());
         if (!window) {
             closeEditor();
             return kResultFalse;
         }
-        resizeEditor(static_cast<int32_t>(width), static_cast<int32_t>(height));
+        if (editorWidth != answeredWidth || editorHeight != answeredHeight) {
+            width = static_cast<float>(answeredWidth);
+            height = static_cast<float>(answeredHeight);
+            resizeEditor(editorWidth, editorHeight);
+        }
         registerWithRunLoop();
         return kResultOk;
     } catch (...) {
@@ -182,6 +181,14 @@ tresult PX_VST3_ViewInterface::onKeyDown(TChar, int16_t keyCode, int16_t modifie
 tresult PX_VST3_ViewInterface::getSize(ViewRect* size) {
     PX_STD::print("tresult PLUGIN_API PX_VST3_ViewInterface::getSize(Steinberg::ViewRect* Rect)");
     if (!size) return kInvalidArgument;
+    if (!window && !editor) {
+        try {
+            prepareEditor();
+        } catch (...) {
+            PX_STD::print("PX_VST3_ViewInterface::getSize: the editor could not be built");
+            editor.reset();
+        }
+    }
     size->left = static_cast<int32_t>(x);
     size->top = static_cast<int32_t>(y);
     size->right = static_cast<int32_t>(x + width);
@@ -221,13 +228,21 @@ tresult PX_VST3_ViewInterface::setFrame(IPlugFrame* newFrame) {
 //--- the bridge ------------------------------------------------------------------------------------
 
 void PX_VST3_ViewInterface::resizeEditor(int32_t newWidth, int32_t newHeight) {
-    // A host asks the size back inside resizeView: it answers the new one.
+    if (newWidth <= 0 || newHeight <= 0) return;
+    editorSize.w = static_cast<float>(newWidth);
+    editorSize.h = static_cast<float>(newHeight);
+    // A host compares the request with getSize inside resizeView and calls onSize when they
+    // differ: getSize keeps answering the old size until then.
+    if (frame && (newWidth != static_cast<int32_t>(width) || newHeight != static_cast<int32_t>(height))) {
+        ViewRect rect{0, 0, newWidth, newHeight};
+        if (frame->resizeView(this, &rect) != kResultTrue) {
+            PX_STD::print("PX_VST3_ViewInterface: the frame refused %d x %d", newWidth, newHeight);
+            return;
+        }
+        if (static_cast<int32_t>(width) == newWidth && static_cast<int32_t>(height) == newHeight) return;
+    }
     width = static_cast<float>(newWidth);
     height = static_cast<float>(newHeight);
-    if (frame) {
-        ViewRect rect{0, 0, newWidth, newHeight};
-        frame->resizeView(this, &rect);
-    }
     setWindowSize(newWidth, newHeight);
 }
 
@@ -396,6 +411,31 @@ void PX_VST3_ViewInterface::unregisterFromRunLoop() {
     loop->unregisterTimer(&timerHandler);
     loop->unregisterEventHandler(&eventHandler);
     loop->release();
+}
+
+bool PX_VST3_ViewInterface::prepareEditor() {
+    if (editor) return true;
+    PX_AudioMan* core = getAudioMan();
+    if (!core) return false;
+    editor = std::make_unique<PX_AGG_ViewMan>(this, 0, static_cast<IPlugView*>(this), nullptr);
+    editor->setPluginInfo(core->getPluginInfo());
+    if (const PX_PluginInfo* info = core->getPluginInfo())
+        PX_EditorSupport::setResourceFolders(*editor, *info);
+    PX_Rect bounds{0.0f, 0.0f, static_cast<float>(PX_EditorSupport::kDefaultWidth),
+                   static_cast<float>(PX_EditorSupport::kDefaultHeight)};
+    editor->initialize(&bounds);
+    if (!(bounds.w >= 1.0f) || !(bounds.h >= 1.0f)) {
+        PX_STD::print("PX_VST3_ViewInterface: the editor has no size (%f x %f); the default stands",
+                      static_cast<double>(bounds.w), static_cast<double>(bounds.h));
+        bounds.w = static_cast<float>(PX_EditorSupport::kDefaultWidth);
+        bounds.h = static_cast<float>(PX_EditorSupport::kDefaultHeight);
+    }
+    editorSize = bounds;
+    x = bounds.x;
+    y = bounds.y;
+    width = bounds.w;
+    height = bounds.h;
+    return true;
 }
 
 void PX_VST3_ViewInterface::closeEditor() {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "PX_VST3/PX_VST3_EditorBridge.h"
+#include "PX_View/render/PX_Rect.h"
 
 #include <atomic>
 #include <cstdint>
@@ -39,14 +40,18 @@ public:
     //--- IPlugView -----------------------------------------------------------------------------------
     // kResultTrue for "X11EmbedWindowID" only.
     tresult isPlatformTypeSupported(FIDString type) override;
-    // parent: the host's X11 window id. Builds the editor, sizes the host frame and the window, and
-    // registers the timer and the connection with the frame's run loop.
+    // parent: the host's X11 window id. Builds the editor (unless getSize built it already), opens
+    // the window at the editor's size, asks the frame for that size when the host was told
+    // another, and registers the timer and the connection with the frame's run loop.
     tresult attached(void* parent, FIDString type) override;
     tresult removed() override;
     tresult onWheel(float) override { return kResultOk; }
     tresult onKeyDown(TChar key, int16_t keyCode, int16_t modifiers) override;
     tresult onKeyUp(TChar, int16_t, int16_t) override { return kResultOk; }
+    // The view's size as the host knows it. Before attached it builds the editor, so that the
+    // answer is the size the editor will have.
     tresult getSize(ViewRect* size) override;
+    // The host's resize: the answer of getSize and the window follow.
     tresult onSize(ViewRect* newSize) override;
     tresult onFocus(TBool) override { return kResultOk; }
     // Keeps the frame (a reference taken); it comes before attached.
@@ -55,7 +60,9 @@ public:
     tresult checkSizeConstraint(ViewRect*) override { return kResultOk; }
 
     //--- the bridge ----------------------------------------------------------------------------------
-    // Asks the frame to resize this view, then resizes the window.
+    // Asks the frame to resize this view while getSize still answers the old size (hosts compare
+    // the two); the answer changes when the host calls onSize, or when the frame agreed without it.
+    // Without a frame the view and the window take the size at once.
     void resizeEditor(int32_t width, int32_t height) override;
     PX_AudioMan* getAudioMan() override;
     void view_setParameter(int32_t index, const float* value) override;
@@ -104,6 +111,8 @@ private:
     void unregisterFromRunLoop();
     // Deletes the window, then the view manager (the bridge forgets it).
     void closeEditor();
+    // Builds the view manager when there is none, and takes its size; false without a core.
+    bool prepareEditor();
     bool isAutomatable(const ::ParameterInfo* info) const;
 
     std::atomic<int32_t> referenceCount{1};
@@ -113,7 +122,8 @@ private:
     TimerHandler timerHandler;
     EventHandler eventHandler;
     bool inTimer = false;
-    float x = 0.0f, y = 0.0f, width = 920.0f, height = 680.0f;
+    float x = 0.0f, y = 0.0f, width = 920.0f, height = 680.0f; // the size the host was told
+    PX_Rect editorSize{0.0f, 0.0f, 920.0f, 680.0f};            // the size the editor wants
     std::unique_ptr<PX_AGG_ViewMan> editor;
     std::unique_ptr<PX_WindowsWindow> window;
 };

@@ -130,6 +130,8 @@ public:
     PX_Graphic* createImageGraphic(const char* path, const char* name, int32_t theme) override;
 
     void* getParentWindow() const { return parentWindow; }
+    // A view manager built before its host window existed (to learn its size) gets it here.
+    void setParentWindow(void* parent) { parentWindow = parent; }
     const PX_Rect& getContextBounds() const { return contextBounds; }
 
     // The text an entry window shows for a control's text: at most maxLength bytes of it (none for

@@ -30,7 +30,7 @@ constexpr uint64_t kStatusWaitMs = 1000;   // for the target's answer before a d
 constexpr uint64_t kFinishedWaitMs = 5000; // for the target to take the data
 constexpr uint64_t kDropTimeoutMs = 5000;  // for a source to hand over the data of a drop
 
-std::string midiFolder; // made once per process; editor thread only
+std::string& midiFolder = *new std::string; // made once per process, never destroyed; editor thread only
 
 bool isPrivateFolder(const std::string& folder) {
     struct stat st {};

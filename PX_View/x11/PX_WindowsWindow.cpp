@@ -21,8 +21,9 @@ namespace {
 
 constexpr const char* kWindowClassName = "com.navo.Marlo.vst.window";
 
-// Process-wide, editor thread only.
-std::vector<PX_WindowsWindow*> liveWindows;
+// Process-wide, editor thread only. The list is made once and never destroyed: a window a host
+// leaves open when it calls exit() closes after the static destructors have run.
+std::vector<PX_WindowsWindow*>& liveWindows = *new std::vector<PX_WindowsWindow*>;
 bool buttonsSwapped = false;
 bool mouseMoveInProgress = false;
 const PX_WindowsWindow* clickInProgress = nullptr; // the window whose press is being handled
@@ -90,6 +91,12 @@ PX_WindowsWindow::PX_WindowsWindow(int32_t w, int32_t h, unsigned long parentWin
         XClassHint hint{const_cast<char*>(kWindowClassName), const_cast<char*>(kWindowClassName)};
         XSetClassHint(display, window, &hint);
         XStoreName(display, window, "Window");
+        // Hosts embed the editor with XEMBED and read this first: protocol version 0, mapped.
+        const Atom xembedInfo = XInternAtom(display, "_XEMBED_INFO", False);
+        const long info[2] = {kXembedVersion, kXembedMapped};
+        XChangeProperty(display, window, xembedInfo, xembedInfo, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(info), 2);
+        xembedMessage = XInternAtom(display, "_XEMBED", False);
         XMapWindow(display, window);
     }
     if (PX_AGG_Context* context = dynamic_cast<PX_AGG_Context*>(viewMan->getContext()))
@@ -339,6 +346,9 @@ void PX_WindowsWindow::handleEvent(XEvent& event) {
                 window = 0;
             }
             break;
+        case ClientMessage:
+            if (event.xclient.message_type == xembedMessage && xembedMessage != 0) xembed(event);
+            break;
         default: // focus changes and the rest need nothing
             break;
         }
@@ -358,6 +368,30 @@ void PX_WindowsWindow::paint(const PX_Rect& area) {
     if (!(scale > 0.0f)) scale = 1.0f;
     const PX_Rect units{area.x / scale, area.y / scale, area.w / scale, area.h / scale};
     context->flush(units, false);
+}
+
+void PX_WindowsWindow::xembed(const XEvent& event) {
+    // data.l: time, message, detail, data1, data2.
+    const XClientMessageEvent& message = event.xclient;
+    switch (message.data.l[1]) {
+    case kXembedEmbeddedNotify:
+        // The host took the window in: data1 is its window, data2 the protocol version it speaks.
+        embedder = static_cast<unsigned long>(message.data.l[3]);
+        break;
+    case kXembedWindowActivate:
+    case kXembedWindowDeactivate:
+        embedderActive = message.data.l[1] == kXembedWindowActivate;
+        break;
+    case kXembedFocusIn:
+        focused = true;
+        takeFocus(static_cast<unsigned long>(message.data.l[0]));
+        break;
+    case kXembedFocusOut:
+        focused = false;
+        break;
+    default: // modality, accelerators and the rest: nothing to answer
+        break;
+    }
 }
 
 void PX_WindowsWindow::takeFocus(unsigned long time) {

@@ -102,6 +102,22 @@ public:
 
     // Handles one event of this window's display (processEvents and the modal drag loop).
     void handleEvent(XEvent& event);
+
+    //--- XEMBED ----------------------------------------------------------------------------------------
+    // The window carries _XEMBED_INFO (version 0, mapped) from its creation; the embedder's
+    // messages (_XEMBED client messages) are answered: the embedding noted, focus taken on
+    // FOCUS_IN, activation followed.
+    static constexpr long kXembedVersion = 0;
+    static constexpr long kXembedMapped = 1;
+    static constexpr long kXembedEmbeddedNotify = 0;
+    static constexpr long kXembedWindowActivate = 1;
+    static constexpr long kXembedWindowDeactivate = 2;
+    static constexpr long kXembedFocusIn = 4;
+    static constexpr long kXembedFocusOut = 6;
+    // The host window that embedded this one (from XEMBED_EMBEDDED_NOTIFY); 0 before.
+    unsigned long getEmbedder() const { return embedder; }
+    bool isEmbedderActive() const { return embedderActive; }
+    bool hasEmbeddedFocus() const { return focused; }
     // Gives the window the keyboard focus (a click, a drag that it takes); time is the server
     // time of the event, or 0 for now.
     void takeFocus(unsigned long time);
@@ -112,6 +128,7 @@ private:
     void buttonRelease(XEvent& event);
     void pointerMotion(XEvent& event);
     void keyPress(XEvent& event);
+    void xembed(const XEvent& event);
 
     Display* display = nullptr;
     unsigned long window = 0;
@@ -125,5 +142,9 @@ private:
     unsigned long lastEventTime = 0; // CurrentTime until the first input event
     PX_Rect exposed;                 // the union of a series of Expose rectangles
     bool exposing = false;
-    bool counted = false; // this object counts in the use count
+    bool counted = false;            // this object counts in the use count
+    unsigned long xembedMessage = 0; // the atom _XEMBED
+    unsigned long embedder = 0;
+    bool embedderActive = false;
+    bool focused = false;
 };

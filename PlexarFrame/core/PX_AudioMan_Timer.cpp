@@ -16,7 +16,9 @@ namespace {
 // The process-wide timer registry: timer identifier to core. The timer procedure finds its core
 // here; the core leaves the registry before it dies.
 std::mutex registryLock;
-std::map<uintptr_t, PX_AudioMan*> registry;
+// Never destroyed: a core a host leaves alive when it calls exit() leaves it after the static
+// destructors have run.
+std::map<uintptr_t, PX_AudioMan*>& registry = *new std::map<uintptr_t, PX_AudioMan*>;
 
 // Cleared by the first alert, so that a hanging renderer is reported once per process.
 std::atomic<bool> watchdogArmed{true};

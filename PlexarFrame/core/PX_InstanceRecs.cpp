@@ -3,9 +3,13 @@
 #include "PlexarFrame/core/PX_AudioMan_Memory.h"
 #include "PlexarFrame/runtime/PX_STD.h"
 
+#include <array>
+
 namespace {
 
-PX_InstanceRecord records[PX_InstanceRecs::kRecords];
+// Never destroyed: instances a host leaves alive when it calls exit() release their records after
+// the static destructors have run.
+auto& records = *new std::array<PX_InstanceRecord, PX_InstanceRecs::kRecords>;
 std::recursive_mutex recordLock;
 
 } // namespace

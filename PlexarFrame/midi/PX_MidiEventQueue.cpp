@@ -31,7 +31,10 @@ bool PX_MidiEventQueue::push(int32_t type, int32_t id, float field1, float field
         return true;
     }
     unlock();
-    // Logged outside the lock so that other pushers do not spin behind the log.
+    // The first refusal after a swap is logged, outside the lock so that other pushers do not
+    // spin behind the log; the further ones of a full half are refused without a line (a host
+    // setting controllers while no audio runs would otherwise log every one of them).
+    if (taken != writeEnd) return false;
     PX_STD::print("BAD! difference between write and after-write pointer %d", writeEnd - (taken + 1));
     PX_STD::print("PX_MidiEvent( type %d, id %d, field1 %f, field2 %f, timestamp %d ) ", type, id, field1,
                   field2, static_cast<int32_t>(timestamp));

@@ -24,9 +24,9 @@ public:
     PX_MidiEventQueue& operator=(const PX_MidiEventQueue&) = delete;
 
     //--- any thread, takes the spin lock ---------------------------------------------------
-    // Queues one event; false when the write half is full. A refused event logs
+    // Queues one event; false when the write half is full. The first refused event logs
     // "BAD! difference between write and after-write pointer %d" and the event itself; every
-    // further event of the block is refused the same way until the next swap.
+    // further event is refused without a log line until the next swap.
     bool push(int32_t type, int32_t id, float field1, float field2, uint32_t timestamp);
 
     //--- audio thread, realtime-safe ---------------------------------------------------------

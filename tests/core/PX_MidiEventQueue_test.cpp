@@ -87,19 +87,27 @@ BOOST_AUTO_TEST_CASE(swap_drops_what_was_not_read_and_leaves_later_pushes_for_th
     BOOST_TEST(queue->readCount() == 0);
 }
 
-BOOST_AUTO_TEST_CASE(the_3073rd_event_of_a_half_is_refused_until_the_swap) {
+BOOST_AUTO_TEST_CASE(the_3073rd_event_of_a_half_is_refused_until_the_swap_and_logged_once) {
     auto queue = makeQueue();
-    for (int i = 0; i < PX_MidiEventQueue::kEventsPerHalf; ++i)
-        BOOST_TEST_REQUIRE(queue->push(1, 0, 7.0f, 0.5f, i));
-    PX_Test::LogCapture log;
-    BOOST_TEST(!queue->push(0, 1, 60.0f, 100.0f, 5));
-    BOOST_TEST(log.contains("BAD! difference between write and after-write pointer -1"));
-    BOOST_TEST(log.contains("PX_MidiEvent( type 0, id 1, field1 60.00, field2 100.00, timestamp 5 ) "));
-    BOOST_TEST(!queue->push(0, 1, 61.0f, 100.0f, 6));
-    BOOST_TEST(log.contains("BAD! difference between write and after-write pointer -2"));
-    queue->swap();
-    BOOST_TEST(queue->readCount() == PX_MidiEventQueue::kEventsPerHalf);
-    BOOST_TEST(queue->push(0, 1, 62.0f, 100.0f, 7));
+    for (int round = 0; round < 2; ++round) {
+        BOOST_TEST_CONTEXT("round " << round) {
+            for (int i = 0; i < PX_MidiEventQueue::kEventsPerHalf; ++i)
+                BOOST_TEST_REQUIRE(queue->push(1, 0, 7.0f, 0.5f, i));
+            PX_Test::LogCapture log;
+            BOOST_TEST(!queue->push(0, 1, 60.0f, 100.0f, 5));
+            BOOST_TEST(log.contains("BAD! difference between write and after-write pointer -1"));
+            BOOST_TEST(
+                log.contains("PX_MidiEvent( type 0, id 1, field1 60.00, field2 100.00, timestamp 5 ) "));
+            // A full half refuses the rest quietly: one log line pair however many follow.
+            const std::size_t logged = log.pieces().size();
+            for (int i = 0; i < 1000; ++i) BOOST_TEST_REQUIRE(!queue->push(0, 1, 61.0f, 100.0f, 6));
+            BOOST_TEST(log.pieces().size() == logged);
+            queue->swap();
+            BOOST_TEST(queue->readCount() == PX_MidiEventQueue::kEventsPerHalf);
+            BOOST_TEST(queue->push(0, 1, 62.0f, 100.0f, 7));
+            queue->swap(); // the next round starts from an empty write half
+        }
+    }
 }
 
 BOOST_AUTO_TEST_CASE(sorting_orders_by_time_and_keeps_equal_stamps_in_arrival_order) {

@@ -64,9 +64,137 @@ std::string sizeText(IPlugView* view) {
            std::to_string(r.bottom);
 }
 
+// A frame that resizes as the SDK's editor host does: a request equal to what getSize answers
+// changes nothing; otherwise its window takes the size and the view gets onSize.
+class ComparingFrame : public PX_Test::HostObject<IPlugFrame> {
+public:
+    tresult resizeView(IPlugView* view, ViewRect* request) override {
+        ViewRect now{};
+        view->getSize(&now);
+        answered.push_back(now);
+        if (now.right - now.left == request->right - request->left &&
+            now.bottom - now.top == request->bottom - request->top)
+            return kResultTrue;
+        resized.push_back(*request);
+        return view->onSize(request);
+    }
+    std::vector<ViewRect> answered; // what getSize said as each request came
+    std::vector<ViewRect> resized;  // the requests the host carried out
+};
+
+// The _XEMBED_INFO words of a window (version, flags); empty without the property.
+std::vector<long> xembedInfo(Display* display, unsigned long window) {
+    const Atom atom = XInternAtom(display, "_XEMBED_INFO", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> words;
+    if (XGetWindowProperty(display, window, atom, 0, 2, False, AnyPropertyType, &type, &format, &items,
+                           &after, &data) == Success &&
+        data && format == 32)
+        words.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
+    if (data) XFree(data);
+    return words;
+}
+
+void sendXembed(Display* display, unsigned long window, long message, long data1) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(display, "_XEMBED", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = message;
+    e.xclient.data.l[3] = data1;
+    XSendEvent(display, window, False, NoEventMask, &e);
+    XSync(display, False);
+}
+
 } // namespace
 
 BOOST_AUTO_TEST_SUITE(vst3_view)
+
+BOOST_FIXTURE_TEST_CASE(the_size_before_attaching_is_the_size_after_and_the_frame_is_asked_first, ViewFixture,
+                        *boost::unit_test::precondition(needsDisplay)) {
+    EditorTest::HostWindow host(1100, 900);
+    BOOST_REQUIRE(host.display());
+    const struct {
+        const char* name;
+        bool askedFirst; // the host asks getSize before attached
+    } cases[] = {{"size asked first", true}, {"attached at once", false}};
+    for (const auto& c : cases) {
+        BOOST_TEST_CONTEXT(c.name) {
+            ComparingFrame sdkFrame;
+            ProbeView* view = createView();
+            BOOST_REQUIRE(view);
+            view->setFrame(&sdkFrame);
+            // The host makes its window the size it was told.
+            const std::string before = c.askedFirst ? sizeText(view) : "";
+            BOOST_REQUIRE_EQUAL(view->attached(host.parent(), kPlatformTypeX11EmbedWindowID), kResultOk);
+            PX_WindowsWindow* window = view->getWindow();
+            BOOST_REQUIRE(window);
+            const std::string editor =
+                "0 0 " + std::to_string(window->getWidth()) + " " + std::to_string(window->getHeight());
+            BOOST_CHECK_EQUAL(sizeText(view), editor);
+            if (c.askedFirst) {
+                BOOST_CHECK_EQUAL(before, editor); // the answer before attached was the editor's
+                BOOST_CHECK(sdkFrame.resized.empty());
+            } else {
+                // The frame was asked while getSize still answered the old size, so the host saw a
+                // change and carried it out.
+                BOOST_REQUIRE_EQUAL(sdkFrame.answered.size(), 1u);
+                BOOST_CHECK_EQUAL(sdkFrame.answered[0].right, 920);
+                BOOST_REQUIRE_EQUAL(sdkFrame.resized.size(), 1u);
+                BOOST_CHECK_EQUAL(sdkFrame.resized[0].right, window->getWidth());
+                BOOST_CHECK_EQUAL(sdkFrame.resized[0].bottom, window->getHeight());
+            }
+            // The editor asks for another size: the same order.
+            sdkFrame.answered.clear();
+            sdkFrame.resized.clear();
+            const int32_t previous = window->getWidth();
+            view->resizeEditor(640, 480);
+            BOOST_REQUIRE_EQUAL(sdkFrame.resized.size(), 1u);
+            BOOST_CHECK_EQUAL(sdkFrame.answered[0].right, previous);
+            BOOST_CHECK_EQUAL(sizeText(view), "0 0 640 480");
+            BOOST_CHECK_EQUAL(window->getWidth(), 640);
+            view->removed();
+            view->setFrame(nullptr);
+            BOOST_CHECK_EQUAL(view->release(), 0u);
+        }
+    }
+}
+
+BOOST_FIXTURE_TEST_CASE(the_editor_window_speaks_xembed, ViewFixture,
+                        *boost::unit_test::precondition(needsDisplay)) {
+    EditorTest::HostWindow host(1100, 900);
+    BOOST_REQUIRE(host.display());
+    ProbeView* view = createView();
+    view->setFrame(&frame);
+    BOOST_REQUIRE_EQUAL(view->attached(host.parent(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    PX_WindowsWindow* window = view->getWindow();
+    BOOST_REQUIRE(window);
+    // Version 0, mapped: what an XEMBED host reads before it embeds the window.
+    BOOST_CHECK(xembedInfo(host.display(), window->getWindow()) == (std::vector<long>{0, 1}));
+    BOOST_CHECK_EQUAL(window->getEmbedder(), 0u);
+    sendXembed(host.display(), window->getWindow(), PX_WindowsWindow::kXembedEmbeddedNotify,
+               static_cast<long>(host.window()));
+    sendXembed(host.display(), window->getWindow(), PX_WindowsWindow::kXembedWindowActivate, 0);
+    sendXembed(host.display(), window->getWindow(), PX_WindowsWindow::kXembedFocusIn, 0);
+    frame.runLoop.tick(2);
+    BOOST_CHECK_EQUAL(window->getEmbedder(), host.window());
+    BOOST_CHECK(window->isEmbedderActive());
+    BOOST_CHECK(window->hasEmbeddedFocus());
+    sendXembed(host.display(), window->getWindow(), PX_WindowsWindow::kXembedFocusOut, 0);
+    sendXembed(host.display(), window->getWindow(), PX_WindowsWindow::kXembedWindowDeactivate, 0);
+    sendXembed(host.display(), window->getWindow(), 99, 0); // unknown: ignored
+    frame.runLoop.tick(2);
+    BOOST_CHECK(!window->isEmbedderActive());
+    BOOST_CHECK(!window->hasEmbeddedFocus());
+    view->removed();
+    view->setFrame(nullptr);
+    view->release();
+}
 
 BOOST_AUTO_TEST_CASE(keys_of_the_host_become_the_frameworks_keys) {
     const struct {
@@ -127,7 +255,12 @@ BOOST_FIXTURE_TEST_CASE(a_view_held_by_the_host_outlives_its_processor, ViewFixt
 BOOST_FIXTURE_TEST_CASE(sizes_and_platform_types, ViewFixture) {
     ProbeView* view = createView();
     BOOST_REQUIRE(view);
-    BOOST_CHECK_EQUAL(sizeText(view), "0 0 920 680");
+    // Before attached the view answers the size its editor will have (built for the question; the
+    // message pane without a skin).
+    BOOST_CHECK_EQUAL(sizeText(view), "0 0 600 400");
+    BOOST_CHECK(view->getEditor() != nullptr);
+    ViewRect initial{0, 0, 920, 680};
+    view->onSize(&initial);
     BOOST_CHECK_EQUAL(view->isPlatformTypeSupported("X11EmbedWindowID"), kResultTrue);
     for (const char* other : {"HWND", "NSView", "", "X11EmbedWindowIDx"})
         BOOST_CHECK_EQUAL(view->isPlatformTypeSupported(other), kResultFalse);

@@ -154,6 +154,36 @@ BOOST_AUTO_TEST_CASE(transport_from_the_hosts_time_information) {
     BOOST_CHECK_EQUAL(started, 1);
 }
 
+BOOST_AUTO_TEST_CASE(time_information_is_asked_for_only_after_the_host_said_it_can_send_it) {
+    host.giveTime = true;
+    host.time.tempo = 90.0;
+    host.time.timeSigNumerator = host.time.timeSigDenominator = 4;
+    PX_ProcessDescription* pd = adapterOf(effect)->getCore()->getProcessDescription();
+    const struct {
+        const char* name;
+        intptr_t answer; // the host's canDo answer; absent for none
+        bool asks;
+        double tempo;
+    } cases[] = {{"no answer", 0, true, 90.0}, {"can", 1, true, 90.0}, {"cannot", -1, false, 120.0}};
+    for (const auto& c : cases) {
+        BOOST_TEST_CONTEXT(c.name) {
+            if (c.answer != 0) host.canDo["sendVstTimeInfo"] = c.answer;
+            host.clearCalls();
+            host.timeRequests = 0;
+            dispatch(effect, effMainsChanged, 0, 0);
+            dispatch(effect, effMainsChanged, 0, 1); // resume asks the host once
+            block(32);
+            block(32);
+            int32_t asked = 0;
+            for (const auto& call : host.callsOf(audioMasterCanDo))
+                asked += std::string(call.data.begin(), call.data.end()) == "sendVstTimeInfo" ? 1 : 0;
+            BOOST_CHECK_EQUAL(asked, 1);
+            BOOST_CHECK_EQUAL(host.timeRequests.load(), c.asks ? 2 : 0);
+            BOOST_CHECK_EQUAL(pd->tempo, c.tempo);
+        }
+    }
+}
+
 BOOST_AUTO_TEST_CASE(process_levels_and_the_sse_control_word) {
     PX_AudioMan* core = adapterOf(effect)->getCore();
     const struct {

@@ -141,7 +141,8 @@ BOOST_AUTO_TEST_CASE(plugin_parameter_values_round_trip_through_text_and_normali
 
 BOOST_AUTO_TEST_CASE(proxies_program_mapping_and_units) {
     BOOST_CHECK_EQUAL(processor->setParamNormalized(200000 + 2 * 130 + 64, 1.0), kResultOk);
-    BOOST_CHECK_EQUAL(processor->getParamNormalized(200000 + 64), 1.0); // one value per kind
+    BOOST_CHECK_EQUAL(processor->getParamNormalized(200000 + 2 * 130 + 64), 1.0);
+    BOOST_CHECK_EQUAL(processor->getParamNormalized(200000 + 64), 0.0); // every channel its own
     BOOST_CHECK_EQUAL(processor->setParamNormalized(400001, 0.5), kResultOk);
     BOOST_CHECK_CLOSE(processor->getParamNormalized(400001), 64.0 / 127.0, 1e-9);
     BOOST_CHECK(handler.restarts().empty() || handler.restarts().back().flags == kLatencyChanged);

@@ -69,7 +69,8 @@ BOOST_AUTO_TEST_CASE(proxies_program_and_bad_identifiers) {
         .add(99999, {{0, 0.5}})                  // no such parameter
         .add(400002, {{0, 0.5}});
     BOOST_CHECK_EQUAL(block(64, &changes), kResultOk);
-    BOOST_CHECK_EQUAL(processor->getParamNormalized(200000 + 64), 1.0);
+    BOOST_CHECK_EQUAL(processor->getParamNormalized(200000 + 2 * 130 + 64), 1.0);
+    BOOST_CHECK_EQUAL(processor->getParamNormalized(200000 + 64), 0.0); // channel 0's pedal: its own
     BOOST_CHECK_CLOSE(processor->getParamNormalized(400001), 64.0 / 127.0, 1e-9);
     const auto restarts = handler.restarts();
     BOOST_REQUIRE(!restarts.empty());
@@ -85,6 +86,36 @@ BOOST_AUTO_TEST_CASE(proxies_program_and_bad_identifiers) {
     BOOST_CHECK(!log.contains("VST3 got bad parameter"));
     PX_Platform::advanceManualTimers(60);
     BOOST_CHECK(log.contains("VST3 got bad parameter 400002 (4 bad identifiers since the last report)"));
+}
+
+BOOST_AUTO_TEST_CASE(output_silence_flags_say_what_the_block_wrote) {
+    // Whatever the host left in the flags, they end set for the silent channels only.
+    const struct {
+        const char* name;
+        bool bypassed;
+        float input;
+        uint64_t hostFlags, expected;
+    } cases[] = {
+        {"tape running on a tone", false, 0.25f, ~uint64_t{0}, 0},
+        {"bypassed on silence", true, 0.0f, 0, 0x3},
+        {"bypassed on a tone", true, 0.25f, 0x3, 0},
+    };
+    for (const auto& c : cases) {
+        BOOST_TEST_CONTEXT(c.name) {
+            TestChanges bypass;
+            bypass.add(400000, {{0, c.bypassed ? 1.0 : 0.0}});
+            block(64, &bypass); // the switch lands
+            std::vector<float> left(256, c.input), right(256, c.input);
+            float* channels[2] = {left.data(), right.data()};
+            AudioBusBuffers input{}, output{};
+            input.numChannels = output.numChannels = 2;
+            input.channelBuffers32 = output.channelBuffers32 = channels;
+            output.silenceFlags = c.hostFlags;
+            ProcessData data = PX_Test::blockData(256, &input, &output);
+            BOOST_REQUIRE_EQUAL(processor->process(data), kResultOk);
+            BOOST_CHECK_EQUAL(output.silenceFlags, c.expected);
+        }
+    }
 }
 
 BOOST_AUTO_TEST_CASE(transport_tempo_and_bar_length) {

@@ -14,6 +14,7 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <atomic>
 #include <cstring>
 #include <dlfcn.h>
 #include <map>
@@ -64,6 +65,7 @@ public:
     PX_VST2::VstTimeInfo time{};
     std::map<std::string, intptr_t> canDo;
     intptr_t vendorReply = 1;
+    std::atomic<int32_t> timeRequests{0}; // audioMasterGetTime calls (not kept in the call list)
 
     static inline Vst2Host* current = nullptr;
 
@@ -72,6 +74,9 @@ private:
         Call call{opcode, index, value, {}, std::this_thread::get_id()};
         if (opcode == PX_VST2::audioMasterVendorSpecific && ptr && value > 0 && value < 1 << 20)
             call.data.assign(static_cast<uint8_t*>(ptr), static_cast<uint8_t*>(ptr) + value);
+        if (opcode == PX_VST2::audioMasterCanDo && ptr) // the question asked
+            call.data.assign(static_cast<uint8_t*>(ptr),
+                             static_cast<uint8_t*>(ptr) + std::strlen(static_cast<char*>(ptr)));
         if (opcode != PX_VST2::audioMasterGetTime && opcode != PX_VST2::audioMasterGetCurrentProcessLevel) {
             std::lock_guard<std::mutex> guard(lock);
             calls.push_back(std::move(call));
@@ -86,6 +91,7 @@ private:
         case PX_VST2::audioMasterGetCurrentProcessLevel:
             return processLevel;
         case PX_VST2::audioMasterGetTime:
+            ++timeRequests;
             return giveTime ? reinterpret_cast<intptr_t>(&time) : 0;
         case PX_VST2::audioMasterCanDo: {
             const auto it = canDo.find(static_cast<const char*>(ptr));

@@ -9,6 +9,10 @@
 --   ardour7-lua marlo-session.lua reopen FOLDER
 --     the saved session loaded again: Marlo must be on "Tape" with Mode still at Delay; "Tape" is
 --     bounced once more through the reloaded plug-in.
+--   ardour7-lua marlo-session.lua render-vst2 FOLDER
+--     as render, with the VST 2.4 module (an LXVST plug-in found by its name "Marlo" on the path
+--     in PX_HOSTCHECK_LXVST_PATH) in place of the VST 3 bundle; its Mode is set to Delay through
+--     the module's normalised parameter.
 -- Every step prints one line "step NAME: ok ...", "step NAME: FAILED ..." or "step NAME: not
 -- possible ..."; "file NAME: PATH" names a file the caller compares. Exit status 0 when no step
 -- failed. The plug-in is found through the VST 3 path in PX_HOSTCHECK_VST3_PATH.
@@ -29,6 +33,9 @@ local NO_GROUP = PBD.GroupControlDisposition.NoGroup
 
 local job, folder = arg and arg[1], arg and arg[2]
 local failed = false
+-- The VST 2.4 module's parameters run from 0 to 1: Delay is the middle of the three modes.
+local vst2 = job == "render-vst2"
+local DELAY_VALUE = vst2 and 0.5 or DELAY
 
 local function step(name, ok, text)
   print(string.format("step %s: %s%s", name, ok and "ok" or "FAILED", text and (" " .. text) or ""))
@@ -58,6 +65,12 @@ local function start_engine(device)
 end
 
 local function use_plugin_path()
+  if vst2 then
+    local path = os.getenv("PX_HOSTCHECK_LXVST_PATH")
+    if not path or path == "" then return step("lxvst-path", false, "PX_HOSTCHECK_LXVST_PATH is not set") end
+    ARDOUR.config():set_plugin_path_lxvst(path)
+    return true
+  end
   local path = os.getenv("PX_HOSTCHECK_VST3_PATH")
   if not path or path == "" then return step("vst3-path", false, "PX_HOSTCHECK_VST3_PATH is not set") end
   ARDOUR.config():set_plugin_path_vst3(path)
@@ -172,20 +185,23 @@ local function render()
 
   track:set_active(false, nil)
   if not step("track-off", not track:active(), "\"Tape\" inactive: the engine's cycles pass it by") then return end
-  local proc = ARDOUR.LuaAPI.new_plugin(Session, MARLO_UID, ARDOUR.PluginType.VST3, "")
+  local proc = vst2 and ARDOUR.LuaAPI.new_plugin(Session, "Marlo", ARDOUR.PluginType.LXVST, "")
+               or ARDOUR.LuaAPI.new_plugin(Session, MARLO_UID, ARDOUR.PluginType.VST3, "")
   local inserted = not proc:isnil() and track:add_processor_by_index(proc, 0, nil, true) == 0
-  if not step("plugin", inserted, inserted and string.format("%s by %s (VST 3) inserted on \"Tape\"; latency %d samples",
+  if not step("plugin", inserted, inserted and string.format("%s by %s (%s) inserted on \"Tape\"; latency %d samples",
                                                              proc:to_insert():plugin(0):name(),
-                                                             proc:to_insert():plugin(0):maker(), proc:signal_latency())) then
+                                                             proc:to_insert():plugin(0):maker(),
+                                                             vst2 and "VST 2.4" or "VST 3", proc:signal_latency())) then
     return
   end
   local plugin = proc:to_insert():plugin(0)
 
   local port = find_parameter(plugin, MODE)
   if not step("parameter", port ~= nil, string.format("\"%s\" is control port %s", MODE, tostring(port))) then return end
-  ARDOUR.LuaAPI.set_processor_param(proc, port, DELAY)
+  ARDOUR.LuaAPI.set_processor_param(proc, port, DELAY_VALUE)
   local value = read_mode(proc, plugin)
-  if not step("set", value == DELAY, string.format("\"%s\" set to Delay (%d); reads %s", MODE, DELAY, tostring(value))) then
+  if not step("set", value == DELAY_VALUE, string.format("\"%s\" set to Delay (%s); reads %s", MODE, tostring(DELAY_VALUE),
+                                                       tostring(value))) then
     return
   end
 
@@ -229,12 +245,12 @@ local function reopen()
   bounce(route:to_track(), take:length():samples() + TAIL_FRAMES, "rebounce")
 end
 
-local jobs = { render = render, reopen = reopen }
+local jobs = { render = render, reopen = reopen, ["render-vst2"] = render }
 if jobs[job] and folder then
   local ok, err = pcall(jobs[job])
   if not ok then step("lua", false, tostring(err)) end
 else
-  print("usage: ardour7-lua marlo-session.lua render|reopen FOLDER")
+  print("usage: ardour7-lua marlo-session.lua render|reopen|render-vst2 FOLDER")
   failed = true
 end
 if Session then close_session() end
