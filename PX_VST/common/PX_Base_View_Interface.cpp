@@ -117,7 +117,16 @@ const float* PX_Base_View_Interface::getParameterValueAddress(int32_t index) {
     const ParameterInfo* info = getParameterInfo(index, false);
     PX_AudioMan* core = getAudioMan();
     if (!info || !core) return nullptr;
-    if (info->getKind() == k_complex) return static_cast<const float*>(core->getComplexParameterData(index));
+    if (info->getKind() == k_complex) {
+        // A copy, made under the lock of a cell the instances share (a group name), since other
+        // threads write the cell while the editor reads it; valid until the next call.
+        const int32_t size = info->maxValue > 0.0f ? static_cast<int32_t>(info->maxValue) : 0;
+        if (size <= 0) return static_cast<const float*>(core->getComplexParameterData(index));
+        complexHolder.assign(static_cast<std::size_t>(size + 3) / 4 + 1, 0.0f);
+        const int32_t copied = core->copyComplexParameterData(
+            index, complexHolder.data(), static_cast<int32_t>(complexHolder.size() * sizeof(float)) - 4);
+        return copied > 0 ? complexHolder.data() : nullptr;
+    }
     valueHolder = core->getParameterValue(index, false);
     return &valueHolder;
 }

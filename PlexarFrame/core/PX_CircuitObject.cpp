@@ -2,6 +2,7 @@
 
 #include "PlexarFrame/core/PX_AudioMan.h"
 #include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/core/PX_Relaxed.h"
 #include "PlexarFrame/runtime/PX_STD.h"
 #include "PlexarFrame/runtime/PX_Types.h"
 
@@ -212,7 +213,8 @@ void PX_CircuitObject::parameterChanged(int32_t* indexPointer, float* valuePoint
         std::fflush(stdout);
         return;
     }
-    const PX_SwitchPair pair = p->switches[k];
+    // The switch's cell: the host may write it from another thread at the same time.
+    const PX_SwitchPair pair{PX_Relaxed::load(p->switches[k].value), p->switches[k].record};
     if (pair.record < 0 || pair.record >= p->recordCount) return;
     PX_ModuleRecord* record = &p->records[pair.record];
     const bool active = pair.value != 0;

@@ -349,7 +349,7 @@ bool ParamKeyWords::writeValue(const char* path, float value) {
         return false;
     }
     if (kind == k_integer) value = static_cast<float>(static_cast<int32_t>(value));
-    info->flags &= ~PX_ParamFlag::ComplexMark;
+    owner->clearReadMark(number);
     owner->setParameter(number, value, 44100.0f, true);
     return true;
 }
