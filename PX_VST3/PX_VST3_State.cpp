@@ -1,9 +1,11 @@
 // The state of PX_VST3_Processor, for component and controller alike: a 32-bit little-endian
 // length N, then N bytes of the core's state text led by the line "#pgm=" and the preset file
 // name. A state is read whole before anything is restored: a length beyond the stream or the cap,
-// or a short read, is refused and leaves the instance as it was. Any host thread.
+// or a stream ending early, is refused and leaves the instance as it was; a stream that answers
+// part of a read is asked again. Any host thread.
 #include "PX_VST3/PX_VST3_Processor.h"
 
+#include "PX_VST/common/PX_AdapterCommon.h"
 #include "PlexarFrame/core/PX_AudioMan.h"
 #include "PlexarFrame/runtime/PX_STD.h"
 #include "PlexarFrame/runtime/PX_Types.h"
@@ -16,10 +18,23 @@ namespace PX_VST3 {
 
 namespace {
 
-// Reads exactly `size` bytes; false on an error or a short read.
+// Reads up to `size` bytes, asking again while the stream answers part of what was asked (some
+// hosts hand a state over in pieces); the bytes read, short only at the stream's end or an error.
+int32_t readSome(IBStream* stream, void* buffer, int32_t size) {
+    auto* bytes = static_cast<char*>(buffer);
+    int32_t total = 0;
+    while (total < size) {
+        int32_t read = 0;
+        if (stream->read(bytes + total, size - total, &read) != kResultOk || read <= 0 || read > size - total)
+            break;
+        total += read;
+    }
+    return total;
+}
+
+// Reads exactly `size` bytes; false on an error or the stream's end before them.
 bool readAll(IBStream* stream, void* buffer, int32_t size) {
-    int32_t read = 0;
-    return stream->read(buffer, size, &read) == kResultOk && read == size;
+    return readSome(stream, buffer, size) == size;
 }
 
 bool writeAll(IBStream* stream, const void* buffer, int32_t size) {
@@ -82,8 +97,7 @@ tresult PX_VST3_Processor::setState(IBStream* stream) {
         if (!stream) return kInvalidArgument;
         if (!core) return kResultFalse;
         uint8_t size[4] = {};
-        int32_t read = 0;
-        if (stream->read(size, 4, &read) != kResultOk) read = 0;
+        const int32_t read = readSome(stream, size, 4);
         if (read == 0) {
             PX_STD::print("done with setState on processor");
             return kResultOk; // nothing to read: nothing changes
@@ -109,10 +123,8 @@ tresult PX_VST3_Processor::setState(IBStream* stream) {
         if (length > 8) {
             if (std::strncmp(text.get(), "#pgm=", 5) == 0) {
                 char name[kLoggedProgramName + 1] = {};
-                for (int i = 0; i < kLoggedProgramName && text[5 + i] && text[5 + i] != '\n' &&
-                                static_cast<uint32_t>(5 + i) < length;
-                     ++i)
-                    name[i] = text[5 + i];
+                PX_AdapterCommon::programNameFromHeader(text.get() + 5, static_cast<int32_t>(length) - 5,
+                                                        name, kLoggedProgramName + 1);
                 PX_STD::print("hasProgramName %s", name);
             } else {
                 PX_STD::print("hasProgramName false");

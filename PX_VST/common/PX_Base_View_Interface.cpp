@@ -139,7 +139,7 @@ void PX_Base_View_Interface::getPluginInfo(PX_PluginInfo* destination) {
 //--- presets and state -------------------------------------------------------------------------
 
 void PX_Base_View_Interface::nativePresetChanged(const char* name) {
-    std::printf("PX_Base_View_Interface::nativePresetChanged( %s )\n", name ? name : "");
+    PX_STD::print("PX_Base_View_Interface::nativePresetChanged( %s )", name ? name : "");
     if (PX_ViewManBase* viewManager = getViewMan()) {
         viewManager->requestRefresh();
         viewManager->presetNameChanged();
@@ -198,10 +198,10 @@ std::vector<char> PX_Base_View_Interface::getHostPresetData(PX_FileObject*) {
 void PX_Base_View_Interface::selectModuleForState(float moduleId, const char* moduleName) {
     const ParameterInfo* selector = findParameter("PCore", "SelMod");
     if (!selector) {
-        std::printf("findParameter ( PCore, SelMod ) FAILED\n");
+        PX_STD::print("findParameter ( PCore, SelMod ) FAILED");
         return;
     }
-    if (moduleName) std::printf("setting ModuleSelect %f - %s\n", moduleId, moduleName);
+    if (moduleName) PX_STD::print("setting ModuleSelect %f - %s", moduleId, moduleName);
     view_setParameter(selector->ParamID, &moduleId);
 }
 
@@ -211,7 +211,7 @@ bool PX_Base_View_Interface::selectListModule(const char* listName) {
     if (const PX_ModuleNameRow* module = findParameterGroupByName(list->getPresetFolderName()))
         selectModuleForState(static_cast<float>(module->moduleIndex), list->getPresetFolderName());
     else
-        std::printf("getStateInfo Module not found: %s/n", list->getPresetFolderName());
+        PX_STD::print("getStateInfo Module not found: %s", list->getPresetFolderName());
     return true;
 }
 

@@ -392,7 +392,7 @@ void PX_AudioMan::reportLatency() {
 bool PX_AudioMan::setHostSampleRate(double rate) {
     if (!(rate >= kMinHostRate && rate <= kMaxHostRate)) {
         if (!rateRefusalLogged.exchange(true))
-            PX_STD::print("ALERT: sample rate %g Hz refused, %g Hz kept", rate,
+            PX_STD::print("ALERT: sample rate %f Hz refused, %f Hz kept", rate,
                           processDescription ? processDescription->sampleRateD : 0.0);
         return false;
     }

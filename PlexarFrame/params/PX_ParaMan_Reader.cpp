@@ -202,9 +202,9 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
                 digits = true;
             }
             if (!digits || size == 0) {
-                PX_STD::print("couldn't determine max size of compressed binary chunk.../n");
+                PX_STD::print("couldn't determine max size of compressed binary chunk...");
             } else if (size > kMaxChunkArea) {
-                PX_STD::print("Horribly big number for binary chunk: %d/n",
+                PX_STD::print("Horribly big number for binary chunk: %d",
                               static_cast<int32_t>(size > INT32_MAX ? INT32_MAX : size));
             } else {
                 const int32_t bytes = static_cast<int32_t>(size);
