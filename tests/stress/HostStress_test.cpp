@@ -354,6 +354,29 @@ void runControl(Instance& instance, uint64_t seed, StateShelf& shelf, Figures& f
     }
 }
 
+// Two playing instances, each with a control thread of host calls from start() until the end;
+// they hand states to each other through one shelf. The destructor joins every thread.
+struct TwoControlled {
+    TwoControlled(Figures& figures, uint64_t seed)
+        : figures(figures), first(seed, figures), second(seed + 1, figures) {
+        figures.created.fetch_add(2);
+    }
+    ~TwoControlled() {
+        for (std::thread& control : controls)
+            if (control.joinable()) control.join();
+        figures.destroyed.fetch_add(2);
+    }
+    void start(std::chrono::steady_clock::time_point end, uint64_t seed) {
+        controls[0] = std::thread([this, end, seed] { runControl(first, seed, shelf, figures, end); });
+        controls[1] = std::thread([this, end, seed] { runControl(second, seed + 1, shelf, figures, end); });
+    }
+
+    Figures& figures;
+    StateShelf shelf;
+    Instance first, second;
+    std::thread controls[2];
+};
+
 void report(const char* name, const Figures& figures, double seconds) {
     BOOST_TEST_MESSAGE(name << ": " << seconds << " s, " << figures.blocks.load() << " blocks ("
                             << figures.frames.load() << " frames), " << figures.controls.load()
@@ -386,18 +409,11 @@ BOOST_AUTO_TEST_CASE(two_instances_blocks_and_host_calls_from_every_thread) {
     QuietLog quiet(figures);
     const double seconds = stressSeconds();
     {
-        StateShelf shelf;
-        Instance first(1, figures), second(2, figures);
-        figures.created.fetch_add(2);
+        TwoControlled two(figures, 1);
         Random programs(5);
-        storePrograms(*first.core, programs);
-        const auto end = deadline(seconds);
-        std::thread controlFirst([&] { runControl(first, 11, shelf, figures, end); });
-        std::thread controlSecond([&] { runControl(second, 12, shelf, figures, end); });
-        controlFirst.join();
-        controlSecond.join();
+        storePrograms(*two.first.core, programs);
+        two.start(deadline(seconds), 11);
     }
-    figures.destroyed.fetch_add(2);
     report("two instances", figures, seconds);
     BOOST_TEST(figures.nonFinite.load() == 0u);
     BOOST_TEST(figures.blocks.load() > 0u);
@@ -441,18 +457,15 @@ BOOST_AUTO_TEST_CASE(grouped_instances_with_editors_while_instances_come_and_go)
     QuietLog quiet(figures);
     const double seconds = stressSeconds();
     {
-        StateShelf shelf;
-        Instance first(6, figures), second(7, figures);
-        figures.created.fetch_add(2);
-        for (Instance* instance : {&first, &second})
+        TwoControlled two(figures, 6);
+        for (Instance* instance : {&two.first, &two.second})
             if (instance->handles.groupNumber >= 0)
                 instance->core->setParameterValue(instance->handles.groupNumber, 1.0f, false);
-        shelf.put(stateText(*first.core, 1));
+        two.shelf.put(stateText(*two.first.core, 1));
         const auto end = deadline(seconds);
-        std::thread controlFirst([&] { runControl(first, 21, shelf, figures, end); });
-        std::thread controlSecond([&] { runControl(second, 22, shelf, figures, end); });
+        two.start(end, 21);
         std::vector<std::thread> editors;
-        for (Instance* instance : {&first, &second})
+        for (Instance* instance : {&two.first, &two.second})
             editors.emplace_back([&end, instance, seed = 31 + editors.size()] {
                 Random random(static_cast<uint64_t>(seed));
                 while (std::chrono::steady_clock::now() < end) {
@@ -468,18 +481,15 @@ BOOST_AUTO_TEST_CASE(grouped_instances_with_editors_while_instances_come_and_go)
             const Handles handles = handlesOf(*core);
             // The restored state puts the newcomer into group 1 (not copying the group's state over
             // the restored one); it then moves to a group of its own, as a user may.
-            const std::string text = shelf.get();
+            const std::string text = two.shelf.get();
             if (!text.empty()) core->setStateInfo(text.c_str(), static_cast<int32_t>(text.size()), 1);
             if (handles.groupNumber >= 0) core->setParameterValue(handles.groupNumber, 2.0f, false);
             (void)editorReads(*core, handles);
             core.reset();
             figures.destroyed.fetch_add(1);
         }
-        controlFirst.join();
-        controlSecond.join();
         for (std::thread& editor : editors) editor.join();
     }
-    figures.destroyed.fetch_add(2);
     report("grouped", figures, seconds);
     BOOST_TEST(figures.nonFinite.load() == 0u);
     BOOST_TEST(figures.created.load() == figures.destroyed.load());
