@@ -235,7 +235,7 @@ void PX_Marlo::idleTickMain() {
         s->blinkPhase = 1.0f - s->blinkPhase;
         s->blinkTicks = 0;
     }
-    p->meters[kMeterBypassBlink] = s->bypassBlink.step(std::fabs(s->blinkPhase));
+    PX_Relaxed::store(p->meters[kMeterBypassBlink], s->bypassBlink.step(std::fabs(s->blinkPhase)));
 
     // 5. five ticks without new samples: the block process has stopped
     const PX_ProcessDescription* pd = audioMan ? audioMan->getProcessDescription() : nullptr;
@@ -261,7 +261,7 @@ void PX_Marlo::idleTickMain() {
         float input = PX_MarloDsp::kRest;
         if (m >= kMeterHead1Mod && m <= kMeterHead4Mod) input = 0.5f;
         if (m == kMeterFlangePos) input = centre;
-        p->meters[m] = s->meters[m].step(input);
+        PX_Relaxed::store(p->meters[m], s->meters[m].step(input)); // editors read the cells
     }
 
     // 8. the next block computes the followers for the audio rate again

@@ -195,9 +195,11 @@ void exportMeters(PX_MarloState& state, PX_MarloParams& params) {
     for (int ch = 0; ch < 2; ++ch) {
         float vu = state.meters[kMeterVu1 + ch].value;
         if (rms) vu = std::sqrt(std::max(vu, kRest));
-        params.meters[kMeterVu1 + ch] = vu * scale;
+        PX_Relaxed::store(params.meters[kMeterVu1 + ch], vu * scale);
     }
-    for (int i = kMeterPeak1; i < kNumProcessMeters; ++i) params.meters[i] = state.meters[i].value;
+    // Meter cells: editors read them from their own threads.
+    for (int i = kMeterPeak1; i < kNumProcessMeters; ++i)
+        PX_Relaxed::store(params.meters[i], state.meters[i].value);
 }
 
 void delayLatency(PX_MarloState& state, float* left, float* right, int32_t frames) {

@@ -12,5 +12,5 @@ void PX_MarloParams::resetWorkingWords() {
     triggerPending = 0;
     PX_Relaxed::store(ftrig, 0); // a parameter: its writer may store it at the same time
     flangeState = kFlangeIdle;
-    for (float& m : meters) m = PX_MarloDsp::kRest;
+    for (float& m : meters) PX_Relaxed::store(m, PX_MarloDsp::kRest); // meter cells
 }

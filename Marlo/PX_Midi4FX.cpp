@@ -393,8 +393,8 @@ void PX_Midi4FX::processMidi(int32_t* startChunk, int32_t* numChunks, PX_ModuleR
     for (int32_t fetched = 0; fetched < kMaxFetches; ++fetched) {
         const note_scheduler::Node* event = scheduler->getNextEvent(16 * n);
         if (!event || event->note < 0) break;
-        s->noteMeter = static_cast<float>(event->note);
-        s->velocityMeter = static_cast<float>(event->velocity);
+        PX_Relaxed::store(s->noteMeter, static_cast<float>(event->note)); // meter cells
+        PX_Relaxed::store(s->velocityMeter, static_cast<float>(event->velocity));
         s->lastKey = event->note;
         s->lastVelocity = event->velocity;
         // Released and taken-over notes come without a time (-1): they apply at the start.

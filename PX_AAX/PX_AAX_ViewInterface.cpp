@@ -80,8 +80,8 @@ void PX_AAX_ViewInterface::initialize(PX_ViewManBase* viewManager) {
     AAX_Result result = AAX_SUCCESS;
     std::vector<PX_ModuleNameRow> rows;
     if (!querySize(Blocks::k_ModuleList, size, result)) {
-        std::printf("well... AudioUnitGetProperty( editAU, 100002, 0, 0, NULL, &numModules ) says %d\n",
-                    result);
+        PX_STD::print("well... AudioUnitGetProperty( editAU, 100002, 0, 0, NULL, &numModules ) says %d",
+                      result);
         return;
     }
     if (const int32_t count = size / static_cast<int32_t>(sizeof(PX_ModuleNameRow)); count > 0) {
@@ -116,7 +116,7 @@ void PX_AAX_ViewInterface::initialize(PX_ViewManBase* viewManager) {
     for (int32_t i = 0; i < getNumParameters(); ++i) {
         const ParameterInfo* info = getParameterInfo(i, false);
         if (!info) {
-            std::printf("WTF... inParamInfo %d is NULL\n", i);
+            PX_STD::print("WTF... inParamInfo %d is NULL", i);
             continue;
         }
         if (info->getKind() == k_complex) continue;
@@ -265,7 +265,7 @@ bool PX_AAX_ViewInterface::getInstanceInfo(PX_PluginInfo* destination) {
     if (!destination) return false;
     PX_PluginInfo record{};
     if (readBlock(Blocks::k_InstanceInfo, sizeof record, &record) != AAX_SUCCESS) {
-        std::printf("unable to retrieve plugin info...\n");
+        PX_STD::print("unable to retrieve plugin info...");
         return false;
     }
     *destination = record;

@@ -21,13 +21,10 @@ bool isWhitespace(unsigned char c) {
     return c >= 1 && c <= 32;
 }
 
-// Decode messages belong on the standard output.
+// Decode messages go to the log (never to the host's standard output).
 template <typename... A>
 void report(const char* format, A&&... args) {
-    char message[256];
-    PX_STD::Sprintf(message, format, std::forward<A>(args)...);
-    std::fputs(message, stdout);
-    std::fflush(stdout);
+    PX_STD::print(format, std::forward<A>(args)...);
 }
 
 // Every character of the form goes through put(): it keeps the line length, the checksum and the
@@ -233,7 +230,7 @@ char getNextNonWhitespace(const char* text, int& position) {
 bool decodeBinaryChunk(void* output, const char* text, int maxBytes, int* decodedBytes) {
     if (decodedBytes) *decodedBytes = 0;
     if (text == nullptr) {
-        report("decodeBinaryChunk: text is NULL\n");
+        report("decodeBinaryChunk: text is NULL");
         return false;
     }
     if (maxBytes < 0) maxBytes = 0;
@@ -241,7 +238,7 @@ bool decodeBinaryChunk(void* output, const char* text, int maxBytes, int* decode
 
     const char* question = std::strchr(text, '?');
     if (question == nullptr) {
-        report("decodeBinaryChunk: no '?' in text\n");
+        report("decodeBinaryChunk: no '?' in text");
         return false;
     }
     const int start = static_cast<int>(question - text);
@@ -255,7 +252,7 @@ bool decodeBinaryChunk(void* output, const char* text, int maxBytes, int* decode
         ++equals;
     }
     if (text[equals] == 0) {
-        report("decodeBinaryChunk: no '=' in text\n");
+        report("decodeBinaryChunk: no '=' in text");
         return false;
     }
     {
@@ -270,11 +267,11 @@ bool decodeBinaryChunk(void* output, const char* text, int maxBytes, int* decode
         while (n > 0) {
             const char c = getNextNonWhitespace(text, position);
             if (c == 0) {
-                report("decodeBinaryChunk: checksum cut short\n");
+                report("decodeBinaryChunk: checksum cut short");
                 return false;
             }
             if (c != digits[--n]) {
-                report("Checksum mismatch: %d\n", static_cast<int32_t>(sum));
+                report("Checksum mismatch: %d", static_cast<int32_t>(sum));
                 return false;
             }
         }
@@ -291,12 +288,12 @@ bool decodeBinaryChunk(void* output, const char* text, int maxBytes, int* decode
     for (;;) {
         const unsigned char c = static_cast<unsigned char>(getNextNonWhitespace(text, position));
         if (c == 0) {
-            report("reached EOF too early!\n");
+            report("reached EOF too early!");
             return false;
         }
         if (c >= 'a') {
             if (numNibbles == 16) {
-                report("decodeBinaryChunk: reference group longer than 16 letters\n");
+                report("decodeBinaryChunk: reference group longer than 16 letters");
                 return false;
             }
             nibbles[numNibbles++] = static_cast<uint8_t>(c - 'a');
@@ -304,7 +301,7 @@ bool decodeBinaryChunk(void* output, const char* text, int maxBytes, int* decode
         }
         if (numNibbles == 8) {
             if (numLongs == kReferenceLongs) {
-                report("more than 10 reference longs!\n");
+                report("more than 10 reference longs!");
                 return false;
             }
             for (int i = 0; i < 4; ++i)
@@ -312,7 +309,7 @@ bool decodeBinaryChunk(void* output, const char* text, int maxBytes, int* decode
             ++numLongs;
         } else if (numNibbles == 2) {
             if (numBytes == kReferenceBytes) {
-                report("more than 26 reference bytes!\n");
+                report("more than 26 reference bytes!");
                 return false;
             }
             refBytes[numBytes++] = static_cast<uint8_t>((nibbles[0] << 4) | (nibbles[1] & 15));
@@ -327,7 +324,7 @@ bool decodeBinaryChunk(void* output, const char* text, int maxBytes, int* decode
     unsigned char c = 0;
     while (position <= equals) {
         if (produced >= maxBytes) {
-            report("BUG! - bytesExpanded > maxBytes %d : %d at %d of %d/n", static_cast<int32_t>(produced),
+            report("BUG! - bytesExpanded > maxBytes %d : %d at %d of %d", static_cast<int32_t>(produced),
                    maxBytes, position, equals);
             if (decodedBytes) *decodedBytes = static_cast<int>(produced);
             return false;
@@ -338,12 +335,12 @@ bool decodeBinaryChunk(void* output, const char* text, int maxBytes, int* decode
         while ((c >= '[' && c <= '`') || c > 'z')
             c = static_cast<unsigned char>(getNextNonWhitespace(text, position));
         if (c == '=') {
-            report("EEEK! - We've read '?' at %d of %d/n", position, equals);
+            report("EEEK! - We've read '?' at %d of %d", position, equals);
             if (decodedBytes) *decodedBytes = static_cast<int>(produced);
             return true;
         }
         if (c < 'A') {
-            report("BUG! - Number identifier omitted by previous action/n");
+            report("BUG! - Number identifier omitted by previous action");
             if (decodedBytes) *decodedBytes = static_cast<int>(produced);
             return false;
         }
@@ -354,7 +351,7 @@ bool decodeBinaryChunk(void* output, const char* text, int maxBytes, int* decode
         } else if (c <= 'p') {
             const char low = getNextNonWhitespace(text, position);
             if (low < 'a' || low > 'p') {
-                report("HEX parse awaited a-p, got %c\n", low);
+                report("HEX parse awaited a-p, got %c", low);
                 if (decodedBytes) *decodedBytes = static_cast<int>(produced);
                 return false;
             }
@@ -374,7 +371,7 @@ bool decodeBinaryChunk(void* output, const char* text, int maxBytes, int* decode
         pending = true;
         const int64_t total = (repeats + 1) * tokenLength;
         if (produced + total > maxBytes) {
-            report("BUG! - bytesExpanded > maxBytes %d : %d at %d of %d/n",
+            report("BUG! - bytesExpanded > maxBytes %d : %d at %d of %d",
                    static_cast<int32_t>(std::min<int64_t>(produced + total, INT32_MAX)), maxBytes, position,
                    equals);
             if (decodedBytes) *decodedBytes = static_cast<int>(produced);

@@ -53,10 +53,6 @@ bool readInteger(const TChar* text, int64_t& value) {
     return end != narrow && *end == 0;
 }
 
-int32_t sevenBit(ParamValue value) {
-    return static_cast<int32_t>(std::floor(value * 127.0 + 0.5));
-}
-
 } // namespace
 
 int32_t PX_VST3_Processor::proxyKindOf(int32_t controller) {
@@ -239,6 +235,10 @@ ParamValue PX_VST3_Processor::getParamNormalized(ParamID id) {
 tresult PX_VST3_Processor::setParamNormalized(ParamID id, ParamValue value) {
     try {
         int32_t channel = 0, controller = 0;
+        if (!hostNormalized(value)) {
+            PX_STD::print("PX_VST3_Processor::setParamNormalized: value %f of %u ignored", value, id);
+            return kInvalidArgument;
+        }
         if (id == kProgramID) {
             program = sevenBit(value);
             if (core) core->setMidiProgram(program, nullptr);

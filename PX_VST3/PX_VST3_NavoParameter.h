@@ -10,6 +10,8 @@
 #include "PX_VST3/PX_VST3_Interfaces.h"
 #include "PlexarFrame/runtime/PX_Types.h"
 
+#include <cmath>
+#include <cstdint>
 #include <optional>
 
 class PX_AudioMan;
@@ -22,6 +24,20 @@ constexpr ParamID kProxyEnd = 300000;
 constexpr ParamID kBypassID = 400000;
 constexpr ParamID kProgramID = 400001;
 constexpr uint32_t kAutomatableFlag = 0x4;
+
+// A normalised value a host sends, held to 0..1; false for NaN or an infinity, which the caller
+// ignores. Every entry that takes a host's normalised value passes it through here.
+inline bool hostNormalized(ParamValue& value) {
+    if (!std::isfinite(value)) return false;
+    value = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
+    return true;
+}
+
+// A normalised value as a 7-bit MIDI value (0 to 127); NaN as 0.
+inline int32_t sevenBit(ParamValue value) {
+    if (!(value > 0.0)) return 0;
+    return value >= 1.0 ? 127 : static_cast<int32_t>(std::floor(value * 127.0 + 0.5));
+}
 
 class NavoParameter {
 public:

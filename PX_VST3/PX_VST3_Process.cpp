@@ -23,10 +23,6 @@ namespace {
 constexpr uint32_t kFlushToZero = 0x8040; // FTZ and DAZ of the MXCSR
 constexpr SpeakerArrangement kSpeakerMono = 1 << 19;
 
-int32_t sevenBit(ParamValue value) {
-    return static_cast<int32_t>(std::floor(value * 127.0 + 0.5));
-}
-
 uint32_t stamp(int32_t sampleOffset) {
     return sampleOffset < 0 ? 0u : static_cast<uint32_t>(sampleOffset);
 }
@@ -100,6 +96,11 @@ void PX_VST3_Processor::applyParameterChanges(IParameterChanges* changes) {
 
 void PX_VST3_Processor::applyParameterChange(ParamID id, ParamValue value, int32_t offset) {
     int32_t channel = 0, controller = 0;
+    if (!hostNormalized(value)) {
+        audioLog.badParameters.fetch_add(1, std::memory_order_relaxed);
+        audioLog.lastBadParameter.store(static_cast<int32_t>(id), std::memory_order_relaxed);
+        return;
+    }
     if (id < kProxyBase) {
         if (const std::optional<NavoParameter> parameter = makeNavoParameter(core, id)) {
             core->setParameterValue(parameter->record().ParamID,

@@ -240,13 +240,9 @@ tresult PX_VST3_Processor::setupProcessing(ProcessSetup& setup) {
             PX_STD::print("AudioMan == NULL in PX_VST3_Processor::setupProcessing");
             return kResultFalse;
         }
-        if (!(setup.sampleRate > 0.0) || !std::isfinite(setup.sampleRate)) {
-            PX_STD::print("PX_VST3_Processor::setupProcessing: refused sample rate %f", setup.sampleRate);
-            return kInvalidArgument;
-        }
+        // A rate no audio interface runs at is refused and the old one kept (logged once).
+        if (!core->setHostSampleRate(setup.sampleRate)) return kInvalidArgument;
         processMode = setup.processMode;
-        core->getProcessDescription()->setSampleRate(setup.sampleRate);
-        core->reset();
         return kResultOk;
     } catch (...) {
         PX_STD::print("PX_VST3_Processor::setupProcessing failed");

@@ -1,10 +1,12 @@
 // The state of PX_VST3_Processor, for component and controller alike: a 32-bit little-endian
 // length N, then N bytes of the core's state text led by the line "#pgm=" and the preset file
 // name, and, when any MIDI controller proxy was written, the proxies' values (writeProxyState).
-// A state is read whole before anything is restored: a length beyond the stream or the cap,
-// or a short read, is refused and leaves the instance as it was. Any host thread.
+// A state is read whole before anything is restored: a length beyond the stream or the cap, or a
+// stream ending early, is refused and leaves the instance as it was; a stream that answers part of
+// a read is asked again. Any host thread.
 #include "PX_VST3/PX_VST3_Processor.h"
 
+#include "PX_VST/common/PX_AdapterCommon.h"
 #include "PlexarFrame/core/PX_AudioMan.h"
 #include "PlexarFrame/runtime/PX_STD.h"
 #include "PlexarFrame/runtime/PX_Types.h"
@@ -17,10 +19,23 @@ namespace PX_VST3 {
 
 namespace {
 
-// Reads exactly `size` bytes; false on an error or a short read.
+// Reads up to `size` bytes, asking again while the stream answers part of what was asked (some
+// hosts hand a state over in pieces); the bytes read, short only at the stream's end or an error.
+int32_t readSome(IBStream* stream, void* buffer, int32_t size) {
+    auto* bytes = static_cast<char*>(buffer);
+    int32_t total = 0;
+    while (total < size) {
+        int32_t read = 0;
+        if (stream->read(bytes + total, size - total, &read) != kResultOk || read <= 0 || read > size - total)
+            break;
+        total += read;
+    }
+    return total;
+}
+
+// Reads exactly `size` bytes; false on an error or the stream's end before them.
 bool readAll(IBStream* stream, void* buffer, int32_t size) {
-    int32_t read = 0;
-    return stream->read(buffer, size, &read) == kResultOk && read == size;
+    return readSome(stream, buffer, size) == size;
 }
 
 bool writeAll(IBStream* stream, const void* buffer, int32_t size) {
@@ -86,8 +101,7 @@ tresult PX_VST3_Processor::setState(IBStream* stream) {
         if (!stream) return kInvalidArgument;
         if (!core) return kResultFalse;
         uint8_t size[4] = {};
-        int32_t read = 0;
-        if (stream->read(size, 4, &read) != kResultOk) read = 0;
+        const int32_t read = readSome(stream, size, 4);
         if (read == 0) {
             PX_STD::print("done with setState on processor");
             return kResultOk; // nothing to read: nothing changes
@@ -113,10 +127,8 @@ tresult PX_VST3_Processor::setState(IBStream* stream) {
         if (length > 8) {
             if (std::strncmp(text.get(), "#pgm=", 5) == 0) {
                 char name[kLoggedProgramName + 1] = {};
-                for (int i = 0; i < kLoggedProgramName && text[5 + i] && text[5 + i] != '\n' &&
-                                static_cast<uint32_t>(5 + i) < length;
-                     ++i)
-                    name[i] = text[5 + i];
+                PX_AdapterCommon::programNameFromHeader(text.get() + 5, static_cast<int32_t>(length) - 5,
+                                                        name, kLoggedProgramName + 1);
                 PX_STD::print("hasProgramName %s", name);
             } else {
                 PX_STD::print("hasProgramName false");
@@ -128,9 +140,8 @@ tresult PX_VST3_Processor::setState(IBStream* stream) {
         uint8_t proxies[kProxyStateSize] = {};
         int64_t before = -1, back = 0;
         if (stream->tell(&before) != kResultOk) before = -1;
-        read = 0;
-        const bool withProxies = stream->read(proxies, kProxyStateSize, &read) == kResultOk &&
-                                 read == kProxyStateSize && std::memcmp(proxies, "MIDI", 4) == 0;
+        read = readSome(stream, proxies, kProxyStateSize);
+        const bool withProxies = read == kProxyStateSize && std::memcmp(proxies, "MIDI", 4) == 0;
         // Whatever else follows in the host's stream is left where it was.
         if (!withProxies && read > 0 && before >= 0) stream->seek(before, IBStream::kIBSeekSet, &back);
         readProxyState(withProxies ? proxies : nullptr);

@@ -1,5 +1,6 @@
-// What the host adapters do alike: the host name taken from the executable's path, and the host's
-// transport written into the core's process record with the same guards for every host.
+// What the host adapters do alike: the host name taken from the executable's path, the host's
+// transport written into the core's process record with the same guards for every host, and a
+// program name taken from a state's "#pgm=" line.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +22,15 @@ std::string hostNameFromPath(const std::string& path);
 // through setCurrentQuarter. audio thread, realtime-safe.
 void writeTransport(PX_ProcessDescription* record, int32_t frames, double tempo, int32_t numerator,
                     int32_t denominator, double songPosition, double barPosition);
+
+// The program name of a state's "#pgm=" line (`text`: the `length` bytes after "#pgm="): cut at
+// the first control character (the line feed, C0, DEL and the C1 controls), invalid UTF-8 left
+// out, at most capacity - 1 bytes without splitting a character, terminated. Answers its length.
+// any thread.
+int32_t programNameFromHeader(const char* text, int32_t length, char* name, int32_t capacity);
+
+// The number of bytes of the UTF-8 text `text` (`length` bytes) that fit in `limit` bytes
+// without splitting a character.
+int32_t utf8Prefix(const char* text, int32_t length, int32_t limit);
 
 } // namespace PX_AdapterCommon

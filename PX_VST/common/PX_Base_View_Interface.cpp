@@ -117,7 +117,16 @@ const float* PX_Base_View_Interface::getParameterValueAddress(int32_t index) {
     const ParameterInfo* info = getParameterInfo(index, false);
     PX_AudioMan* core = getAudioMan();
     if (!info || !core) return nullptr;
-    if (info->getKind() == k_complex) return static_cast<const float*>(core->getComplexParameterData(index));
+    if (info->getKind() == k_complex) {
+        // A copy, made under the lock of a cell the instances share (a group name), since other
+        // threads write the cell while the editor reads it; valid until the next call.
+        const int32_t size = info->maxValue > 0.0f ? static_cast<int32_t>(info->maxValue) : 0;
+        if (size <= 0) return static_cast<const float*>(core->getComplexParameterData(index));
+        complexHolder.assign(static_cast<std::size_t>(size + 3) / 4 + 1, 0.0f);
+        const int32_t copied = core->copyComplexParameterData(
+            index, complexHolder.data(), static_cast<int32_t>(complexHolder.size() * sizeof(float)) - 4);
+        return copied > 0 ? complexHolder.data() : nullptr;
+    }
     valueHolder = core->getParameterValue(index, false);
     return &valueHolder;
 }
@@ -130,7 +139,7 @@ void PX_Base_View_Interface::getPluginInfo(PX_PluginInfo* destination) {
 //--- presets and state -------------------------------------------------------------------------
 
 void PX_Base_View_Interface::nativePresetChanged(const char* name) {
-    std::printf("PX_Base_View_Interface::nativePresetChanged( %s )\n", name ? name : "");
+    PX_STD::print("PX_Base_View_Interface::nativePresetChanged( %s )", name ? name : "");
     if (PX_ViewManBase* viewManager = getViewMan()) {
         viewManager->requestRefresh();
         viewManager->presetNameChanged();
@@ -189,10 +198,10 @@ std::vector<char> PX_Base_View_Interface::getHostPresetData(PX_FileObject*) {
 void PX_Base_View_Interface::selectModuleForState(float moduleId, const char* moduleName) {
     const ParameterInfo* selector = findParameter("PCore", "SelMod");
     if (!selector) {
-        std::printf("findParameter ( PCore, SelMod ) FAILED\n");
+        PX_STD::print("findParameter ( PCore, SelMod ) FAILED");
         return;
     }
-    if (moduleName) std::printf("setting ModuleSelect %f - %s\n", moduleId, moduleName);
+    if (moduleName) PX_STD::print("setting ModuleSelect %f - %s", moduleId, moduleName);
     view_setParameter(selector->ParamID, &moduleId);
 }
 
@@ -202,7 +211,7 @@ bool PX_Base_View_Interface::selectListModule(const char* listName) {
     if (const PX_ModuleNameRow* module = findParameterGroupByName(list->getPresetFolderName()))
         selectModuleForState(static_cast<float>(module->moduleIndex), list->getPresetFolderName());
     else
-        std::printf("getStateInfo Module not found: %s/n", list->getPresetFolderName());
+        PX_STD::print("getStateInfo Module not found: %s", list->getPresetFolderName());
     return true;
 }
 

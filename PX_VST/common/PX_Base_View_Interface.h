@@ -77,4 +77,5 @@ private:
 
     std::vector<ParameterInfo> parameters;
     float valueHolder = 0.0f;
+    std::vector<float> complexHolder; // a complex value's copy, terminated by a zero word
 };

@@ -71,6 +71,7 @@ void PX_VST_base::setParameter(int32_t number, float value) {
         lastBadParameter.store(number, std::memory_order_relaxed);
         return;
     }
+    value = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value; // a host's normalised value
     float x = record->minValue + value * (record->maxValue - record->minValue);
     if (record->getKind() == k_integer || record->getKind() == k_paramRef) x = std::floor(x + 0.5f);
     coreInstance->setParameterValue(static_cast<int32_t>(record->ParamID), x, false);
@@ -216,14 +217,11 @@ void PX_VST_base::adoptAudioProgramName() {
 //--- the block ---------------------------------------------------------------------------------------------
 
 void PX_VST_base::setSampleRate(float rate) {
-    AudioEffectX::setSampleRate(rate);
-    if (!coreInstance) return;
-    if (!(rate > 0.0f) || !std::isfinite(rate)) {
-        PX_STD::print("PX_VST_base::setSampleRate: refused sample rate %f", rate);
-        return;
-    }
-    coreInstance->getProcessDescription()->setSampleRate(rate);
-    coreInstance->reset();
+    // A rate no audio interface runs at is refused and the old one kept (logged once); the
+    // format's call has no answer to give.
+    const bool taken = coreInstance ? coreInstance->setHostSampleRate(rate)
+                                    : rate >= PX_AudioMan::kMinHostRate && rate <= PX_AudioMan::kMaxHostRate;
+    if (taken) AudioEffectX::setSampleRate(rate);
 }
 
 void PX_VST_base::process(float** inputs, float** outputs, int32_t frames) {

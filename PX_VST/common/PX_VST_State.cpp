@@ -3,6 +3,7 @@
 // text alone. A chunk of 8 bytes or fewer is acknowledged and not restored. Host threads.
 #include "PX_VST/common/PX_VST_base.h"
 
+#include "PX_VST/common/PX_AdapterCommon.h"
 #include "PlexarFrame/core/PX_AudioMan.h"
 #include "PlexarFrame/runtime/PX_STD.h"
 
@@ -53,10 +54,10 @@ int32_t PX_VST_base::setChunk(void* data, int32_t size, bool isPreset) {
     }
     const char* text = static_cast<const char*>(data);
     const bool hasHeader = std::memcmp(text, "#pgm=", 5) == 0;
-    char name[kChunkNameSize] = {};
+    char name[kProgramNameSize] = {};
     if (hasHeader) {
-        for (int32_t i = 0; i < kChunkNameSize - 1 && 5 + i < size && text[5 + i] != '\n'; ++i)
-            name[i] = text[5 + i];
+        // The name as a host shows it: text only, valid UTF-8, as long as the name is kept.
+        PX_AdapterCommon::programNameFromHeader(text + 5, size - 5, name, kProgramNameSize);
         setProgramName(name);
         updateDisplay();
     }
@@ -99,8 +100,11 @@ void PX_VST_base::getProgramName(char* text) {
     if (length <= static_cast<std::size_t>(kReportedNameLength)) {
         std::memcpy(text, programName, length + 1);
     } else {
-        std::memcpy(text, programName, kCutNameLength);
-        std::memcpy(text + kCutNameLength, "...", 4);
+        // Cut where no character is split.
+        const int32_t cut =
+            PX_AdapterCommon::utf8Prefix(programName, static_cast<int32_t>(length), kCutNameLength);
+        std::memcpy(text, programName, static_cast<std::size_t>(cut));
+        std::memcpy(text + cut, "...", 4);
     }
     if (coreInstance && std::strcmp(coreInstance->getHostName(), "Tracktion") == 0)
         for (char* c = text; *c; ++c)

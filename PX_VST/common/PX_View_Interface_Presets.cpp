@@ -512,7 +512,7 @@ void PX_View_Interface::loadPresetBytes(PresetListItem* item, const char* listNa
             setStateInfo(reinterpret_cast<const char*>(chunk.data), static_cast<int32_t>(chunk.size),
                          listName, item);
         } else if (sameExtension(extension, "nksf")) {
-            std::printf("loading .nksf\n");
+            PX_STD::print("loading .nksf");
             std::string state;
             try {
                 if (!PX_NKS::readPresetState(data, size, state) || state.empty()) {

@@ -162,12 +162,12 @@ void PX_View_Interface::savePreset(const char* presetName, const char* listName,
         // Only a file with data is created: a tuning list or a failed export leaves an existing
         // file of that name as it was.
         if (data.empty()) {
-            std::printf("don't save anything for %s\n", extension.c_str());
+            PX_STD::print("don't save anything for %s", extension.c_str());
         } else {
             const std::string path = folderPath + "/" + name + "." + extension;
             const int32_t error = PX_Platform::replaceFileAtomically(path.c_str(), data.data(), data.size());
             if (error != 0) {
-                std::printf("%s", kCreateFileMessage);
+                PX_STD::printLine(kCreateFileMessage);
                 PX_STD::print("PX_View_Interface::savePreset: error %d writing %s", error, path.c_str());
                 return;
             }

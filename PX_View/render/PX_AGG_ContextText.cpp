@@ -349,7 +349,7 @@ void PX_AGG_Context::drawText(const char* textToDraw, const PX_Rect& rect, int32
     fontWeight = static_cast<float>(kDrawWeight);
     fontGamma = static_cast<float>(kDrawGamma);
     if (!loadTextFont(call.path, outline)) {
-        std::fputs("No load font, arrrgh!\n", stdout);
+        PX_STD::print("No load font, arrrgh!");
         return;
     }
     t.engine.hinting(t.hinting);
@@ -376,7 +376,7 @@ void PX_AGG_Context::drawText(const char* textToDraw, const PX_Rect& rect, int32
     for (const char* c = fitted; *c; ++c) {
         const agg::glyph_cache* glyph = g.cache.glyph(static_cast<unsigned char>(*c));
         if (!glyph) {
-            std::fputs("no glyph...\n", stdout);
+            PX_STD::print("no glyph...");
             continue;
         }
         if (t.kerning) g.cache.add_kerning(&penX, &penY);

@@ -8,6 +8,7 @@
 #include "PX_Files/PX_FilesystemFactory.h"
 #include "PlexarFrame/core/PX_AudioMan_Memory.h"
 #include "PlexarFrame/core/PX_CircuitObject.h"
+#include "PlexarFrame/core/PX_GroupController.h"
 #include "PlexarFrame/core/PX_InstanceRecs.h"
 #include "PlexarFrame/core/PX_InterComObject.h"
 #include "PlexarFrame/core/PX_PluginDefinition.h"
@@ -267,6 +268,8 @@ void PX_AudioMan::initialize() {
         const PX_PluginDefinition* row = findPluginDefinitionByName(pluginInfo.productName);
         pluginInfo.noThirdAudioPreference = row && row->kind == 0 ? 1 : 0;
         finishParameterManager();
+        // Other instances of the process reach this one through its group controller from now on.
+        if (auto* group = dynamic_cast<PX_GroupController*>(parameterTarget)) group->publish();
 
         for (int32_t c = 0; c < PX_ProcessDescription::kMaxChannels; ++c) {
             processDescription->outputs[c] = nullptr;
@@ -384,6 +387,19 @@ void PX_AudioMan::reportLatency() {
     if (reportingMode.load() == kReportNever) return;
     if (!latencyChanged.exchange(0)) return;
     callHost(3, getReportedLatency());
+}
+
+bool PX_AudioMan::setHostSampleRate(double rate) {
+    if (!(rate >= kMinHostRate && rate <= kMaxHostRate)) {
+        if (!rateRefusalLogged.exchange(true))
+            PX_STD::print("ALERT: sample rate %f Hz refused, %f Hz kept", rate,
+                          processDescription ? processDescription->sampleRateD : 0.0);
+        return false;
+    }
+    std::lock_guard<std::recursive_mutex> guard(renderLock);
+    if (processDescription) processDescription->setSampleRate(rate);
+    reset();
+    return true;
 }
 
 void PX_AudioMan::reset() {

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CustomParamTable;
 class PX_AudioObject;
@@ -161,6 +162,13 @@ public:
     // Inside a block a second reset only counts itself; outside a block every reset runs in full.
     // any thread, takes the render lock.
     virtual void reset();
+    // The sample rates audio interfaces run at; a host's rate outside them is refused.
+    static constexpr double kMinHostRate = 8000.0;
+    static constexpr double kMaxHostRate = 768000.0;
+    // A host's new sample rate: under the render lock the rate is set and the core reset. A rate
+    // outside kMinHostRate..kMaxHostRate (NaN included) is refused, the old rate kept and the first
+    // refusal of the instance logged; answers whether the rate was taken. Host's main thread.
+    bool setHostSampleRate(double rate);
     // One host block: the adapter has filled numSamples, the channel pointers and the transport of
     // the process record. Holds the render lock for the whole block, swaps the MIDI buffers and runs
     // the render path the definition and the base-latency preference select; a host bypass without
@@ -326,6 +334,10 @@ public:
     virtual const char* getParameterValueText(int32_t number, bool published);
     // A complex parameter's data (its value cell, else the module's data); null for other kinds.
     virtual void* getComplexParameterData(int32_t number);
+    // A complex parameter's bytes copied (at most `capacity`), under the lock of a cell shared by
+    // the instances of the process; answers the bytes copied. Readers on other threads than the
+    // writer's (an editor) use it in place of the address.
+    int32_t copyComplexParameterData(int32_t number, void* destination, int32_t capacity);
     // The parameter target's complex write (through the group controller when grouped).
     virtual void setComplexParameterValue(int32_t number, const void* data, int32_t length);
     // The number of value texts and the list; 0 and null without one.
@@ -340,7 +352,7 @@ public:
     // Writes the name without its extension into "PCore"/"PFile".
     virtual void setPresetByName(const char* name);
     // The state text (led by the header line when one is given) and its length; valid until the
-    // next state write. Takes no lock.
+    // next state write. Takes the render lock.
     virtual char* getStateInfo(int32_t* length, int32_t forHost, const char* header);
     // The two-phase state cache for hosts that ask for the size first: prepare keeps a copy and
     // answers its length; fetch answers the copy, which the core keeps owning. One caller at a time.
@@ -491,6 +503,8 @@ public:
     std::atomic<uint32_t> stateRestoreCount{0};
     std::atomic<uint8_t> resettingFromBlock{0};
     std::recursive_mutex renderLock;
+    std::atomic<bool> rateRefusalLogged{false};
+    std::vector<char> hostStateText; // getStateInfo's answer; render lock held while written
     PX_SampleDelay* sampleDelays[16] = {};
 
     //--- block rendering (PX_AudioMan_Render.cpp, PX_AudioMan_MultiChannel.cpp) ------------------

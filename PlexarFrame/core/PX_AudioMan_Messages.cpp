@@ -242,9 +242,8 @@ void PX_AudioMan::listPublishedParameters() {
         char line[256];
         PX_STD::Sprintf(line, "%d: %s:%s:\"%s\"\t\t//%s->%s\n", i, module ? module->getShortName() : "",
                         info->shortName, info->longName, module ? module->getName() : "", info->longName);
-        std::fputs(line, stdout);
+        PX_STD::printLine(line);
     }
-    std::fflush(stdout);
 }
 
 //--- analysis ---------------------------------------------------------------------------------------

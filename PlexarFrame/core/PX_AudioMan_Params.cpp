@@ -7,6 +7,7 @@
 #include "PlexarFrame/core/PX_AudioObject.h"
 #include "PlexarFrame/core/PX_CircuitObject.h"
 #include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/core/PX_Relaxed.h"
 #include "PlexarFrame/params/PX_ParaMan.h"
 #include "PlexarFrame/runtime/PX_STD.h"
 
@@ -123,7 +124,7 @@ void PX_AudioMan::setParameterValue(int32_t number, float value, bool published)
         default:
             break;
         }
-        lastParameterSet = internal;
+        PX_Relaxed::store(lastParameterSet, internal); // host and audio threads both write
         if (manager->getValue(internal, false) == value) return;
         const float rate = processDescription ? processDescription->sampleRate : PX_ParaMan::kDefaultRate;
         parameterTarget->setParameter(internal, value, rate, false);
@@ -206,6 +207,19 @@ void* PX_AudioMan::getComplexParameterData(int32_t number) {
     if (void* cell = manager->getValuePointer(number)) return cell;
     PX_AudioObject* module = mainCircuit ? mainCircuit->findModuleByIndex(info->moduleID) : nullptr;
     return module ? module->getParameterData(info->indexInModule) : nullptr;
+}
+
+int32_t PX_AudioMan::copyComplexParameterData(int32_t number, void* destination, int32_t capacity) {
+    PX_ParaMan* manager = getParameterManager();
+    const ParameterInfo* info = manager ? manager->getParameterRecord(number, false) : nullptr;
+    if (!info || info->getKind() != k_complex || !destination || capacity <= 0) return 0;
+    if (const int32_t copied = manager->copyValueCell(number, destination, capacity)) return copied;
+    const void* data = getComplexParameterData(number);
+    const int32_t size = info->maxValue > 0.0f ? static_cast<int32_t>(info->maxValue) : 0;
+    const int32_t bytes = size < capacity ? size : capacity;
+    if (!data || bytes <= 0) return 0;
+    std::memcpy(destination, data, static_cast<std::size_t>(bytes));
+    return bytes;
 }
 
 void PX_AudioMan::setComplexParameterValue(int32_t number, const void* data, int32_t length) {
@@ -386,8 +400,18 @@ void PX_AudioMan::setBypass(bool on) {
 
 char* PX_AudioMan::getStateInfo(int32_t* length, int32_t forHost, const char* header) {
     if (length) *length = 0;
+    // The manager's state buffers are written under the render lock only (a group's state copy
+    // for a newcomer writes them from another thread), and the caller reads a copy of its own.
+    std::lock_guard<std::recursive_mutex> guard(renderLock);
     try {
-        if (parameterTarget) return parameterTarget->writeStateInfo(length, forHost, header);
+        int32_t size = 0;
+        const char* text =
+            parameterTarget ? parameterTarget->writeStateInfo(&size, forHost, header) : nullptr;
+        if (!text || size <= 0) return nullptr;
+        hostStateText.assign(text, text + size);
+        hostStateText.push_back('\0');
+        if (length) *length = size;
+        return hostStateText.data();
     } catch (...) {
         logCaught("PX_AudioMan::getStateInfo");
         if (length) *length = 0;

@@ -407,7 +407,7 @@ double PX_AudioMan::chunkTransport(int32_t frames, double* nextBar, int mode) {
     if (swingAmount <= 0.0f) {
         pd->swingTempo = pd->tempo;
         pd->swungPosition = pd->position;
-        pd->swingLight = 1.0f;
+        PX_Relaxed::store(pd->swingLight, 1.0f);
         if (mode != kMultiChannel) {
             pd->swingPhase = 0.5;
             pd->swungPhase = 0.5;
@@ -439,7 +439,7 @@ double PX_AudioMan::chunkTransport(int32_t frames, double* nextBar, int mode) {
         const double amount = swingAmount;
         const double k = ((0.5 - 0.005 * amount) * 0.5 + 0.25 - 0.5) * -4.0;
         const double warped = (k * phase + (1.0 - k)) * phase;
-        pd->swingLight = warped > 0.5 ? 1.0f : 0.0f;
+        PX_Relaxed::store(pd->swingLight, warped > 0.5 ? 1.0f : 0.0f); // a meter cell
         if (mode != kMultiChannel) {
             pd->swingPhase = phase;
             pd->swungPhase = warped;
@@ -512,8 +512,8 @@ void meterPair(const float* x0, const float* x1, int32_t count, float scale, flo
     for (int k = 0; k < 2; ++k) {
         // A channel that was absent (-1) starts from silence.
         const float previous = level[k] > 0.0f ? level[k] : 0.0f;
-        level[k] = std::sqrt(sums[k] * scale) + previous * 0.93f;
-        peak[k] = peaks[k];
+        PX_Relaxed::store(level[k], std::sqrt(sums[k] * scale) + previous * 0.93f);
+        PX_Relaxed::store(peak[k], peaks[k]);
     }
 }
 } // namespace
@@ -541,8 +541,8 @@ void PX_AudioMan::updateMeters(bool outputSide, int32_t channels, int32_t frames
             continue;
         }
         if (!x) {
-            peak[c] = 0.0f;
-            level[c] = -1.0f;
+            PX_Relaxed::store(peak[c], 0.0f);
+            PX_Relaxed::store(level[c], -1.0f);
         } else {
             float p = peak[c];
             float sum = 0.0f;
@@ -554,31 +554,32 @@ void PX_AudioMan::updateMeters(bool outputSide, int32_t channels, int32_t frames
             }
             // A channel that was absent (-1) starts from silence.
             const float previous = level[c] > 0.0f ? level[c] : 0.0f;
-            level[c] = std::sqrt(sum * scale) + previous * 0.93f;
-            peak[c] = p;
+            PX_Relaxed::store(level[c], std::sqrt(sum * scale) + previous * 0.93f);
+            PX_Relaxed::store(peak[c], p);
         }
         if (level[c] > maxLevel) maxLevel = level[c];
         if (peak[c] > maxPeak) maxPeak = peak[c];
     }
     for (int32_t c = n; c < 16; ++c) {
-        level[c] = -1.0f;
-        peak[c] = 0.0f;
+        PX_Relaxed::store(level[c], -1.0f);
+        PX_Relaxed::store(peak[c], 0.0f);
     }
+    // The meters are value cells that editors and the timer read from their own threads.
     if (outputSide) {
-        outputLevelDB = PX_math::levelToDecibel(maxLevel);
-        outputPeakDB = PX_math::levelToDecibel(maxPeak);
+        PX_Relaxed::store(outputLevelDB, PX_math::levelToDecibel(maxLevel));
+        PX_Relaxed::store(outputPeakDB, PX_math::levelToDecibel(maxPeak));
     } else {
-        inputLevelDB = PX_math::levelToDecibel(maxLevel);
-        inputPeakDB = PX_math::levelToDecibel(maxPeak);
+        PX_Relaxed::store(inputLevelDB, PX_math::levelToDecibel(maxLevel));
+        PX_Relaxed::store(inputPeakDB, PX_math::levelToDecibel(maxPeak));
     }
 }
 
 float PX_AudioMan::getInputLevel(int32_t channel) const {
-    return channel >= 0 && channel < 16 ? meters[0][channel] : -1.0f;
+    return channel >= 0 && channel < 16 ? PX_Relaxed::load(meters[0][channel]) : -1.0f;
 }
 
 float PX_AudioMan::getOutputLevel(int32_t channel) const {
-    return channel >= 0 && channel < 16 ? meters[2][channel] : -1.0f;
+    return channel >= 0 && channel < 16 ? PX_Relaxed::load(meters[2][channel]) : -1.0f;
 }
 
 void PX_AudioMan::flushDenormals(float* samples, int32_t count) {
@@ -613,8 +614,8 @@ void PX_AudioMan::readSampleDelays() {
     }
     for (int32_t c = 0; c < 16; ++c) {
         const bool present = c < handled;
-        meters[0][c] = meters[2][c] = present ? 0.0f : -1.0f;
-        meters[1][c] = meters[3][c] = 0.0f;
+        for (int32_t side : {0, 2}) PX_Relaxed::store(meters[side][c], present ? 0.0f : -1.0f);
+        for (int32_t side : {1, 3}) PX_Relaxed::store(meters[side][c], 0.0f);
     }
 }
 

@@ -34,13 +34,12 @@ bool PX_ModuleNameRow::hasLongName(const char* name, std::size_t length) const {
 
 namespace {
 
-// Writes one formatted line to the standard output, where the module diagnostics belong.
+// Writes one formatted line of the module diagnostics to the log.
 template <typename... A>
-void printToStdout(const char* format, A&&... args) {
+void printDiagnostic(const char* format, A&&... args) {
     char line[256];
     PX_STD::Sprintf(line, format, std::forward<A>(args)...);
-    std::fputs(line, stdout);
-    std::fflush(stdout);
+    PX_STD::printLine(line);
 }
 
 } // namespace
@@ -326,7 +325,7 @@ int32_t PX_AudioObject::handleEvent(int32_t, int32_t, float, float, uint32_t) {
 }
 
 void PX_AudioObject::printSideChain(int32_t n) {
-    printToStdout("%s SideChain: %d\n", name, n);
+    printDiagnostic("%s SideChain: %d\n", name, n);
 }
 
 PX_ProcessFunction PX_AudioObject::getProcessFunction(PX_ProcessDescription*) {
@@ -367,18 +366,18 @@ bool PX_AudioObject::isActive() {
 
 void PX_AudioObject::printDataDiagnostics(void*) {
     const char* dashes = "--------------------------------------------------------------------";
-    printToStdout("\n%s\n", dashes);
-    printToStdout("DataDiagnostics Object %s:\n", name);
-    printToStdout("%s\n\n", dashes);
+    printDiagnostic("\n%s\n", dashes);
+    printDiagnostic("DataDiagnostics Object %s:\n", name);
+    printDiagnostic("%s\n\n", dashes);
 }
 
 void PX_AudioObject::printTestValue(const char* text) {
     if (!testValue) {
-        printToStdout("#TEST# NULL @ %s - (%s)\n", text, name);
+        printDiagnostic("#TEST# NULL @ %s - (%s)\n", text, name);
         return;
     }
     if (*testValue == 0.0f) return;
-    printToStdout("#TEST# %f @ %s - (%s)\n", *testValue, text, name);
+    printDiagnostic("#TEST# %f @ %s - (%s)\n", *testValue, text, name);
 }
 
 int32_t PX_AudioObject::getLinkedModules(PX_AudioObject*** listOut) {

@@ -1,6 +1,7 @@
 #include "PlexarFrame/core/PX_ChannelLayout.h"
 
 #include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/core/PX_Relaxed.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void PX_ChannelLayout::setUp(const PX_ProcessDescription& pd) {
         positions[0] = -1.0f;
         positions[1] = 1.0f;
         setSurroundPositions(even ? 4 : 3);
-        layoutKind = even ? 0.0f : 1.0f;
+        PX_Relaxed::store(layoutKind, even ? 0.0f : 1.0f);
         return;
     }
 
@@ -46,7 +47,7 @@ void PX_ChannelLayout::setUp(const PX_ProcessDescription& pd) {
                 outputMap[3] = -1;
             }
             s = even ? 0 : 1;
-            layoutKind = 1.0f;
+            PX_Relaxed::store(layoutKind, 1.0f);
         } else {
             outputMap[2] = -1;
             passMap[2] = 1;
@@ -61,7 +62,7 @@ void PX_ChannelLayout::setUp(const PX_ProcessDescription& pd) {
             }
             d = 0.5f;
             s = b;
-            layoutKind = 2.0f;
+            PX_Relaxed::store(layoutKind, 2.0f);
         }
         positions[0] = d - 1.0f;
         positions[1] = 1.0f - d;
@@ -74,7 +75,7 @@ void PX_ChannelLayout::setUp(const PX_ProcessDescription& pd) {
     }
     case 1:
         for (int j = 0; j < kChannels; ++j) positions[j] = static_cast<float>(j);
-        layoutKind = 8.0f;
+        PX_Relaxed::store(layoutKind, 8.0f);
         break;
     case 2:
         positions[0] = -1.0f;
@@ -84,7 +85,7 @@ void PX_ChannelLayout::setUp(const PX_ProcessDescription& pd) {
             outputMap[c] = -1;
             passMap[c] = 1;
         }
-        layoutKind = 3.0f;
+        PX_Relaxed::store(layoutKind, 3.0f);
         break;
     case 3:
     case 4:
@@ -99,7 +100,7 @@ void PX_ChannelLayout::setUp(const PX_ProcessDescription& pd) {
         outputMap[p + 1] = pd.outputs[p + 1] ? 1 : outputMap[p];
         for (int c = 2; c < kChannels; ++c) inputMap[c] = -1;
         leaveToOthers(p + 2);
-        layoutKind = static_cast<float>(layout + 1);
+        PX_Relaxed::store(layoutKind, static_cast<float>(layout + 1));
         break;
     }
     case 6:
@@ -110,7 +111,7 @@ void PX_ChannelLayout::setUp(const PX_ProcessDescription& pd) {
             if (pd.outputs[c]) outputMap[c] = 0;
             passMap[c] = 0;
         }
-        layoutKind = 7.0f;
+        PX_Relaxed::store(layoutKind, 7.0f);
         break;
     case 7:
     case 8:
@@ -127,7 +128,7 @@ void PX_ChannelLayout::setUp(const PX_ProcessDescription& pd) {
                 if (pd.outputs[c]) inputMap[c] = 0;
         }
         applySurroundOptions(surroundOptions, even);
-        layoutKind = 9.0f;
+        PX_Relaxed::store(layoutKind, 9.0f);
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 
 #include "PlexarFrame/core/PX_AudioMan.h"
 #include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/core/PX_Relaxed.h"
 #include "PlexarFrame/runtime/PX_STD.h"
 #include "PlexarFrame/runtime/PX_Types.h"
 
@@ -194,8 +195,7 @@ void PX_CircuitObject::parameterChanged(int32_t* indexPointer, float* valuePoint
     const float value = valuePointer ? *valuePointer : 0.0f;
     if (index >= 0 && index < baseParameterCount) {
         if (index == 2 && value != 0.0f) {
-            std::fputs("randomizing...\n", stdout);
-            std::fflush(stdout);
+            PX_STD::print("randomizing...");
             const PX_CircuitParameters* p = parameters();
             randomize(p ? p->random : 0.0f);
         }
@@ -208,11 +208,11 @@ void PX_CircuitObject::parameterChanged(int32_t* indexPointer, float* valuePoint
     const int32_t k = index - firstSwitchIndex();
     PX_CircuitParameters* p = parameters();
     if (k < 0 || k >= switchCount || !p || !p->switches) {
-        std::fputs("FATAL ERROR: PX_CircuitObject got bypass info for non-existing Module\n", stdout);
-        std::fflush(stdout);
+        PX_STD::print("FATAL ERROR: PX_CircuitObject got bypass info for non-existing Module");
         return;
     }
-    const PX_SwitchPair pair = p->switches[k];
+    // The switch's cell: the host may write it from another thread at the same time.
+    const PX_SwitchPair pair{PX_Relaxed::load(p->switches[k].value), p->switches[k].record};
     if (pair.record < 0 || pair.record >= p->recordCount) return;
     PX_ModuleRecord* record = &p->records[pair.record];
     const bool active = pair.value != 0;
@@ -494,10 +494,7 @@ void PX_CircuitObject::fillSplitRecords(PX_ProcessDescription* pd) {
             copy = 0;
             if (child) f = channelsOf(child);
             if (!child && i != recordCount - 1) {
-                char line[96];
-                PX_STD::Sprintf(line, "ERROR: %d CircuitModules set up, %d expected\n", i + 1, recordCount);
-                std::fputs(line, stdout);
-                std::fflush(stdout);
+                PX_STD::print("ERROR: %d CircuitModules set up, %d expected", i + 1, recordCount);
                 return;
             }
         }

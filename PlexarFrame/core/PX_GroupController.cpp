@@ -87,16 +87,23 @@ PX_GroupController::PX_GroupController(PX_AudioMan* core, const char* name)
             namesReady = true;
         }
         ++controllerCount;
-        for (int32_t i = 0; i < kMaxControllers; ++i) {
-            if (!controllers[i]) {
-                controllers[i] = this;
-                tableSlot = i;
-                break;
-            }
-        }
         node = new GroupObject(0, pluginID, this);
     }
     addGroupObjectToGroup(node, 0);
+}
+
+void PX_GroupController::publish() {
+    std::lock_guard<std::recursive_mutex> registry(registryMutex());
+    if (published || detached) return;
+    published = true;
+    for (int32_t i = 0; i < kMaxControllers; ++i) {
+        if (!controllers[i]) {
+            controllers[i] = this;
+            tableSlot = i;
+            return;
+        }
+    }
+    PX_STD::print("ALERT! group controller table full, instance not published");
 }
 
 PX_GroupController::~PX_GroupController() {
@@ -158,7 +165,8 @@ bool PX_GroupController::addGroupObjectToGroup(GroupObject* node, int32_t group)
     std::lock_guard<std::recursive_mutex> registry(registryMutex());
     PX_STD::print("addGroupObjectToGroup %X, %d", static_cast<uint32_t>(reinterpret_cast<uintptr_t>(node)),
                   group);
-    if (!node || (group != 0 && node->controller && node->controller->detached) ||
+    if (!node ||
+        (group != 0 && node->controller && (node->controller->detached || !node->controller->published)) ||
         (node->groupNumber == group && (group == 0 || inTree(node)))) {
         PX_STD::print("not added to Group");
         return false;
@@ -205,16 +213,12 @@ bool PX_GroupController::addGroupObjectToGroup(GroupObject* node, int32_t group)
                 // A host restore re-joins the group from inside its own state read; the restored
                 // state is what the host saved, so the group's state is not read over it.
                 PX_STD::print("group state not copied during a state read");
-            } else if (PX_ParameterInterface* from = source->ownManager()) {
-                int32_t length = 0;
-                std::unique_lock<std::recursive_mutex> sourceLock(source->audioMan->renderLock,
-                                                                  std::try_to_lock);
-                const char* text = from->writeStateInfo(&length, 0, nullptr);
-                if (text && length > 0) {
-                    std::string copy(text, static_cast<size_t>(length));
-                    if (sourceLock.owns_lock()) sourceLock.unlock();
-                    newcomer->deliverPreset(copy.c_str(), static_cast<int32_t>(copy.size()));
-                }
+            } else if (!newcomer->copyGroupState(source)) {
+                // The member's render lock is busy (a block, a state write): the newcomer takes the
+                // group's state from its next parameter operation or timer tick on.
+                PX_STD::print("group state copy deferred");
+                newcomer->groupStateWanted.store(true);
+                newcomer->hasPending.store(true);
             }
         }
         PX_STD::print("added to Group");
@@ -309,7 +313,7 @@ ParameterInfo* PX_GroupController::recordOf(int32_t number) {
 bool PX_GroupController::isLockedIn(PX_AudioMan* member, int32_t number) {
     PX_ParaMan* manager = member ? member->getParameterManager() : nullptr;
     const ParameterInfo* info = manager ? manager->getParameterRecord(number, false) : nullptr;
-    return !info || (info->flags & PX_ParamFlag::Locked);
+    return !info || (info->sharedFlags() & PX_ParamFlag::Locked);
 }
 
 bool PX_GroupController::isOwnGroupParameter(int32_t number) {
@@ -330,7 +334,35 @@ int32_t PX_GroupController::getPendingWriteCount() {
            (pendingBinary.empty() ? 0 : 1);
 }
 
+bool PX_GroupController::copyGroupState(PX_GroupController* source) {
+    PX_ParameterInterface* from = source ? source->ownManager() : nullptr;
+    if (!from) return true; // nothing to copy
+    std::string copy;
+    {
+        // The source's state buffers are written only under its render lock (getStateInfo takes
+        // it too), never waited for here: the registry is held.
+        std::unique_lock<std::recursive_mutex> sourceLock(source->audioMan->renderLock, std::try_to_lock);
+        if (!sourceLock.owns_lock()) return false;
+        int32_t length = 0;
+        const char* text = from->writeStateInfo(&length, 0, nullptr);
+        if (text && length > 0) copy.assign(text, static_cast<size_t>(length));
+    }
+    if (!copy.empty()) deliverPreset(copy.c_str(), static_cast<int32_t>(copy.size()));
+    return true;
+}
+
 void PX_GroupController::drainPending() {
+    if (groupStateWanted.exchange(false)) {
+        std::lock_guard<std::recursive_mutex> forwarding(forwardingMutex());
+        std::lock_guard<std::recursive_mutex> registry(registryMutex());
+        GroupObject* head = detached ? nullptr : findGroupHead(node);
+        if (head && head != node && head->controller && head->controller != this &&
+            !copyGroupState(head->controller)) {
+            groupStateWanted.store(true);
+            hasPending.store(true);
+            return; // the state copy comes before writes made after it; both wait
+        }
+    }
     PendingWrite writes[kMaxPendingWrites];
     int32_t numWrites = 0, dropped = 0;
     std::vector<PendingComplex> complexWrites;
@@ -339,7 +371,10 @@ void PX_GroupController::drainPending() {
     std::vector<char> binary;
     {
         std::lock_guard<std::mutex> guard(pendingLock);
-        if (!numPendingWrites && pendingComplex.empty() && !hasPendingPreset && pendingBinary.empty()) return;
+        if (!numPendingWrites && pendingComplex.empty() && !hasPendingPreset && pendingBinary.empty()) {
+            hasPending.store(groupStateWanted.load());
+            return;
+        }
         numWrites = numPendingWrites;
         std::memcpy(writes, pendingWrites, sizeof(PendingWrite) * static_cast<size_t>(numWrites));
         numPendingWrites = 0;
@@ -350,7 +385,7 @@ void PX_GroupController::drainPending() {
         presetQueued = hasPendingPreset;
         hasPendingPreset = false;
         binary.swap(pendingBinary);
-        hasPending.store(false);
+        hasPending.store(groupStateWanted.load());
     }
     PX_ParameterInterface* manager = ownManager();
     if (!manager) return;
@@ -481,7 +516,7 @@ void PX_GroupController::setParameter(int32_t number, float value, float rate, b
         return;
     }
     const ParameterInfo* info = recordOf(number);
-    if (!info || (info->flags & (PX_ParamFlag::Locked | PX_ParamFlag::NotGrouped))) {
+    if (!info || (info->sharedFlags() & (PX_ParamFlag::Locked | PX_ParamFlag::NotGrouped))) {
         manager->setParameter(number, value, rate, immediate);
         audioMan->callHost(1, number);
         return;
@@ -491,11 +526,10 @@ void PX_GroupController::setParameter(int32_t number, float value, float rate, b
         manager->setParameter(number, value, rate, immediate);
         return;
     }
+    // The own write first, with no group mutex held (it may wait for the own render lock).
+    manager->setParameter(number, value, rate, immediate);
     forEachGroupMember(number, [&](PX_GroupController& member) {
-        if (&member == this)
-            manager->setParameter(number, value, rate, immediate);
-        else
-            member.deliverWrite({number, value, rate, immediate});
+        if (&member != this) member.deliverWrite({number, value, rate, immediate});
     });
 }
 
@@ -504,16 +538,14 @@ void PX_GroupController::setParameterValueComplex(int32_t number, const void* da
     if (!manager) return;
     applyPendingWrites();
     const ParameterInfo* info = recordOf(number);
-    if (!info || (info->flags & (PX_ParamFlag::Locked | PX_ParamFlag::NotGrouped)) ||
+    if (!info || (info->sharedFlags() & (PX_ParamFlag::Locked | PX_ParamFlag::NotGrouped)) ||
         currentGroup.load() == 0) {
         manager->setParameterValueComplex(number, data, length);
         return;
     }
+    manager->setParameterValueComplex(number, data, length); // before the walk, as setParameter
     forEachGroupMember(number, [&](PX_GroupController& member) {
-        if (&member == this)
-            manager->setParameterValueComplex(number, data, length);
-        else
-            member.deliverComplex(number, data, length);
+        if (&member != this) member.deliverComplex(number, data, length);
     });
 }
 
@@ -535,13 +567,10 @@ void PX_GroupController::readStateInfo(const char* text, int32_t length, int32_t
         audioMan->callHost(2, 0);
         return;
     }
+    manager->readStateInfo(text, length, 0); // before the walk, as setParameter
+    audioMan->callHost(2, 0);
     forEachGroupMember(-1, [&](PX_GroupController& member) {
-        if (&member == this) {
-            manager->readStateInfo(text, length, 0);
-            audioMan->callHost(2, 0);
-        } else {
-            member.deliverPreset(text, length);
-        }
+        if (&member != this) member.deliverPreset(text, length);
     });
 }
 
@@ -558,19 +587,16 @@ void PX_GroupController::setBinaryState(const void* state) {
     PX_ParameterInterface* manager = ownManager();
     if (!manager || !state) return;
     applyPendingWrites();
+    manager->setBinaryState(state); // before the walk, as setParameter
+    audioMan->callHost(2, 0);
     // The registry is held while the members are walked, so none can leave or die meanwhile.
     std::lock_guard<std::recursive_mutex> registry(registryMutex());
     GroupObject* cursor = findGroupHead(node);
     while (cursor) {
         GroupObject* member = cursor;
         PX_AudioMan* core = nextGroupMember(&cursor);
-        if (!core || !member->controller) continue;
-        if (member->controller == this) {
-            manager->setBinaryState(state);
-            audioMan->callHost(2, 0);
-        } else {
+        if (core && member->controller && member->controller != this)
             member->controller->deliverBinary(state);
-        }
     }
 }
 

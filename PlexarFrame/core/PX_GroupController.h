@@ -5,8 +5,12 @@
 // controller table, the ten group names and the two mutexes are process-wide and live for the
 // whole process. Threads: any thread that writes parameters or states. Another member is written
 // only while its render lock is held; when that lock is busy the write waits in the member's queue
-// until its next parameter operation or applyPendingWrites. Lock order: forwarding, registry,
-// member render lock (tried, never waited for), pending queue.
+// until its next parameter operation or applyPendingWrites. Lock order, everywhere: an instance's
+// render lock, forwarding, registry, another member's render lock (tried, never waited for),
+// pending queue. No thread waits for a render lock while it holds the forwarding or registry
+// mutex: a write to the own manager, which may take the own render lock (a module switched on),
+// is made before the group is walked. So a write from the audio thread never waits for a control
+// thread that holds a render lock and wants the registry.
 #pragma once
 
 #include "PlexarFrame/params/PX_ParameterInterface.h"
@@ -42,16 +46,21 @@ public:
     static constexpr int32_t kMaxBinaryState = 1 << 24; // bytes a forwarded binary state may span
     static constexpr int32_t kTreeCheckLimit = 99;
 
-    // Registers the controller in the process-wide table and creates its GroupObject (no group).
+    // Creates its GroupObject (no group); the controller is not in the process-wide table yet.
     // creating thread.
     PX_GroupController(PX_AudioMan* core, const char* name);
+    // Enters the process-wide table once its instance is complete (its parameter table built), so
+    // that another instance's group-name notice or group walk never reaches a half-built core; a
+    // group can be joined from then on. The core calls it at the end of its initialisation.
+    // Idempotent; nothing after detach.
+    void publish();
     // Leaves the group and the table. Takes the forwarding and registry mutexes, so no forwarded
     // write can reach a controller being destroyed.
     ~PX_GroupController() override;
 
-    // Leaves the group and the table for good, so that no forwarded write reaches this instance any
-    // more. The product's core calls it before it tears down its module tree (the manager dies
-    // before its child controller); the destructor calls it when nobody did. Idempotent.
+    // Leaves the group and the table for good (before teardown starts), so that no forwarded write reaches
+    // this instance any more. The product's core calls it before it tears down its module tree (the manager
+    // dies before its child controller); the destructor calls it when nobody did. Idempotent.
     void detach();
 
     //--- PX_ParameterInterface: any thread ---------------------------------------------------------
@@ -134,12 +143,17 @@ private:
     void deliverPreset(const char* text, int32_t length);
     void deliverBinary(const void* state);
     void drainPending(); // render lock held
+    // The source's state read into this member (as a forwarded preset), when the source's render
+    // lock can be had without waiting; false when busy. Registry held.
+    bool copyGroupState(PX_GroupController* source);
 
     GroupObject* node = nullptr;
     int32_t tableSlot = -1;
+    bool published = false; // registry held
     bool detached = false;
     std::atomic<int32_t> currentGroup{0}; // the node's group number, readable without the registry
     std::atomic<bool> hasPending{false};
+    std::atomic<bool> groupStateWanted{false}; // joined while the group's state could not be copied
 
     std::mutex pendingLock;
     PendingWrite pendingWrites[kMaxPendingWrites] = {};

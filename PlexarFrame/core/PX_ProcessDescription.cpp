@@ -29,12 +29,9 @@ void assertCounts(const PX_ProcessDescription::Layout& l) {
     PX_ASSERT(l.numModulationSources >= 0 && l.numModulationRecords >= 0 && l.numModulationCircuits >= 0);
 }
 
-// setCurrentQuarter's give-up lines go to the standard output, not the debug log.
+// setCurrentQuarter's give-up lines, into the log.
 void printLine(const char* format, double value) {
-    char line[128];
-    PX_STD::Sprintf(line, format, value);
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
+    PX_STD::print(format, value);
 }
 
 } // namespace
@@ -144,7 +141,7 @@ void PX_ProcessDescription::setCurrentQuarter(double hostPosition, double hostBa
     hostPositionMoved = 1;
     for (int steps = 0; barStart > hostPosition; ++steps) {
         if (steps == kMaxBarSteps) {
-            std::fputs("setCurrentQuarter - this must be endless\n", stdout);
+            PX_STD::print("setCurrentQuarter - this must be endless");
             printLine("UpBeatQuarter %f", barStart);
             printLine("inQuarter %f", hostPosition);
             printLine("QuartersPerBar %f", bar);

@@ -10,6 +10,7 @@
 // thread, realtime-safe. Values are in each parameter's own units; rates are passed through unchanged.
 #pragma once
 
+#include "PlexarFrame/core/PX_Relaxed.h"
 #include "PlexarFrame/params/PX_ParameterInterface.h"
 #include "PlexarFrame/runtime/PX_Types.h"
 
@@ -220,6 +221,16 @@ public:
     // any thread.
     virtual float getValue(int32_t number, bool published);
     virtual void* getValuePointer(int32_t number);
+    // Copies at most `capacity` bytes of a parameter's value cell into `destination`, under the
+    // lock of a cell its module shares with other instances (a group name); answers the bytes
+    // copied, 0 without a cell. any thread.
+    int32_t copyValueCell(int32_t number, void* destination, int32_t capacity);
+    // A parameter a script line of the state being read sets: it keeps its value at the end of
+    // the read (no default). The state reader's thread.
+    void clearReadMark(int32_t number) {
+        if (number >= 0 && static_cast<std::size_t>(number) < readMarks.size())
+            readMarks[static_cast<std::size_t>(number)] = 0;
+    }
     virtual void setValuePointer(int32_t number, void* cell);
     virtual void setReserved(int32_t value) { reservedValue = value; }
     // Builds the table over the module tree and the store, lets the core's setupAnalyser hook edit
@@ -259,7 +270,7 @@ public:
     // audio thread, realtime-safe.
     virtual void pollMeters(int32_t samples);
     virtual void setMeterPeriod(int32_t samples) { meterPeriod = samples; }
-    virtual void setCpuLoad(float load) { cpuLoad = load; }
+    virtual void setCpuLoad(float load) { PX_Relaxed::store(cpuLoad, load); } // a meter cell
 
     //--- what the core, the text writer and reader and the host adapters read ----------------------
     // The table entry of an internal (or, with published, a published) number; null outside.
@@ -388,6 +399,7 @@ protected:
     uint8_t modSourceUses[kNumModSourceUses + 1] = {}; // by source number from 1; 255 permanent
 
     //--- state texts -------------------------------------------------------------------------
+    std::vector<uint8_t> readMarks; // one per parameter: not yet set by the state being read
     char* stateBuffer = nullptr;
     int32_t stateBufferCapacity = 0;
     char* levelBuffers[kStateLevels] = {};

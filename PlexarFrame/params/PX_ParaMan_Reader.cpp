@@ -202,9 +202,9 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
                 digits = true;
             }
             if (!digits || size == 0) {
-                PX_STD::print("couldn't determine max size of compressed binary chunk.../n");
+                PX_STD::print("couldn't determine max size of compressed binary chunk...");
             } else if (size > kMaxChunkArea) {
-                PX_STD::print("Horribly big number for binary chunk: %d/n",
+                PX_STD::print("Horribly big number for binary chunk: %d",
                               static_cast<int32_t>(size > INT32_MAX ? INT32_MAX : size));
             } else {
                 const int32_t bytes = static_cast<int32_t>(size);
@@ -295,12 +295,13 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
         readObserver->lineNotTaken(line, reason);
     };
 
+    // Parameters the text has not set yet, when it asks for defaults: kept apart from the records,
+    // whose flags other threads read while a state is read.
+    if (readMarks.size() < static_cast<std::size_t>(count > 0 ? count : 0))
+        readMarks.resize(static_cast<std::size_t>(count), 0);
     auto markAll = [&](bool on) {
         for (int32_t n = 0; n < count && params_Info; ++n) {
-            if (on)
-                params_Info[n].flags |= PX_ParamFlag::ComplexMark;
-            else
-                params_Info[n].flags &= ~PX_ParamFlag::ComplexMark;
+            readMarks[static_cast<std::size_t>(n)] = on ? 1 : 0;
         }
     };
     auto sourceNumber = [&](const char* value) -> int32_t {
@@ -473,7 +474,7 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
         }
         lastFound = found;
         ParameterInfo& info = params_Info[found];
-        info.flags &= ~PX_ParamFlag::ComplexMark;
+        readMarks[static_cast<std::size_t>(found)] = 0;
         if ((info.flags & (PX_ParamFlag::Locked | PX_ParamFlag::InstanceSetting)) && mode != 1) return;
         const uint32_t kind = info.getKind();
         if (kind == k_meter || (info.flags & skipMask)) return;
@@ -690,8 +691,8 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
         if (version != 0) setPatchVersion(version, false);
         for (int32_t n = 0; n < count && params_Info; ++n) {
             ParameterInfo& info = params_Info[n];
-            if (!(info.flags & PX_ParamFlag::ComplexMark)) continue;
-            info.flags &= ~PX_ParamFlag::ComplexMark;
+            if (!readMarks[static_cast<std::size_t>(n)]) continue;
+            readMarks[static_cast<std::size_t>(n)] = 0;
             if (info.flags & (0x100u | 0x400u | 0x800u | 0x8000u)) continue;
             const uint32_t kind = info.getKind();
             if (kind == k_integer || kind == k_float || kind == k_floatNoStore || kind == k_paramRef) {

@@ -225,7 +225,7 @@ float PX_ParaMan::getValue(int32_t number, bool published) {
     }
     const ParameterInfo& info = params_Info[number];
     const int32_t slot = store->slotMap[number];
-    if (slot >= 0 && (info.flags & PX_ParamFlag::Smoothed))
+    if (slot >= 0 && (info.sharedFlags() & PX_ParamFlag::Smoothed))
         return requestValue(load(store->slots[slot].request));
     void* cell = store->valueCells[number];
     if (cell && info.getKind() == k_meter) return load(*static_cast<float*>(cell));
@@ -236,6 +236,20 @@ float PX_ParaMan::getValue(int32_t number, bool published) {
 void* PX_ParaMan::getValuePointer(int32_t number) {
     if (!store || number < 0 || number >= count) return nullptr;
     return store->valueCells[number];
+}
+
+int32_t PX_ParaMan::copyValueCell(int32_t number, void* destination, int32_t capacity) {
+    void* cell = getValuePointer(number);
+    if (!cell || !destination || capacity <= 0 || !params_Info) return 0;
+    const ParameterInfo& info = params_Info[number];
+    const int32_t size = info.getKind() == k_complex ? static_cast<int32_t>(info.maxValue) : 4;
+    const int32_t bytes = size < capacity ? size : capacity;
+    if (bytes <= 0) return 0;
+    PX_AudioObject* module = moduleAt(info.moduleID);
+    const std::unique_lock<std::recursive_mutex> shared =
+        module ? module->lockSharedCells() : std::unique_lock<std::recursive_mutex>();
+    std::memcpy(destination, cell, static_cast<std::size_t>(bytes));
+    return bytes;
 }
 
 void PX_ParaMan::setValuePointer(int32_t number, void* cell) {

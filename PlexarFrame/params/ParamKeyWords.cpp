@@ -45,7 +45,7 @@ int32_t ParamKeyWords::splitPath(const char* path) {
     for (const char* c = path ? path : ""; *c; ++c) {
         if (*c == '.') {
             if (part == kMaxParts - 1) {
-                PX_STD::print("Eeeek, more than 7 dots in an Object. That doesn't work here/n");
+                PX_STD::print("Eeeek, more than 7 dots in an Object. That doesn't work here");
                 std::memset(parts[part], 0, kPartSize);
             } else {
                 ++part;
@@ -102,7 +102,7 @@ PXM_ObjectAccessor* ParamKeyWords::resolveObject(const char* path) {
         const int32_t m = owner->findModule(parts[0]);
         if (m >= 0) modules[moduleCount++] = m;
     } else {
-        PX_STD::print("found Object Array: %s\n", parts[0]);
+        PX_STD::print("found Object Array: %s", parts[0]);
         if (std::strcmp(parts[0], "Module@") == 0) {
             modules[moduleCount++] = -1;
         } else {
@@ -135,9 +135,9 @@ PXM_ObjectAccessor* ParamKeyWords::resolveObject(const char* path) {
     int32_t attribute = 0;
     bool subParameter = false;
     if (n == 4) {
-        PX_STD::print("woah, numStrings == 4\n");
+        PX_STD::print("woah, numStrings == 4");
         if (anyModule || parameterArray) {
-            PX_STD::print("Cannot directly access parameters of Module[] or Parameter[]/n");
+            PX_STD::print("Cannot directly access parameters of Module[] or Parameter[]");
             return nullptr;
         }
         attribute = attributeOf(parts[3]);
@@ -145,7 +145,7 @@ PXM_ObjectAccessor* ParamKeyWords::resolveObject(const char* path) {
     } else {
         // Two parts name the value, three or more take the attribute from part 2 (later parts are
         // not read); three parts without an attribute name a sub-parameter.
-        PX_STD::print("woah, numStrings = %d\n", n);
+        PX_STD::print("woah, numStrings = %d", n);
         if (n >= 3) {
             attribute = attributeOf(parts[2]);
             if (attribute < 0 && n == 3) {
@@ -167,7 +167,7 @@ PXM_ObjectAccessor* ParamKeyWords::resolveObject(const char* path) {
         return addKeyword(property);
     }
     if (anyModule) {
-        PX_STD::print("Cannot directly access parameters of Module[]/n");
+        PX_STD::print("Cannot directly access parameters of Module[]");
         return nullptr;
     }
 
@@ -192,7 +192,7 @@ PXM_ObjectAccessor* ParamKeyWords::resolveObject(const char* path) {
         else
             std::snprintf(out, sizeof(out), "%s", a);
     };
-    if (subParameter) PX_STD::print("%s must be subparametized\n", parts[1]);
+    if (subParameter) PX_STD::print("%s must be subparametized", parts[1]);
     char name[2 * kPartSize + 16];
     longName(1, 1, name);
     const int32_t base = owner->findParameterInModule(modules[0], name);
@@ -230,8 +230,8 @@ PXM_ObjectAccessor* ParamKeyWords::resolveObject(const char* path) {
         property->infoBase[k] = number >= 0 ? owner->getParameterRecord(number, false) : nullptr;
     }
     const ParameterInfo* info = property->infoBase[0];
-    PX_STD::print("found %d x %s, striding %d [%d x %d], in %d * %s\n", paramCount, name, paramStride,
-                  subCount, subStride, moduleCount, parts[0]);
+    PX_STD::print("found %d x %s, striding %d [%d x %d], in %d * %s", paramCount, name, paramStride, subCount,
+                  subStride, moduleCount, parts[0]);
     const bool intValue = info->getKind() == k_integer || info->getKind() == k_paramRef;
     property->valueType =
         attribute == 1 || attribute == 2 || attribute == 5 || attribute == 6 || (attribute == 0 && intValue)
@@ -275,7 +275,7 @@ bool ParamKeyWords::readValue(const char* path, float* value) {
         const int32_t number = findNamedParameter(m, parts[1]);
         if (number == kParameterZero) return false;
         if (number <= 0) {
-            std::printf("Couldn't find ParameterID\n");
+            PX_STD::print("Couldn't find ParameterID");
         } else {
             const ParameterInfo* info = owner->getParameterRecord(number, false);
             const uint32_t kind = info->getKind();
@@ -323,7 +323,7 @@ bool ParamKeyWords::readValue(const char* path, float* value) {
                 *value = static_cast<float>(i);
                 return true;
             }
-    std::printf("ERROR: No Modulator with that name: %s\n", parts[1]);
+    PX_STD::print("ERROR: No Modulator with that name: %s", parts[1]);
     return false;
 }
 
@@ -335,21 +335,21 @@ bool ParamKeyWords::writeValue(const char* path, float value) {
     const int32_t number = findNamedParameter(m, parts[1]);
     if (number == kParameterZero) return false;
     if (number <= 0) {
-        PX_STD::print("ERROR: Can't find writable Parameter %s in Module %s\n", parts[1], parts[0]);
+        PX_STD::print("ERROR: Can't find writable Parameter %s in Module %s", parts[1], parts[0]);
         return true;
     }
     ParameterInfo* info = owner->getParameterRecord(number, false);
     const uint32_t kind = info->getKind();
     if (n >= 3) {
-        PX_STD::print("ERROR: Can't write to %s.%s.%s\n", parts[0], parts[1], parts[2]);
+        PX_STD::print("ERROR: Can't write to %s.%s.%s", parts[0], parts[1], parts[2]);
         return true;
     }
     if (kind == k_meter || kind == k_complex) {
-        PX_STD::print("ERROR: Can't write numerical value to  %s.%s\n", parts[0], parts[1]);
+        PX_STD::print("ERROR: Can't write numerical value to  %s.%s", parts[0], parts[1]);
         return false;
     }
     if (kind == k_integer) value = static_cast<float>(static_cast<int32_t>(value));
-    info->flags &= ~PX_ParamFlag::ComplexMark;
+    owner->clearReadMark(number);
     owner->setParameter(number, value, 44100.0f, true);
     return true;
 }
@@ -362,11 +362,11 @@ bool ParamKeyWords::callMethod(const char* path, std::intptr_t, std::intptr_t, s
     if (m < 0) return false;
     const int32_t number = findNamedParameter(m, parts[1]);
     if (number <= 0) {
-        PX_STD::print("ERROR: Can't find method for %s in Module %s\n", parts[1], parts[0]);
+        PX_STD::print("ERROR: Can't find method for %s in Module %s", parts[1], parts[0]);
         return false;
     }
     // No module of this plug-in implements complex methods.
-    std::printf("ERROR: No method for %s.%s.%s\n", parts[0], parts[1], parts[2]);
-    std::printf("ERROR: No method for %s.%s\n", parts[0], parts[1]);
+    PX_STD::print("ERROR: No method for %s.%s.%s", parts[0], parts[1], parts[2]);
+    PX_STD::print("ERROR: No method for %s.%s", parts[0], parts[1]);
     return false;
 }

@@ -64,12 +64,7 @@ void PX_ObjectHost::registerObject(PX_Object* object) {
         return;
     }
     if (count >= capacity - 1) {
-        // The hint goes to the standard output, not the debug log.
-        char line[128];
-        PX_STD::Sprintf(line, "Number of Objects exceeded %d. Please increase initial size in PX_Host!\n",
-                        capacity);
-        std::fputs(line, stdout);
-        std::fflush(stdout);
+        PX_STD::print("Number of Objects exceeded %d. Please increase initial size in PX_Host!", capacity);
         grow();
     }
     if (count >= capacity) {

@@ -88,7 +88,7 @@ void collectArguments(PX_ArgumentList& list, const char* format, const PX_Arg* a
             int decimals = -1;
             const char* after = f + 2 + parseSignedInt(f + 2, &decimals);
             if (*after != 'f' || decimals < 0) {
-                std::fputs("format mismatch error\n", stdout);
+                print("format mismatch error");
                 f = after;
             } else {
                 take();

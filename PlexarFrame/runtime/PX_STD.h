@@ -233,6 +233,10 @@ void print(const char* format, A&&... args) noexcept {
     } catch (...) {}
 }
 
+// A text already composed (diagnostic dumps, decoder reports) as one message of the log, its one
+// trailing line feed left out; nothing of the plug-in goes to the host's standard output.
+void printLine(const char* text) noexcept;
+
 // As Sprintf, with the two null guards ahead of the collection.
 template <typename... A>
 int sprintv(char* dst, int dstSize, const char* format, A&&... args) {

@@ -341,7 +341,7 @@ int sprintf_va(char* dst, int dstSize, const char* format, PX_ArgumentList list)
                 int decimals = -1;
                 const char* after = f + 2 + parseSignedInt(f + 2, &decimals);
                 if (*after != 'f' || decimals < 0) {
-                    std::fputs("format mismatch error\n", stdout);
+                    print("format mismatch error");
                     f = after;
                     break;
                 }

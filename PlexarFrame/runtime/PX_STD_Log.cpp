@@ -194,7 +194,7 @@ void compose(LogLine& line, const char* format, PX_ArgumentList& list) {
             int decimals = -1;
             const char* after = f + parseSignedInt(f, &decimals);
             if (*after != 'f' || decimals < 0) {
-                std::fputs("format mismatch error\n", stdout);
+                print("format mismatch error");
                 f = after;
                 break;
             }
@@ -230,6 +230,16 @@ void printv(const char* format, PX_ArgumentList list) noexcept {
         // A missing argument ends the message with what was composed.
     }
     line.finish();
+}
+
+void printLine(const char* text) noexcept {
+    if (!text) return;
+    std::size_t length = std::strlen(text);
+    if (length > 0 && text[length - 1] == '\n') --length;
+    try {
+        const std::string line(text, length);
+        print("%s", line.c_str());
+    } catch (...) {}
 }
 
 void resetLogForTesting() {

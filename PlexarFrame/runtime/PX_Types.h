@@ -5,6 +5,7 @@
 // Values are in the parameter's own units; "normalised" means 0..1 over minValue..maxValue.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -71,6 +72,12 @@ struct ParameterInfo {
     int32_t reserved = 0;
 
     ParameterInfo() = default;
+
+    // The flags word as a thread other than the record's writer reads it (a group walk reading
+    // another member's Locked and NotGrouped bits).
+    uint32_t sharedFlags() const {
+        return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(flags)).load(std::memory_order_relaxed);
+    }
     // Name and unit lengths are checked in the order short name, long name, unit: too long a text
     // logs its error and fails the assertion "false" (nothing is truncated).
     ParameterInfo(const char* inShortName, const char* inLongName, uint32_t kind, float inMinValue,

@@ -456,10 +456,11 @@ BOOST_AUTO_TEST_CASE(replicate_copies_the_first_state_block_and_reports_the_copi
     BOOST_TEST(state[48] == 0);
 }
 
-BOOST_AUTO_TEST_CASE(diagnostics_go_to_the_standard_output) {
+BOOST_AUTO_TEST_CASE(diagnostics_go_to_the_log) {
     TestCore core;
     TestModule m(&core, "Diag: Diag");
-    StdoutCapture out;
+    StdoutCapture standardOutput;
+    PX_Test::LogCapture out;
     m.printTestValue("nowhere");
     float value = 0.0f;
     m.setTestValue(&value);
@@ -474,6 +475,7 @@ BOOST_AUTO_TEST_CASE(diagnostics_go_to_the_standard_output) {
                              "Diag: Diag SideChain: 3\n"
                              "\n" +
                                  dashes + "\nDataDiagnostics Object Diag: Diag:\n" + dashes + "\n\n");
+    BOOST_TEST(standardOutput.text().empty());
 }
 
 BOOST_AUTO_TEST_CASE(an_intercom_delivery_hands_subject_and_body_to_the_module) {

@@ -142,9 +142,11 @@ BOOST_AUTO_TEST_CASE(routing_and_sync_trigger_parameters) {
     BOOST_TEST(rig.core.routingChanges[0].routing == 2);
 
     // The sync trigger lies past the switches: each change of it reports a missing module.
-    StdoutCapture out;
+    StdoutCapture standardOutput;
+    PX_Test::LogCapture out;
     rig.core.setParameterValue(5, 0.0f, false);
-    BOOST_TEST(out.text() == "FATAL ERROR: PX_CircuitObject got bypass info for non-existing Module\n");
+    BOOST_TEST(out.contains("FATAL ERROR: PX_CircuitObject got bypass info for non-existing Module\n"));
+    BOOST_TEST(standardOutput.text().empty()); // the log, never the host's standard output
 }
 
 BOOST_AUTO_TEST_CASE(removing_the_base_parameters_lets_the_circuit_randomize_its_own) {
@@ -381,9 +383,11 @@ BOOST_AUTO_TEST_CASE(split_set_up_that_runs_out_of_children_says_so) {
     auto* mono = new TestModule(&rig.core, "Split: Split", PX_AudioObject::kTypeSplittable, 2);
     rig.root->addChild(mono);
     mono->setChannels(4); // now two records fill the circuit where four were counted
-    StdoutCapture out;
+    StdoutCapture standardOutput;
+    PX_Test::LogCapture out;
     rig.build();
-    BOOST_TEST(out.text() == "ERROR: 2 CircuitModules set up, 4 expected\n");
+    BOOST_TEST(out.contains("ERROR: 2 CircuitModules set up, 4 expected\n"));
+    BOOST_TEST(standardOutput.text().empty());
     rig.run(0, 1);
     BOOST_TEST(mono->processCalls == 2); // the empty records are skipped
 }
@@ -438,9 +442,11 @@ BOOST_AUTO_TEST_CASE(randomize_reaches_the_subtree_and_message_48_reaches_the_co
     *static_cast<float*>(rig.root->getValueCell(1)) = 100.0f; // "Random"
     *static_cast<float*>(m->getValueCell(0)) = -1.0f;         // out of its range on purpose
     {
-        StdoutCapture out;
+        StdoutCapture standardOutput;
+        PX_Test::LogCapture out;
         rig.core.setParameterValue(2, 1.0f, false);
-        BOOST_TEST(out.text() == "randomizing...\n");
+        BOOST_TEST(out.contains("randomizing...\n"));
+        BOOST_TEST(standardOutput.text().empty());
     }
     const float gain = m->getParameterValue(0);
     BOOST_TEST((gain >= 0.0f && gain <= 10.0f));

@@ -12,7 +12,7 @@
 
 namespace {
 
-// The decoder reports on the standard output: redirect file descriptor 1 while alive.
+// Redirects file descriptor 1 while alive: the decoder must write nothing there.
 class StdoutCapture {
 public:
     StdoutCapture() {
@@ -118,9 +118,11 @@ BOOST_AUTO_TEST_CASE(golden_four_bytes) {
 
     std::string damaged = golden;
     damaged[damaged.find("!q") + 1] = 'r';
-    StdoutCapture out;
+    StdoutCapture standardOutput;
+    PX_Test::LogCapture out;
     BOOST_TEST(!decodeBinaryChunk(nullptr, damaged.c_str(), 4));
     BOOST_TEST(out.contains("Checksum mismatch: 15245\n"));
+    BOOST_TEST(standardOutput.text().empty()); // the log, never the host's standard output
 }
 
 // Reference longs by count, the unfilled slots holding the word 0 (which four zero bytes then
@@ -196,7 +198,7 @@ BOOST_AUTO_TEST_CASE(one_changed_letter_fails_the_checksum_before_writing) {
     std::string text = encode({1, 2, 3, 4, 5, 6, 200, 201});
     const std::size_t at = text.find('!') + 1;
     text[at] = text[at] == 'b' ? 'c' : 'b';
-    StdoutCapture out;
+    PX_Test::LogCapture out;
     Bytes buffer(8, 0xEE);
     BOOST_TEST(!decodeBinaryChunk(buffer.data(), text.c_str(), 8));
     BOOST_TEST(out.contains("Checksum mismatch: "));
@@ -204,11 +206,12 @@ BOOST_AUTO_TEST_CASE(one_changed_letter_fails_the_checksum_before_writing) {
 }
 
 BOOST_AUTO_TEST_CASE(maximum_is_never_passed) {
-    StdoutCapture out;
+    PX_Test::LogCapture out;
     const Bytes data(40, 9);
     const Decoded small = decode(encode(data), 39);
     BOOST_TEST(!small.ok);
     BOOST_TEST(out.contains("BUG! - bytesExpanded > maxBytes"));
+    BOOST_TEST(!out.contains("/n")); // a line of its own
 
     // Exactly the size of the data is enough.
     BOOST_TEST(decode(encode(data), 40).ok);
@@ -218,13 +221,13 @@ BOOST_AUTO_TEST_CASE(the_form_of_zero_bytes) {
     const std::string empty = encode({});
     BOOST_TEST(withoutLineFeeds(empty) == withoutLineFeeds(withChecksum(zeroDictionary())));
     {
-        StdoutCapture out;
+        PX_Test::LogCapture out;
         const Decoded d = decode(empty, 1);
         BOOST_TEST(d.ok);
         BOOST_TEST(d.bytes.empty());
         BOOST_TEST(out.contains("EEEK! - We've read '?'"));
     }
-    StdoutCapture out;
+    PX_Test::LogCapture out;
     BOOST_TEST(!decode(empty, 0).ok);
     BOOST_TEST(out.contains("BUG! - bytesExpanded > maxBytes"));
 }
@@ -264,7 +267,7 @@ BOOST_AUTO_TEST_CASE(malformed_texts_fail_cleanly) {
          16, true, ""},
     };
     for (const Case& c : cases) {
-        StdoutCapture out;
+        PX_Test::LogCapture out;
         const Decoded d = decode(c.text, c.maxBytes);
         BOOST_TEST(d.ok == c.ok, "decoding " << c.text.substr(0, 40));
         if (!c.message.empty()) BOOST_TEST(out.contains(c.message), "message for " << c.text.substr(0, 40));
@@ -274,7 +277,7 @@ BOOST_AUTO_TEST_CASE(malformed_texts_fail_cleanly) {
 
 BOOST_AUTO_TEST_CASE(every_truncation_fails_without_harm) {
     const std::string text = encode({5, 6, 7, 8, 5, 6, 7, 8, 1, 1, 1, 1, 1, 250, 251, 252});
-    StdoutCapture out;
+    PX_Test::LogCapture out;
     for (std::size_t length = 0; length < text.size(); ++length) {
         // Every cut loses at least one checksum digit.
         BOOST_TEST(!decode(text.substr(0, length), 16).ok, "cut at " << length);

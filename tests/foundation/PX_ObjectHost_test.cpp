@@ -158,7 +158,8 @@ BOOST_AUTO_TEST_CASE(objects_registered_during_a_broadcast_are_reached) {
 BOOST_AUTO_TEST_CASE(host_of_100_grows_to_110_and_says_so_once) {
     PX_ObjectHost host(100, "AudioHost");
     std::vector<CountingObject> objects(100);
-    StdoutCapture out;
+    StdoutCapture standardOutput;
+    PX_Test::LogCapture out;
     for (int i = 0; i < 99; ++i) objects[i].setHost(&host);
     BOOST_TEST(host.capacity == 100);
     objects[99].setHost(&host);
@@ -169,6 +170,7 @@ BOOST_AUTO_TEST_CASE(host_of_100_grows_to_110_and_says_so_once) {
         occurrences(printed, "Number of Objects exceeded 100. Please increase initial size in PX_Host!\n") ==
         1);
     BOOST_TEST(occurrences(printed, "Number of Objects exceeded") == 1);
+    BOOST_TEST(standardOutput.text().empty());
     BOOST_TEST(reinterpret_cast<uintptr_t>(host.entries) % 16 == 0u);
     for (int i = 0; i < 100; ++i) BOOST_TEST(host.entries[i].object == &objects[i]);
 }

@@ -104,11 +104,13 @@ BOOST_AUTO_TEST_CASE(unknown_conversions_take_no_argument) {
     BOOST_TEST(fmt("%R%d", 3) == "R3");
 }
 
-BOOST_AUTO_TEST_CASE(malformed_precision_prints_format_mismatch_on_stdout) {
-    StdoutCapture out;
+BOOST_AUTO_TEST_CASE(malformed_precision_logs_format_mismatch) {
+    StdoutCapture standardOutput;
+    PX_Test::LogCapture out;
     char buffer[32];
     const int n = PX_STD::Sprintf(buffer, "a%.xb%d", 4);
     const std::string printed = out.text();
+    BOOST_TEST(standardOutput.text().empty());
     // The collector and the formatter both report it; the conversion is skipped.
     BOOST_TEST(printed == "format mismatch error\nformat mismatch error\n");
     BOOST_TEST(std::string(buffer, static_cast<size_t>(n)) == "axb4");
@@ -232,7 +234,7 @@ BOOST_AUTO_TEST_CASE(a_prepared_list_is_read_by_value) {
 }
 
 BOOST_AUTO_TEST_CASE(collector_moves_arguments_into_slots_per_conversion) {
-    StdoutCapture out; // the malformed "%.x" is reported there
+    PX_Test::LogCapture out; // the malformed "%.x" is reported there
     const PX_ArgumentList list = PX_STD::makeArgumentList("%d %.3f %% %q %s %.x", false, 1, 2.5, "t", 9);
     BOOST_TEST(out.text() == "format mismatch error\n");
     BOOST_TEST(list.count == 3); // %%, %q and the malformed %.x take nothing; 9 is left over

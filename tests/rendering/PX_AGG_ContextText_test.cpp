@@ -171,8 +171,10 @@ BOOST_AUTO_TEST_CASE(without_a_font_nothing_is_measured_or_drawn) {
     auto c = textContext(60, 20, true);
     c->setFontFolder(empty.c_str());
     BOOST_TEST(c->getTextWidth("Marlo") == 0.0f);
+    PX_Test::LogCapture log;
     const std::string out = standardOutputOf([&] { c->drawText("Marlo", {0, 0, 60, 20}, 0, false); });
-    BOOST_TEST(out == "No load font, arrrgh!\n");
+    BOOST_TEST(out.empty()); // the log, never the host's standard output
+    BOOST_TEST(log.contains("No load font, arrrgh!\n"));
     BOOST_TEST(inkOf(*c).left == -1);
 }
 

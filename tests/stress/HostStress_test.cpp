@@ -1,11 +1,17 @@
 // The product's core driven as hosts drive it, from several threads at once: each instance has an
-// audio thread playing random blocks of 0 to 4096 frames and a control thread that sets parameters,
-// writes and restores states, loads presets, sends MIDI, changes the sample rate and resets; the
-// cores' 50 ms timers run on the timer service's thread. Every output sample must be finite; the
-// sanitizers the program is built with (ThreadSanitizer, or AddressSanitizer and UBSan) report the
-// rest. PX_STRESS_SECONDS sets the length of each case (default 4).
+// audio thread playing random blocks of 0 to 4096 frames (some with absent buffers, some led by a
+// host's automation of a module switch, as a VST 3 process call brings it) and a control thread
+// that sets parameters, writes and restores states (also through the size-first state cache),
+// loads presets, sends MIDI, changes the sample rate, resets, toggles bypass and module switches,
+// joins groups and renames them; an editor thread per instance reads every internal parameter
+// (meters, group number, group names) as an editor does and writes group names; instances are made
+// and destroyed while others run. The cores' 50 ms timers run on the timer service's thread. Every
+// output sample must be finite; the sanitizers the program is built with (ThreadSanitizer, or
+// AddressSanitizer and UBSan) report the rest. PX_STRESS_SECONDS sets the length of each case
+// (default 4).
 #include "Marlo/Marlo_AudioMan.h"
 #include "PlexarFrame/core/PX_AudioMan_Memory.h"
+#include "PlexarFrame/core/PX_GroupController.h"
 #include "PlexarFrame/core/PX_InstanceRecs.h"
 #include "PlexarFrame/core/PX_PluginDefinition.h"
 #include "PlexarFrame/core/PX_ProcessDescription.h"
@@ -77,6 +83,22 @@ struct QuietLog {
     ~QuietLog() { PX_Platform::setDebugOutputHook(nullptr, nullptr); }
 };
 
+// The internal numbers a host and an editor reach beyond the published list.
+struct Handles {
+    int32_t groupNumber = -1, firstGroupName = -1, moduleSwitch = -1;
+};
+
+Handles handlesOf(Marlo_AudioMan& core) {
+    Handles h;
+    if (auto* group = dynamic_cast<PX_GroupController*>(core.findModule("GroupCont1"))) {
+        h.groupNumber = group->getFirstParameterIndex();
+        h.firstGroupName = h.groupNumber + 1;
+    }
+    if (const ParameterInfo* active = core.findParameterObject("main", "#Marlo"))
+        h.moduleSwitch = active->ParamID;
+    return h;
+}
+
 std::unique_ptr<Marlo_AudioMan> makeCore(double rate) {
     auto core = std::make_unique<Marlo_AudioMan>(kMarloID);
     core->setHostName("Stress");
@@ -91,7 +113,8 @@ std::unique_ptr<Marlo_AudioMan> makeCore(double rate) {
 // does around a sample-rate change.
 class Instance {
 public:
-    Instance(uint64_t seed, Figures& figures) : core(makeCore(48000.0)), figures(figures), random(seed) {
+    Instance(uint64_t seed, Figures& figures)
+        : core(makeCore(48000.0)), handles(handlesOf(*core)), figures(figures), random(seed) {
         audio = std::thread([this] { audioLoop(); });
     }
     ~Instance() {
@@ -120,6 +143,7 @@ public:
     }
 
     std::unique_ptr<Marlo_AudioMan> core;
+    const Handles handles;
 
 private:
     void audioLoop() {
@@ -144,15 +168,23 @@ private:
                 left[i] = 0.5f * std::sin(phase) + 0.1f * (random.unit() - 0.5f);
                 right[i] = 0.25f * std::cos(phase);
             }
+            // A host's automation of the module switch arrives with the block, on this thread.
+            if (handles.moduleSwitch >= 0 && random.below(16) == 0)
+                core->setParameterValue(handles.moduleSwitch, static_cast<float>(random.below(2)), false);
+            // Some hosts hand over blocks without buffers (a side chain or an output not connected).
+            const int32_t shape = random.below(16);
+            float* in[2] = {left.data(), shape == 1 ? nullptr : right.data()};
+            float* out[2] = {shape == 2 ? nullptr : left.data(), shape == 3 ? nullptr : right.data()};
+            if (shape == 4) in[0] = in[1] = out[0] = out[1] = nullptr;
             PX_ProcessDescription* pd = core->getProcessDescription();
             pd->numSamples = frames;
             for (int32_t c = 0; c < PX_ProcessDescription::kMaxChannels; ++c) {
-                pd->inputs[c] = c == 0 ? left.data() : c == 1 ? right.data() : nullptr;
-                pd->outputs[c] = c == 0 ? left.data() : c == 1 ? right.data() : nullptr;
+                pd->inputs[c] = c < 2 ? in[c] : nullptr;
+                pd->outputs[c] = c < 2 ? out[c] : nullptr;
             }
             pd->tempo = 120.0;
             core->process();
-            for (int32_t i = 0; i < frames; ++i)
+            for (int32_t i = 0; i < frames && shape == 0; ++i)
                 if (!std::isfinite(left[i]) || !std::isfinite(right[i])) {
                     figures.nonFinite.fetch_add(1);
                     break;
@@ -226,11 +258,42 @@ void storePrograms(Marlo_AudioMan& core, Random& random) {
     record->midiPrograms = list;
 }
 
+// What an editor reads of every internal parameter: the value through the core's read (meters,
+// the group number), and the group names' bytes through their data address. (Other complex data,
+// such as the inspector's measurements, is made on request and not read here.)
+float editorReads(Marlo_AudioMan& core, const Handles& handles) {
+    float sum = 0.0f;
+    const int32_t count = core.getNumParameters(false);
+    for (int32_t n = 0; n < count; ++n) {
+        const ParameterInfo* info = core.getParameterInfo(n, false);
+        if (!info) continue;
+        if (info->getKind() != k_complex) {
+            sum += core.getParameterValue(n, false);
+        } else if (handles.firstGroupName >= 0 && n >= handles.firstGroupName &&
+                   n < handles.firstGroupName + PX_GroupController::kNumGroups) {
+            char name[PX_GroupController::kGroupNameSize] = {};
+            core.copyComplexParameterData(n, name, static_cast<int32_t>(sizeof name));
+            sum += static_cast<float>(strnlen(name, sizeof name));
+        }
+    }
+    return sum;
+}
+
+// An editor renaming one of the ten groups (shared by every instance of the process).
+void renameGroup(Marlo_AudioMan& core, const Handles& handles, Random& random) {
+    if (handles.firstGroupName < 0) return;
+    char name[PX_GroupController::kGroupNameSize] = {};
+    PX_STD::Sprintf(name, "Stress %d", random.below(1000));
+    core.setComplexParameterValue(handles.firstGroupName + random.below(PX_GroupController::kNumGroups), name,
+                                  static_cast<int32_t>(sizeof name));
+}
+
 // One host operation on the instance, chosen at random.
 void controlStep(Instance& instance, Random& random, StateShelf& shelf) {
     Marlo_AudioMan& core = *instance.core;
+    const Handles& handles = instance.handles;
     const int32_t published = core.getNumParameters(true);
-    const int32_t choice = random.below(100);
+    const int32_t choice = random.below(112);
     if (choice < 40) { // automation
         if (published > 0) core.setParameterValueNormalized(random.below(published), random.unit(), true);
     } else if (choice < 48) { // the editor reads every value
@@ -259,8 +322,7 @@ void controlStep(Instance& instance, Random& random, StateShelf& shelf) {
         core.receiveMidiBytes(random.below(2) ? program : controller, 0);
     } else if (choice < 82) { // a sample-rate change, with the audio thread suspended
         instance.suspend();
-        core.getProcessDescription()->setSampleRate(kRates[random.below(5)]);
-        core.reset();
+        core.setHostSampleRate(kRates[random.below(5)]);
         instance.resume();
     } else if (choice < 88) { // a reset while blocks run
         core.reset();
@@ -268,8 +330,18 @@ void controlStep(Instance& instance, Random& random, StateShelf& shelf) {
         core.setBypass(random.below(4) == 0);
     } else if (choice < 96) { // the preference that switches the base latency
         core.setPreference("BaseLatencyBuffer16", random.below(2) ? "YES" : "NO");
-    } else { // a pause, as a host's main thread has between calls
+    } else if (choice < 100) { // a pause, as a host's main thread has between calls
         std::this_thread::sleep_for(std::chrono::milliseconds(random.below(5)));
+    } else if (choice < 103) { // the module switch, from the host's main thread
+        if (handles.moduleSwitch >= 0)
+            core.setParameterValue(handles.moduleSwitch, static_cast<float>(random.below(2)), false);
+    } else if (choice < 106) { // the group number as the editor writes it: mostly group 1, now and then none
+        if (handles.groupNumber >= 0)
+            core.setParameterValue(handles.groupNumber, random.below(4) == 0 ? 0.0f : 1.0f, false);
+    } else if (choice < 108) {
+        renameGroup(core, handles, random);
+    } else { // the editor's reads of the internal parameters
+        (void)editorReads(core, handles);
     }
 }
 
@@ -281,6 +353,29 @@ void runControl(Instance& instance, uint64_t seed, StateShelf& shelf, Figures& f
         figures.controls.fetch_add(1);
     }
 }
+
+// Two playing instances, each with a control thread of host calls from start() until the end;
+// they hand states to each other through one shelf. The destructor joins every thread.
+struct TwoControlled {
+    TwoControlled(Figures& figures, uint64_t seed)
+        : figures(figures), first(seed, figures), second(seed + 1, figures) {
+        figures.created.fetch_add(2);
+    }
+    ~TwoControlled() {
+        for (std::thread& control : controls)
+            if (control.joinable()) control.join();
+        figures.destroyed.fetch_add(2);
+    }
+    void start(std::chrono::steady_clock::time_point end, uint64_t seed) {
+        controls[0] = std::thread([this, end, seed] { runControl(first, seed, shelf, figures, end); });
+        controls[1] = std::thread([this, end, seed] { runControl(second, seed + 1, shelf, figures, end); });
+    }
+
+    Figures& figures;
+    StateShelf shelf;
+    Instance first, second;
+    std::thread controls[2];
+};
 
 void report(const char* name, const Figures& figures, double seconds) {
     BOOST_TEST_MESSAGE(name << ": " << seconds << " s, " << figures.blocks.load() << " blocks ("
@@ -314,18 +409,11 @@ BOOST_AUTO_TEST_CASE(two_instances_blocks_and_host_calls_from_every_thread) {
     QuietLog quiet(figures);
     const double seconds = stressSeconds();
     {
-        StateShelf shelf;
-        Instance first(1, figures), second(2, figures);
-        figures.created.fetch_add(2);
+        TwoControlled two(figures, 1);
         Random programs(5);
-        storePrograms(*first.core, programs);
-        const auto end = deadline(seconds);
-        std::thread controlFirst([&] { runControl(first, 11, shelf, figures, end); });
-        std::thread controlSecond([&] { runControl(second, 12, shelf, figures, end); });
-        controlFirst.join();
-        controlSecond.join();
+        storePrograms(*two.first.core, programs);
+        two.start(deadline(seconds), 11);
     }
-    figures.destroyed.fetch_add(2);
     report("two instances", figures, seconds);
     BOOST_TEST(figures.nonFinite.load() == 0u);
     BOOST_TEST(figures.blocks.load() > 0u);
@@ -355,6 +443,54 @@ BOOST_AUTO_TEST_CASE(instances_created_and_destroyed_while_timers_tick) {
     }
     figures.destroyed.fetch_add(1);
     report("lifetime", figures, seconds);
+    BOOST_TEST(figures.nonFinite.load() == 0u);
+    BOOST_TEST(figures.created.load() == figures.destroyed.load());
+}
+
+// Two grouped instances, each with its audio, control and editor threads, while a third thread
+// makes instances that restore the other instances' state (group names included), join the group
+// and are destroyed again: group forwarding, group-name notices and the instances' render locks
+// meet on every thread.
+BOOST_AUTO_TEST_CASE(grouped_instances_with_editors_while_instances_come_and_go) {
+    ThreadTimers timers;
+    Figures figures;
+    QuietLog quiet(figures);
+    const double seconds = stressSeconds();
+    {
+        TwoControlled two(figures, 6);
+        for (Instance* instance : {&two.first, &two.second})
+            if (instance->handles.groupNumber >= 0)
+                instance->core->setParameterValue(instance->handles.groupNumber, 1.0f, false);
+        two.shelf.put(stateText(*two.first.core, 1));
+        const auto end = deadline(seconds);
+        two.start(end, 21);
+        std::vector<std::thread> editors;
+        for (Instance* instance : {&two.first, &two.second})
+            editors.emplace_back([&end, instance, seed = 31 + editors.size()] {
+                Random random(static_cast<uint64_t>(seed));
+                while (std::chrono::steady_clock::now() < end) {
+                    (void)editorReads(*instance->core, instance->handles);
+                    if (random.below(8) == 0) renameGroup(*instance->core, instance->handles, random);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+        Random random(41);
+        for (int32_t made = 0; made < kMinLifetimes || std::chrono::steady_clock::now() < end; ++made) {
+            std::unique_ptr<Marlo_AudioMan> core = makeCore(kRates[random.below(5)]);
+            figures.created.fetch_add(1);
+            const Handles handles = handlesOf(*core);
+            // The restored state puts the newcomer into group 1 (not copying the group's state over
+            // the restored one); it then moves to a group of its own, as a user may.
+            const std::string text = two.shelf.get();
+            if (!text.empty()) core->setStateInfo(text.c_str(), static_cast<int32_t>(text.size()), 1);
+            if (handles.groupNumber >= 0) core->setParameterValue(handles.groupNumber, 2.0f, false);
+            (void)editorReads(*core, handles);
+            core.reset();
+            figures.destroyed.fetch_add(1);
+        }
+        for (std::thread& editor : editors) editor.join();
+    }
+    report("grouped", figures, seconds);
     BOOST_TEST(figures.nonFinite.load() == 0u);
     BOOST_TEST(figures.created.load() == figures.destroyed.load());
 }
