@@ -140,10 +140,10 @@ tresult PX_VST3_Processor::setState(IBStream* stream) {
         uint8_t proxies[kProxyStateSize] = {};
         int64_t before = -1, back = 0;
         if (stream->tell(&before) != kResultOk) before = -1;
-        read = readSome(stream, proxies, kProxyStateSize);
-        const bool withProxies = read == kProxyStateSize && std::memcmp(proxies, "MIDI", 4) == 0;
+        const int32_t got = readSome(stream, proxies, kProxyStateSize);
+        const bool withProxies = got == kProxyStateSize && std::memcmp(proxies, "MIDI", 4) == 0;
         // Whatever else follows in the host's stream is left where it was.
-        if (!withProxies && read > 0 && before >= 0) stream->seek(before, IBStream::kIBSeekSet, &back);
+        if (!withProxies && got > 0 && before >= 0) stream->seek(before, IBStream::kIBSeekSet, &back);
         readProxyState(withProxies ? proxies : nullptr);
         PX_STD::print("done with setState on processor");
         return kResultOk;
