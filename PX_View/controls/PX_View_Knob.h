@@ -17,7 +17,7 @@
 // the same control-link message and draw their slots the same way. editor thread only.
 #pragma once
 
-#include "PX_View/controls/PX_ValueTextTable.h"
+#include "PX_View/core/PX_ValueTextTable.h"
 #include "PX_View/core/PX_ViewControl.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 // skin is held at 1. editor thread only.
 #pragma once
 
-#include "PX_View/controls/PX_ValueTextTable.h"
+#include "PX_View/core/PX_ValueTextTable.h"
 #include "PX_View/core/PX_ViewControl.h"
 
 #include <cstdint>

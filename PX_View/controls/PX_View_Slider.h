@@ -10,7 +10,7 @@
 // of such a track is 1, and its search is bounded. editor thread only.
 #pragma once
 
-#include "PX_View/controls/PX_ValueTextTable.h"
+#include "PX_View/core/PX_ValueTextTable.h"
 #include "PX_View/core/PX_ViewControl.h"
 
 #include <cstdint>

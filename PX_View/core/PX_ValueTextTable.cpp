@@ -1,4 +1,4 @@
-#include "PX_View/editors/PX_ValueTextTable.h"
+#include "PX_View/core/PX_ValueTextTable.h"
 
 #include "PX_VST/common/PX_View_Interface.h"
 #include "PlexarFrame/runtime/PX_STD.h"

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "PX_View/core/PX_FontControl.h"
-#include "PX_View/editors/PX_ValueTextTable.h"
+#include "PX_View/core/PX_ValueTextTable.h"
 
 #include <cstdint>
 
