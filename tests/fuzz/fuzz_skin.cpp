@@ -28,7 +28,7 @@ struct Editor {
         // (layers, switches, surfaces, captions, commands, client panes, status types).
         if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
             for (const char* typeName : {"CollPane", "RoundedPane", "Surface", "Label", "Button On-Off",
-                                         "ShapeEditView", "Display", "InfoDisplay", "MultiPoint"})
+                                         "ShapeEditView", "Display", "InfoDisplay", "MultiPoint", "EQView"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         // The standard controls read skin values that divide, count and end loops.

@@ -81,7 +81,7 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
     BOOST_TEST(typeNames(viewMan.getPrototypeList()) ==
                    (std::vector<std::string>{"Knob", "Rotary Switch", "Pane", "RoundedPane", "Display",
                                              "Label", "LayerSelector", "Button On-Off", "Slider", "Surface",
-                                             "MultiPoint", "Grid", "Rack", "CollPane", "FaderBox16",
+                                             "EQView", "MultiPoint", "Grid", "Rack", "CollPane", "FaderBox16",
                                              "InfoDisplay", "ShapeEditView", "TreeGraph"}),
                boost::test_tools::per_element());
     BOOST_TEST(formatterNames(viewMan.getRegistrar()) == kBuiltInFormatters,
@@ -113,10 +113,10 @@ BOOST_AUTO_TEST_CASE(editors_share_one_registry_until_the_last_one_goes) {
         BOOST_TEST(second.viewMan->getRegistrar() == registrar);
         BOOST_TEST(second.viewMan->findValueToStringObject("generic") == generic);
         BOOST_TEST(formatterNames(registrar) == names, boost::test_tools::per_element());
-        BOOST_TEST(registrar->getNumControlTypes() == 18);
+        BOOST_TEST(registrar->getNumControlTypes() == 19);
         BOOST_TEST(GuiKit::countLines(log,
                                       "warning: control type already registered (call will be ignored. This "
-                                      "might be ok, if multiple ui instances are initialized)") == 18);
+                                      "might be ok, if multiple ui instances are initialized)") == 19);
         BOOST_TEST(
             GuiKit::countLines(log, "warning: ValueToStringObject already registered (call will be ignored. "
                                     "This might be ok, if multiple ui instances are initialized)") == 13);
