@@ -382,6 +382,13 @@ void PX_ViewControl::rebind(PX_ControlPort& port, const ParameterInfo* info) {
     port.parameter = info;
 }
 
+bool PX_ViewControl::portAccepts(const PX_ControlPort* port, const ParameterInfo* info) {
+    const PX_PortDefinition* definition = port && info ? port->definition : nullptr;
+    for (int32_t t = 0; definition && definition->types && t < definition->numTypes; ++t)
+        if (static_cast<uint32_t>(definition->types[t]) == info->type) return true;
+    return false;
+}
+
 void PX_ViewControl::connectParameterPort(PX_ControlPort* port, const ParameterInfo* info) {
     if (!port) return;
     PX_View_Interface* provider = getProvider();
@@ -390,11 +397,7 @@ void PX_ViewControl::connectParameterPort(PX_ControlPort* port, const ParameterI
         port->parameter = nullptr;
         return;
     }
-    const PX_PortDefinition* definition = port->definition;
-    bool accepted = false;
-    for (int32_t t = 0; definition && definition->types && t < definition->numTypes; ++t)
-        accepted = accepted || static_cast<uint32_t>(definition->types[t]) == info->type;
-    if (!accepted) {
+    if (!portAccepts(port, info)) {
         PX_STD::print("trying to connect wrong parameter type! %s %d %s\n", name, port->number(),
                       info->longName);
         return;
@@ -551,6 +554,49 @@ void PX_ViewControl::showValueText(int32_t port, const float* value) {
     record->detail[0] = 0;
     target->formatter->format(viewMan, info, value, record->detail, PX_StatusRecord::kTextSize);
     viewMan->showStatusRecord(0, true);
+}
+
+std::vector<uint8_t> PX_ViewControl::parameterBlock(const ParameterInfo* info, const void* record,
+                                                    int32_t recordSize) {
+    if (!info || info->getKind() != k_complex || !(info->maxValue >= 1.0f) ||
+        info->maxValue > static_cast<float>(kMaxParameterBlock)) {
+        PX_STD::print("%s: no data block to write to %s", name, info ? info->longName : "(none)");
+        return {};
+    }
+    const auto size = static_cast<std::size_t>(info->maxValue);
+    const bool text = info->type == PX_ComplexType::kText;
+    std::vector<uint8_t> block(size, 0);
+    PX_View_Interface* provider = getProvider();
+    if (!text && provider)
+        if (const float* last = provider->getParameterValueAddress(info->ParamID))
+            std::memcpy(block.data(), last, size);
+    const std::size_t room = text ? size - 1 : size;
+    std::size_t length = record && recordSize > 0 ? static_cast<std::size_t>(recordSize) : 0;
+    if (length > room) {
+        if (!text)
+            PX_STD::print("%s: a record of %d bytes cut to the %zu of %s", name, recordSize, room,
+                          info->longName);
+        length = room;
+    }
+    if (length > 0) std::memcpy(block.data(), record, length);
+    if (text) std::fill(block.begin() + static_cast<std::ptrdiff_t>(length), block.end(), 0);
+    return block;
+}
+
+bool PX_ViewControl::writeParameterBlock(int32_t port, const void* record, int32_t recordSize) {
+    const PX_ControlPort* target = getPort(port);
+    std::vector<uint8_t> block = parameterBlock(target ? target->parameter : nullptr, record, recordSize);
+    if (block.empty()) return false;
+    changeValue(port, reinterpret_cast<const float*>(block.data()));
+    return true;
+}
+
+bool PX_ViewControl::writeParameterBlock(const ParameterInfo* info, const void* record, int32_t recordSize) {
+    PX_View_Interface* provider = getProvider();
+    std::vector<uint8_t> block = parameterBlock(info, record, recordSize);
+    if (block.empty() || !provider) return false;
+    provider->view_setParameter(info->ParamID, reinterpret_cast<const float*>(block.data()));
+    return true;
 }
 
 float PX_ViewControl::getValue(int32_t port) {
@@ -946,6 +992,18 @@ void PX_ViewControl::drawEditOverlay(PX_Context* context) {
     if ((typeMask & kKindBits) != 0) {
         context->setFontSize(10.0f);
         context->drawText(name, bounds, 0, false);
+    }
+}
+
+void PX_ViewControl::drawFace(PX_Context* context, PX_Colour* fill, PX_Colour* border) {
+    if (!context) return;
+    if (fill) {
+        context->setPaintColour(fill);
+        context->fillRect(bounds);
+    }
+    if (border) {
+        context->setPaintColour(border);
+        context->drawRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.w - 1.0f, bounds.h - 1.0f}, 1.0f);
     }
 }
 

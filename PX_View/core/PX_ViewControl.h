@@ -155,8 +155,12 @@ public:
     virtual const PX_ControlPrototype* getPrototype() const { return nullptr; }
 
     //--- ports and listeners -------------------------------------------------------------------
-    // Binds the port to the parameter (none unbinds it).
+    // Binds the port to the parameter (none unbinds it). A parameter whose type word is not one
+    // of the port's types is refused (logged) and the port keeps its binding.
     virtual void connectParameterPort(PX_ControlPort* port, const ParameterInfo* info);
+    // Whether the port takes the parameter: its whole type word is one of the port's types. A
+    // subclass copies a parameter's range or texts only for a parameter its port takes.
+    static bool portAccepts(const PX_ControlPort* port, const ParameterInfo* info);
     // Rebinds every bound port to the parameter of the same short name in the module of that
     // index; then the children, and the later siblings when asked.
     virtual void reassignPorts(int32_t moduleIndex, bool withSiblings);
@@ -180,6 +184,17 @@ public:
     virtual void setParameter(int32_t port, const float* value);
     // Shows the value's text in status record 0.
     void showValueText(int32_t port, const float* value) override;
+    // The largest data block a complex parameter may declare for writeParameterBlock.
+    static constexpr int32_t kMaxParameterBlock = 1 << 20;
+    // Writes a record to a complex parameter (kind 4), whose bridge reads a block of the declared
+    // size (maxValue bytes) from the pointer it is handed: the block holds the record first, then
+    // the rest of the parameter's data as last read from the bridge, or zeros for a text parameter
+    // (0x604), whose text is cut to leave a terminating zero. The port form goes through
+    // changeValue (status text, redraw); the parameter form hands the block to the bridge
+    // directly. False, logged, for a missing or unbound parameter, one of another kind, a declared
+    // size below 1 or above kMaxParameterBlock; a record longer than the block is cut.
+    bool writeParameterBlock(int32_t port, const void* record, int32_t recordSize);
+    bool writeParameterBlock(const ParameterInfo* info, const void* record, int32_t recordSize);
     // Direction 0: a position to the parameter's value; 1: a value to its position.
     virtual float convertValue(int32_t port, int32_t direction, float value);
     virtual float getValue(int32_t port);
@@ -268,6 +283,9 @@ public:
     // handles of a selected control, the name of a control with kind bits. Otherwise the focus
     // frame of the keyboard's focus control.
     virtual void drawEditOverlay(PX_Context* context);
+    // The plain face of a control: the bounds filled with the fill colour, then a border of width
+    // 1 inside them (inset 0.5 at the left and top, 1 narrower and lower); each only when given.
+    void drawFace(PX_Context* context, PX_Colour* fill, PX_Colour* border);
     // The lock mark of a control whose parameter is locked: the skin's graphic "Lock", else the
     // text "locked".
     virtual void drawLock(PX_Context* context);
@@ -569,6 +587,8 @@ protected:
 private:
     // Takes the port off its current binding at the bridge, then binds it anew.
     void rebind(PX_ControlPort& port, const ParameterInfo* info);
+    // The block writeParameterBlock hands on: empty when the parameter cannot take one.
+    std::vector<uint8_t> parameterBlock(const ParameterInfo* info, const void* record, int32_t recordSize);
     void remapPorts(int32_t baseParameter, int32_t offset);
     void dropListenersOf(const PX_Object* going);
     // Handles the design-mode messages (menus, design masters, redraws); true when the

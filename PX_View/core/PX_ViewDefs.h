@@ -111,6 +111,18 @@ constexpr uint32_t kWantsTimer = 0x80000;
 constexpr uint32_t kStatusDisplay = 0x800000;
 } // namespace PX_ControlType
 
+// Whole type words of the complex parameters controls bind (kind 4 in the low byte, the sort of
+// data in the second); a port takes a parameter only when the whole word matches.
+namespace PX_ComplexType {
+constexpr uint32_t kData = 0x104;
+constexpr uint32_t kCurve = 0x204;
+constexpr uint32_t kScale = 0x304;
+constexpr uint32_t kWave = 0x404;
+constexpr uint32_t kEnvelope = 0x504;
+constexpr uint32_t kText = 0x604;
+constexpr uint32_t kPointPairs = 0x704;
+} // namespace PX_ComplexType
+
 // Parameter flag bits as the editor reads them: the bits of PX_ParamFlag under the editor's names,
 // and the two bits only the editor reads.
 namespace PX_EditorParamFlag {

@@ -2,7 +2,10 @@
 // shapes' graphic types and the formatters. The control types are one table in registration order; a type
 // whose class does not exist yet has no creator and is not registered.
 #include "PX_View/controls/PX_View_Button.h"
+#include "PX_View/controls/PX_View_GSwitch.h"
 #include "PX_View/controls/PX_View_Label.h"
+#include "PX_View/controls/PX_View_Meter.h"
+#include "PX_View/controls/PX_View_Radio.h"
 #include "PX_View/core/PX_ValueToStringObject.h"
 #include "PX_View/core/PX_ViewMan.h"
 #include "PX_View/core/PX_View_ControlsRegistrar.h"
@@ -57,9 +60,9 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Label", 64, 12, 0, &PX_View_Label::create, nullptr, sizeof(PX_View_Label)},
     {"EditMenus", 64, 12, kLabelLeft, nullptr, nullptr, 0},
     {"LayerSelector", 200, 16, 0, &PX_View_LayerSelector::create, nullptr, sizeof(PX_View_LayerSelector)},
-    {"Meter", 103, 16, kLabelBelow, nullptr, nullptr, 0},
+    {"Meter", 103, 16, kLabelBelow, &PX_View_Meter::create, nullptr, sizeof(PX_View_Meter)},
     {"Button On-Off", 26, 12, kLabelBelow, &PX_View_Button::create, nullptr, sizeof(PX_View_Button)},
-    {"Radio/Buttongroup", 30, 100, kLabelBelow, nullptr, nullptr, 0},
+    {"Radio/Buttongroup", 30, 100, kLabelBelow, &PX_View_Radio::create, nullptr, sizeof(PX_View_Radio)},
     {"Wire Out", 24, 24, kLabelBelow, nullptr, nullptr, 0},
     {"Wire In", 24, 24, kLabelBelow, nullptr, nullptr, 0},
     {"Dragable", 26, 12, kLabelBelow, nullptr, nullptr, 0},
@@ -99,7 +102,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"GenericStep", 132, 68, kLabelBelow, nullptr, nullptr, 0},
     {"FaderBox16", 161, 103, kLabelBelow, nullptr, nullptr, 0},
     {"InfoDisplay", 200, 24, 0, nullptr, nullptr, 0},
-    {"GSwitch", 16, 16, kLabelLeft, nullptr, nullptr, 0},
+    {"GSwitch", 16, 16, kLabelLeft, &PX_View_GSwitch::create, nullptr, sizeof(PX_View_GSwitch)},
     {"ColourView", 100, 100, kLabelBelow, nullptr, nullptr, 0},
     {"ShapeEditView", 300, 100, kLabelBelow, &PX_View_ShapeView::create, nullptr, sizeof(PX_View_ShapeView)},
     {"Hotspot", 24, 24, kLabelBelow, nullptr, nullptr, 0},

@@ -461,7 +461,7 @@ PX_ViewControl* PX_View_Pane::getControlInPoint(PX_Point point, bool logRelative
 bool PX_View_Pane::mouseDown(PX_Point point, int32_t modifiers) {
     if ((modifiers & PX_Modifier::kRightButton) != 0) {
         if (disableStandardMenu) return false;
-        openStandardMenu(point);
+        openViewMenu(this, point, 2, true);
         return true;
     }
     const char* layerName = layerNames[currentLayer];
@@ -529,15 +529,17 @@ void PX_View_Pane::mouseDoubleClick(PX_Point, int32_t) {
 
 //--- menus -----------------------------------------------------------------------------------------
 
-void PX_View_Pane::openStandardMenu(PX_Point point) {
+void PX_View_Pane::openViewMenu(PX_ViewControl* owner, PX_Point point, int32_t minScripts,
+                                bool trimInDesign) {
+    PX_ViewMan* viewMan = owner ? owner->getViewMan() : nullptr;
     if (!viewMan) return;
-    const bool designing = viewMan->isEditMode();
-    viewMan->beginMenu(this, point, 0);
+    const bool designing = trimInDesign && viewMan->isEditMode();
+    viewMan->beginMenu(owner, point, 0);
     constexpr uint32_t kItem = PX_MenuFlag::kCheckable;
     auto mark = [](bool on) { return on ? kItem | PX_MenuFlag::kChecked : kItem; };
     int32_t scripts = 0;
     while (viewMan->getScript(scripts)) ++scripts;
-    if (scripts >= 2) {
+    if (scripts > 0 && scripts >= minScripts) {
         const char* current = viewMan->getFolder(PX_ViewMan::kFolderSkin);
         const char* currentFile = current ? viewMan->getFileName(current) : nullptr;
         for (int32_t i = 0; i < scripts; ++i) {
@@ -629,30 +631,18 @@ bool PX_View_Pane::performMenuCommand(PX_Point point, int32_t owner, int32_t cho
     const int32_t kind = record->value & 0xFFFF;
     const int32_t command = record->value >> 16;
     const bool done = owner == PX_MenuFlag::kDesignOwner ? performDesignCommand(command, kind, record)
-                                                         : performStandardCommand(command, kind, record);
+                                                         : performViewMenuCommand(this, command, kind);
     return done || PX_ViewControl::performMenuCommand(point, owner, chosen, item);
 }
 
-void PX_View_Pane::writeCoreText(const char* parameterName, const char* text) {
-    PX_View_Interface* provider = getProvider();
-    const ParameterInfo* info = provider ? provider->findParameter("PCore", parameterName) : nullptr;
-    // A text parameter is a block of maxValue bytes.
-    char block[256] = {};
-    if (!info || info->getKind() != k_complex || info->maxValue < 1.0f ||
-        info->maxValue > static_cast<float>(sizeof block)) {
-        PX_STD::print("%s: no text parameter PCore:%s", name, parameterName);
-        return;
-    }
-    copyName(block, static_cast<int32_t>(info->maxValue), text);
-    provider->view_setParameter(info->ParamID, reinterpret_cast<const float*>(block));
-}
-
-bool PX_View_Pane::performStandardCommand(int32_t command, int32_t kind, const PX_MenuItem*) {
+bool PX_View_Pane::performViewMenuCommand(PX_ViewControl* owner, int32_t command, int32_t kind) {
+    PX_ViewMan* viewMan = owner ? owner->getViewMan() : nullptr;
     if (!viewMan) return false;
+    PX_View_Interface* provider = viewMan->getViewInterface();
     switch (kind) {
     case kKindSize: {
         if (command < 1 || command > kNumGuiSizes) return false;
-        if (PX_View_Interface* provider = getProvider()) {
+        if (provider) {
             if (const ParameterInfo* info = provider->findParameter("PCore", "GScale")) {
                 const auto value = static_cast<float>(command - kGScaleOffset);
                 provider->view_setParameter(info->ParamID, &value);
@@ -665,8 +655,15 @@ bool PX_View_Pane::performStandardCommand(int32_t command, int32_t kind, const P
         if (command == kMakeDefault) {
             viewMan->makeDefault();
         } else if (const PX_ScriptRecord* record = viewMan->getScript(command)) {
+            // The skin's name is stored before the load is scheduled: the load resets the control
+            // tree, the owner with it.
+            const ParameterInfo* file = provider ? provider->findParameter("PCore", "GFile") : nullptr;
+            if (!file)
+                PX_STD::print("%s: no text parameter PCore:GFile", owner->getName());
+            else
+                owner->writeParameterBlock(file, record->name,
+                                           static_cast<int32_t>(std::strlen(record->name)));
             viewMan->scheduleLoadTheme(command);
-            writeCoreText("GFile", record->name);
         }
         return true;
     case kKindAntialiasing: {

@@ -60,6 +60,18 @@ public:
                                           const char (*valueNames)[32], void* member, float maxValue,
                                           float defaultValue, float step);
 
+    // The view-preferences menu at the point, run for the owner (the pane's standard menu and the
+    // graphic switch's): the skins and themes (with "make default") when there are at least
+    // minScripts of them, the sizes ("%s - %d x %d" of the root's size), "Text Antialiasing" and
+    // the "Gamma" submenu; with trimInDesign the design mode shows neither "make default",
+    // antialiasing nor gamma.
+    static void openViewMenu(PX_ViewControl* owner, PX_Point point, int32_t minScripts, bool trimInDesign);
+    // A chosen item of that menu: a size writes "GScale" (index - 4) and sets the scale; a skin
+    // stores its name in "GFile" and then schedules its load (which resets the control tree, the
+    // owner with it); "make default", antialiasing and gamma. False for an item of another kind
+    // or an index outside the sizes.
+    static bool performViewMenuCommand(PX_ViewControl* owner, int32_t command, int32_t kind);
+
     PX_View_Pane(PX_ViewMan* viewManager, const PX_Rect* rect);
     // Deletes the off-screen context.
     ~PX_View_Pane() override;
@@ -173,8 +185,6 @@ private:
     void applyCollapse(const char* layerName);
     // Selects the layer: the children of the old layer hide, those of the new one show, message 38.
     void switchLayer(int32_t layer);
-    void openStandardMenu(PX_Point point);
-    bool performStandardCommand(int32_t command, int32_t kind, const PX_MenuItem* item);
     bool performDesignCommand(int32_t command, int32_t kind, const PX_MenuItem* item);
     // The composite of the children through the off-screen context onto the target.
     void drawOffscreen(PX_Context* target, const PX_Rect* rect, bool drawSelf, bool drawOverlay);
@@ -183,8 +193,6 @@ private:
     // Resizes the context to the pane's whole pixels (cache dropped when it changed) and sets its
     // origin to minus the pane's position.
     void fitOffscreen(PX_Context* context);
-    // Writes the text to the "PCore" text parameter of that name.
-    void writeCoreText(const char* parameterName, const char* text);
 
     char renameBuffer[kLayerNameSize + 1] = {};
 };

@@ -63,6 +63,9 @@ public:
     virtual void setWidth(float w) { width = w; }
     virtual void setHeight(float h) { height = h; }
     virtual bool isScalable() { return scalable != 0; }
+    // The frames a value can pick: 1 for a single picture or a vector shape; more for a
+    // multi-frame graphic (and a bitmap strip that says so).
+    virtual int32_t getNumFrames() { return 1; }
     virtual void setScalable(bool flag) { scalable = flag ? 1 : 0; }
     // Asks the first child and the next sibling; true when either reloaded.
     virtual bool reload();
@@ -121,7 +124,6 @@ public:
     // Bitmaps come from the images folder, not from the skin.
     void writeScript(PX_VirtualFile*) override {}
 
-    virtual int32_t getNumFrames() { return 1; }
     virtual const char* getFileName() { return fileName; }
     // This graphic or a later sibling with that file name.
     virtual PX_PngGraphic* findByFileName(const char* key);
@@ -156,7 +158,7 @@ public:
 
     // Inserts the frame among the children in ascending name order (after equal names).
     virtual void insertFrame(PX_Graphic* frame);
-    virtual int32_t getNumFrames() { return frameCount; }
+    int32_t getNumFrames() override { return frameCount; }
     // The index of the first frame of that name, -1 for none.
     virtual int32_t findFrame(const char* key);
     // The frame's name into buffer (32 bytes): the last frame's beyond the end, "" without frames.

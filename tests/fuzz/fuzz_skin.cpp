@@ -24,11 +24,11 @@ struct Editor {
     PX_ViewControl* root = nullptr;
     Editor() {
         SkinTest::registerTypes(viewMan);
-        // The pane family, the label and the button read their own PROPERTY lines (layers,
-        // switches, surfaces, captions, commands).
+        // The pane family and the standard controls read their own PROPERTY lines (layers,
+        // switches, surfaces, captions, commands, masters and panes, meter modes).
         if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
-            for (const char* typeName :
-                 {"CollPane", "RoundedPane", "Surface", "Label", "Button On-Off", "ShapeEditView"})
+            for (const char* typeName : {"CollPane", "RoundedPane", "Surface", "Label", "Button On-Off",
+                                         "Radio/Buttongroup", "Meter", "GSwitch", "ShapeEditView"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         const PX_Rect area{0, 0, 400, 300};

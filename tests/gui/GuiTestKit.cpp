@@ -6,6 +6,7 @@
 #include <boost/test/unit_test.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,7 +29,40 @@ int32_t FakeBridge::addParameter(int32_t module, ParameterInfo info) {
     info.moduleID = module;
     parameters.push_back(info);
     values.push_back(info.defaultValue);
+    const bool complex = info.getKind() == k_complex && info.maxValue >= 1.0f;
+    blocks.emplace_back(complex ? static_cast<std::size_t>(info.maxValue) : 0, uint8_t{0});
+    blockStore.emplace_back(complex ? (static_cast<std::size_t>(info.maxValue) + 3) / 4 : 0, 0.0f);
+    valueTexts.emplace_back();
     return info.ParamID;
+}
+
+void FakeBridge::setValueTexts(int32_t index, std::vector<std::string> texts) {
+    valueTexts.at(static_cast<std::size_t>(index)) = std::move(texts);
+}
+
+void FakeBridge::setBlock(int32_t index, const void* data, std::size_t size) {
+    std::vector<uint8_t>& target = blocks.at(static_cast<std::size_t>(index));
+    std::memcpy(target.data(), data, std::min(size, target.size()));
+}
+
+std::string FakeBridge::blockText(int32_t index) const {
+    const std::vector<uint8_t>& data = block(index);
+    const auto end = std::find(data.begin(), data.end(), uint8_t{0});
+    return {data.begin(), end};
+}
+
+void FakeBridge::getParameterText(int32_t index, const float* value, char* text, int32_t capacity) {
+    const ParameterInfo* info = getParameterInfo(index, false);
+    if (info && info->getKind() == k_integer && text && capacity > 0 &&
+        !valueTexts[static_cast<std::size_t>(index)].empty()) {
+        const std::vector<std::string>& texts = valueTexts[static_cast<std::size_t>(index)];
+        const float v = value ? *value : values[static_cast<std::size_t>(index)];
+        const auto i = static_cast<std::size_t>(static_cast<int32_t>(v - info->minValue));
+        const std::string shown = i < texts.size() ? texts[i] : "?";
+        std::snprintf(text, static_cast<std::size_t>(capacity), "%s", shown.c_str());
+        return;
+    }
+    PX_View_Interface::getParameterText(index, value, text, capacity);
 }
 
 ParameterInfo* FakeBridge::getParameterInfo(int32_t index, bool) {
@@ -47,13 +81,24 @@ void FakeBridge::initialize(PX_ViewManBase* viewManager) {
 
 const float* FakeBridge::getParameterValueAddress(int32_t index) {
     if (index < 0 || index >= static_cast<int32_t>(values.size())) return nullptr;
-    return &values[static_cast<std::size_t>(index)];
+    const auto i = static_cast<std::size_t>(index);
+    if (!blocks[i].empty()) {
+        std::memcpy(blockStore[i].data(), blocks[i].data(), blocks[i].size());
+        return blockStore[i].data();
+    }
+    return &values[i];
 }
 
 void FakeBridge::view_setParameter(int32_t index, const float* value) {
     if (value && index >= 0 && index < static_cast<int32_t>(values.size())) {
-        writes.push_back({index, *value});
-        values[static_cast<std::size_t>(index)] = *value;
+        const auto i = static_cast<std::size_t>(index);
+        if (!blocks[i].empty()) {
+            std::memcpy(blocks[i].data(), value, blocks[i].size());
+            writes.push_back({index, 0.0f});
+        } else {
+            writes.push_back({index, *value});
+            values[i] = *value;
+        }
     }
     PX_View_Interface::view_setParameter(index, value);
 }

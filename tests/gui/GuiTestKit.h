@@ -41,8 +41,22 @@ public:
     using PX_View_Interface::getNumParameters;
     int32_t getNumParameterGroups() override { return static_cast<int32_t>(rows.size()); }
     void initialize(PX_ViewManBase* viewManager) override;
+    // A complex parameter (kind 4) answers its data block of maxValue bytes.
     const float* getParameterValueAddress(int32_t index) override;
+    // A complex parameter copies maxValue bytes from the pointer, as the host bridges do.
     void view_setParameter(int32_t index, const float* value) override;
+    // An integer parameter with value texts answers the text of its value (from its minimum).
+    void getParameterText(int32_t index, const float* value, char* text, int32_t capacity) override;
+
+    // The texts of an integer parameter's values, from its minimum up.
+    void setValueTexts(int32_t index, std::vector<std::string> texts);
+    // Fills a complex parameter's data block from its start, as the audio side writes it.
+    void setBlock(int32_t index, const void* data, std::size_t size);
+    const std::vector<uint8_t>& block(int32_t index) const {
+        return blocks.at(static_cast<std::size_t>(index));
+    }
+    // The text held in a text parameter's block (up to its first zero byte).
+    std::string blockText(int32_t index) const;
 
     // The parameter's number by short names; -1 when missing.
     int32_t number(const char* module, const char* parameter);
@@ -53,6 +67,10 @@ public:
 private:
     std::vector<ParameterInfo> parameters;
     std::vector<float> values;
+    // Complex parameters' data, float-aligned (empty for the others).
+    std::vector<std::vector<uint8_t>> blocks;
+    std::vector<std::vector<float>> blockStore;
+    std::vector<std::vector<std::string>> valueTexts;
     std::vector<PX_ModuleNameRow> rows;
 };
 

@@ -78,11 +78,11 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
     BOOST_TEST(PX_View_ControlsRegistrar::getBuiltInType(60) == nullptr);
     BOOST_TEST(PX_View_ControlsRegistrar::findBuiltInType("MultiKnob") == nullptr);
 
-    BOOST_TEST(
-        typeNames(viewMan.getPrototypeList()) ==
-            (std::vector<std::string>{"Pane", "RoundedPane", "Label", "LayerSelector", "Button On-Off",
-                                      "Surface", "Grid", "Rack", "CollPane", "ShapeEditView", "TreeGraph"}),
-        boost::test_tools::per_element());
+    BOOST_TEST(typeNames(viewMan.getPrototypeList()) ==
+                   (std::vector<std::string>{"Pane", "RoundedPane", "Label", "LayerSelector", "Meter",
+                                             "Button On-Off", "Radio/Buttongroup", "Surface", "Grid", "Rack",
+                                             "CollPane", "GSwitch", "ShapeEditView", "TreeGraph"}),
+               boost::test_tools::per_element());
     BOOST_TEST(formatterNames(viewMan.getRegistrar()) == kBuiltInFormatters,
                boost::test_tools::per_element());
 }
