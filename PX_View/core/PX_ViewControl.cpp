@@ -50,6 +50,10 @@ char renameOldName[PX_GuiObject::kNameSize] = {};
 
 } // namespace
 
+const char PX_ViewControl::kBlendModeNames[12][32] = {"selected",   "normal",     "multiply", "screen",
+                                                      "overlay",    "darken",     "lighten",  "colourdodge",
+                                                      "colourburn", "difference", "colour",   ""};
+
 PX_ViewControl::PX_ViewControl(PX_ViewMan* viewManager, const PX_Rect* rect)
     : PX_ViewControlBase(viewManager) {
     typeMask |= kTypeViewControl;

@@ -129,6 +129,9 @@ public:
         PX_ControlType::kSurface | PX_ControlType::kGraphicFilter | PX_ControlType::kLightOrPrimitive;
     // The smallest side inset leaves.
     static constexpr float kMinInsetSide = 6.0f;
+    // The skin names of the blend modes (the drawing context's modes 1 to 10; 0 "selected" keeps
+    // the context's mode), index 0 to 10, ending with an empty name.
+    static const char kBlendModeNames[12][32];
 
     explicit PX_ViewControl(PX_ViewMan* viewManager, const PX_Rect* rect = nullptr);
     // Takes every port off the bridge; a disposed control also leaves the timer and display chains

@@ -627,6 +627,10 @@ public:
     int32_t getMidiLearnCount() const { return midiLearnCount; }
     PX_ViewControl* getKeyControl() const { return keyControl; }
     PX_ViewControl* getWheelControl() const { return wheelControl; }
+    // Set by a control that keeps the undo group of a wheel gesture open: the wheel step no longer
+    // closes it, so a whole wheel gesture leaves one group; closing the group clears the flag.
+    bool isWheelGroupOpen() const { return wheelGroupOpen; }
+    void setWheelGroupOpen(bool on) { wheelGroupOpen = on; }
     PX_ViewControl* getFocusAnchor() const { return focusAnchor; }
     // The editor's own view of the virtual file system (after setPluginInfo).
     PX_Filesystem* getFilesystem() const { return filesystem.get(); }

@@ -2,10 +2,14 @@
 // shapes' graphic types and the formatters. The control types are one table in registration order; a type
 // whose class does not exist yet has no creator and is not registered.
 #include "PX_View/controls/PX_View_Button.h"
+#include "PX_View/controls/PX_View_FaderBox.h"
 #include "PX_View/controls/PX_View_GSwitch.h"
+#include "PX_View/controls/PX_View_Knob.h"
+#include "PX_View/controls/PX_View_KnobInt.h"
 #include "PX_View/controls/PX_View_Label.h"
 #include "PX_View/controls/PX_View_Meter.h"
 #include "PX_View/controls/PX_View_Radio.h"
+#include "PX_View/controls/PX_View_Slider.h"
 #include "PX_View/core/PX_ValueToStringObject.h"
 #include "PX_View/core/PX_ViewMan.h"
 #include "PX_View/core/PX_View_ControlsRegistrar.h"
@@ -52,8 +56,8 @@ constexpr uint32_t kLabelLeft = 0x1100;  // placement code 0x11
 // Registration order. A row's creator is filled once its class exists; `size` holds the size
 // figure registered with the type.
 const PX_ControlPrototype kBuiltInTypes[] = {
-    {"Knob", 28, 28, kLabelBelow, nullptr, nullptr, 0},
-    {"Rotary Switch", 28, 28, kLabelBelow, nullptr, nullptr, 0},
+    {"Knob", 28, 28, kLabelBelow, &PX_View_Knob::create, nullptr, sizeof(PX_View_Knob)},
+    {"Rotary Switch", 28, 28, kLabelBelow, &PX_View_KnobInt::create, nullptr, sizeof(PX_View_KnobInt)},
     {"Pane", 200, 200, 0, &PX_View_Pane::create, nullptr, sizeof(PX_View_Pane)},
     {"RoundedPane", 200, 200, 0, &PX_View_Pane::createRounded, nullptr, sizeof(PX_View_Pane)},
     {"Display", 64, 12, kLabelLeft, nullptr, nullptr, 0},
@@ -68,7 +72,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Dragable", 26, 12, kLabelBelow, nullptr, nullptr, 0},
     {"DataGraph", 128, 128, kLabelBelow, nullptr, nullptr, 0},
     {"MultiDataGraph", 128, 128, kLabelBelow, nullptr, nullptr, 0},
-    {"Slider", 24, 103, kLabelBelow, nullptr, nullptr, 0},
+    {"Slider", 24, 103, kLabelBelow, &PX_View_Slider::create, nullptr, sizeof(PX_View_Slider)},
     {"PresetManager", 400, 400, 0, nullptr, nullptr, 0},
     {"PresetSelector", 400, 400, 0, nullptr, nullptr, 0},
     {"PresetSaver", 26, 12, kLabelBelow, nullptr, nullptr, 0},
@@ -100,7 +104,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"MetaRange", 167, 167, kLabelBelow, nullptr, nullptr, 0},
     {"Rec_Knob", 28, 28, kLabelBelow, nullptr, nullptr, 0},
     {"GenericStep", 132, 68, kLabelBelow, nullptr, nullptr, 0},
-    {"FaderBox16", 161, 103, kLabelBelow, nullptr, nullptr, 0},
+    {"FaderBox16", 161, 103, kLabelBelow, &PX_View_FaderBox::create, nullptr, sizeof(PX_View_FaderBox)},
     {"InfoDisplay", 200, 24, 0, nullptr, nullptr, 0},
     {"GSwitch", 16, 16, kLabelLeft, &PX_View_GSwitch::create, nullptr, sizeof(PX_View_GSwitch)},
     {"ColourView", 100, 100, kLabelBelow, nullptr, nullptr, 0},

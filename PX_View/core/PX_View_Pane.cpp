@@ -48,10 +48,6 @@ void forEachBelow(PX_Tree* node, Visit&& visit) {
 
 } // namespace
 
-const char PX_View_Pane::kBlendModeNames[12][32] = {"selected",   "normal",     "multiply", "screen",
-                                                    "overlay",    "darken",     "lighten",  "colourdodge",
-                                                    "colourburn", "difference", "colour",   ""};
-
 PX_PropertyDescriptor PX_View_Pane::describe(int32_t type, const char* propertyName,
                                              const char (*valueNames)[32], void* member, float maxValue,
                                              float defaultValue, float step) {

@@ -52,9 +52,6 @@ public:
         kBlendModeBase = 100,
     };
 
-    // The skin names of the blend modes, index 0 to 10, ending with an empty name.
-    static const char kBlendModeNames[12][32];
-
     // One property descriptor (the pane's and the surface's tables).
     static PX_PropertyDescriptor describe(int32_t type, const char* propertyName,
                                           const char (*valueNames)[32], void* member, float maxValue,

@@ -79,9 +79,10 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
     BOOST_TEST(PX_View_ControlsRegistrar::findBuiltInType("MultiKnob") == nullptr);
 
     BOOST_TEST(typeNames(viewMan.getPrototypeList()) ==
-                   (std::vector<std::string>{"Pane", "RoundedPane", "Label", "LayerSelector", "Meter",
-                                             "Button On-Off", "Radio/Buttongroup", "Surface", "Grid", "Rack",
-                                             "CollPane", "GSwitch", "ShapeEditView", "TreeGraph"}),
+                   (std::vector<std::string>{"Knob", "Rotary Switch", "Pane", "RoundedPane", "Label",
+                                             "LayerSelector", "Meter", "Button On-Off", "Radio/Buttongroup",
+                                             "Slider", "Surface", "Grid", "Rack", "CollPane", "FaderBox16",
+                                             "GSwitch", "ShapeEditView", "TreeGraph"}),
                boost::test_tools::per_element());
     BOOST_TEST(formatterNames(viewMan.getRegistrar()) == kBuiltInFormatters,
                boost::test_tools::per_element());

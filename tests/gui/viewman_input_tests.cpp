@@ -140,7 +140,6 @@ public:
 
     void setDesignRoot(PX_ViewControl* control) { designRoot = control; }
     void setNoDrawing(bool on) { absolutelyNoDrawing = on; }
-    void setWheelGroupOpen(bool on) { wheelGroupOpen = on; }
     void setKeyboardMoveGroupOpen(bool on) { keyboardMoveGroupOpen = on; }
     bool isKeyboardMoveGroupOpen() const { return keyboardMoveGroupOpen; }
     int32_t getClickCount() const { return clickCount; }
