@@ -147,7 +147,7 @@ void PX_View_Button::valueText(float forValue, char* out, int32_t capacity) cons
     const PX_ControlPort& port = ports[0];
     const float base = port.parameter ? port.parameter->minValue : minValue;
     const int32_t index = wholeNumber(forValue - base);
-    if (index >= 0 && index < getNumValueTexts())
+    if (std::isfinite(forValue) && index >= 0 && index < getNumValueTexts())
         PX_STD::StrncpyWhole(out, &valueTexts[static_cast<std::size_t>(index) * kValueTextSize], capacity);
     else
         std::snprintf(out, static_cast<std::size_t>(capacity), "%d", wholeNumber(forValue));

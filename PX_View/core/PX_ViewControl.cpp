@@ -578,8 +578,8 @@ std::vector<uint8_t> PX_ViewControl::parameterBlock(const ParameterInfo* info, c
     std::size_t length = record && recordSize > 0 ? static_cast<std::size_t>(recordSize) : 0;
     if (length > room) {
         if (!text)
-            PX_STD::print("%s: a record of %d bytes cut to the %zu of %s", name, recordSize, room,
-                          info->longName);
+            PX_STD::print("%s: a record of %d bytes cut to the %d of %s", name, recordSize,
+                          static_cast<int32_t>(room), info->longName);
         length = room;
     }
     if (length > 0) std::memcpy(block.data(), record, length);

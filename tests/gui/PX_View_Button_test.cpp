@@ -11,6 +11,7 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -75,10 +76,13 @@ BOOST_AUTO_TEST_CASE(value_texts_are_bounded_and_range_checked) {
     BOOST_TEST(std::string(text) == "700");
     bind(shown, 0, bridge, bridge.mode);
     BOOST_TEST(shown->getNumValueTexts() == 3);
-    for (float outside : {-1.0f, 3.0f, 1.0e30f}) {
-        shown->valueText(outside, text, sizeof text);
-        BOOST_TEST(std::string(text) ==
-                   std::to_string(static_cast<int32_t>(std::max(-1.0f, std::min(outside, 3.0f)))));
+    const struct {
+        float value;
+        const char* shown;
+    } outside[] = {{-1.0f, "-1"}, {3.0f, "3"}, {1.0e30f, "2147483647"}, {NAN, "0"}};
+    for (const auto& c : outside) {
+        shown->valueText(c.value, text, sizeof text);
+        BOOST_TEST(std::string(text) == c.shown);
     }
 
     PX_View_Button* other = button(desk);

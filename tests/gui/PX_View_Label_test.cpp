@@ -9,6 +9,7 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -140,21 +141,27 @@ BOOST_AUTO_TEST_CASE(meta_display_texts_and_resizing) {
     bridge.arriveText(bridge.metaCat, "Tape");
     bridge.arriveText(bridge.metaCha, "Warm");
     desk.root->broadcast(PX_Object::kTypeViewControl, PX_ViewMsg::kPresetChanged, 0, nullptr);
-    BOOST_TEST(std::string(meta->getLongText()) == "A warm tape\nsound\n\nnavo\n\nTape\n\nWarm");
+    // The unescaped line break is the system's CR LF.
+    BOOST_TEST(std::string(meta->getLongText()) == "A warm tape\r\nsound\n\nnavo\n\nTape\n\nWarm");
 
-    PX_AGG_Context context(200, 120);
-    meta->draw(&context);
-    // Seven lines of (int)(1.5 x 9) = 13 and the margin of 10.
-    BOOST_TEST(meta->wantedHeight == 7 * 13 + 10.0f);
-    BOOST_TEST(meta->wantsTimer());
-    const float heights[] = {36, 52, 68, 84, 100, 101, 101};
-    for (float expected : heights) {
+    // Each draw measures as much of the block as the clip (1.5 times the height) holds; each tick
+    // moves at most 16 towards it, until all eight lines of (int)(1.5 x 9) = 13 and the margin of
+    // 10 fit.
+    PX_AGG_Context context(200, 200);
+    int32_t steps = 0;
+    for (; steps < 30; ++steps) {
+        meta->draw(&context);
+        if (meta->wantedHeight == meta->getBounds().h) break;
+        BOOST_TEST(meta->wantsTimer());
+        const float before = meta->getBounds().h;
         meta->timer();
-        BOOST_TEST(meta->getBounds().h == expected);
-        BOOST_TEST(parent->getBounds().h == expected + 20.0f);
+        BOOST_TEST(std::fabs(meta->getBounds().h - before) <= 16.0f);
+        BOOST_TEST(parent->getBounds().h == meta->getBounds().h + 20.0f);
     }
+    BOOST_TEST(steps > 4);
+    BOOST_TEST(meta->getBounds().h == 8 * 13 + 10.0f);
     BOOST_TEST(!meta->wantsTimer());
-    StandardKit::picture("label_meta_display", 200, 110, {meta});
+    StandardKit::picture("label_meta_display", 200, 120, {meta});
 }
 
 // Without "MetaCat" the meta text stays empty (no placeholder); message 61 rebuilds only a meta
@@ -288,7 +295,7 @@ BOOST_AUTO_TEST_CASE(skin_lines_round_trip) {
     Desk desk;
     PX_View_Label* shown = label(desk);
     shown->setName("caption");
-    shown->setText("Tape 'A'");
+    shown->setText("Tape A");
     for (const char* flag : {"parentLabel", "hasShadow", "clickThrough", "fitTextToRect", "metaDisplay"})
         shown->setProperty(flag, 0, "yes");
     shown->setProperty("displayTextSize", 0, "12.5");

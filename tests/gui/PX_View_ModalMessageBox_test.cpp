@@ -1,7 +1,7 @@
 // Modal message boxes: the panel parsed onto the blocker pane and centred on it (a picture of the
 // base-latency box in a 920 x 680 editor), the answers routed from the buttons' commands to the
 // current box, a second box replacing the panel of the first (the old panel destroyed, not left
-// registered), a box whose panel cannot be built dropped unseen, and the minimal "Label" and
+// registered), a box whose panel cannot be built dropped unseen, and the "Label" and
 // "Button On-Off" types the panel is made of.
 #include "PX_View/controls/PX_View_Button.h"
 #include "PX_View/controls/PX_View_Label.h"
@@ -236,9 +236,9 @@ BOOST_AUTO_TEST_CASE(a_box_without_its_panel_is_dropped) {
     BOOST_TEST(box->isClosed());
 }
 
-// The minimal types: a label shows its own name until given a text, cut at 255 bytes; its skin
-// properties are read (a locked text is kept, a switch takes "yes" only). A push-only button holds
-// its on value for three ticks; an ActionID that is no hexadecimal code is refused.
+// The types the panel is made of: a label shows its own name until given a text, cut at 255
+// bytes; its skin properties are read (a locked text is kept, a switch takes "yes" only). A push-only button
+// holds its on value for three ticks; an ActionID that is no hexadecimal code is refused.
 BOOST_AUTO_TEST_CASE(label_and_button_stand_ins) {
     Desk desk;
     auto* label = dynamic_cast<PX_View_Label*>(desk.viewMan->createControl("Label", nullptr));
@@ -253,8 +253,8 @@ BOOST_AUTO_TEST_CASE(label_and_button_stand_ins) {
     BOOST_TEST(std::strlen(label->getText()) == 255u);
     label->setTextLocked(false);
     label->setProperty("labeltext", 0, "skin");
-    label->setProperty("clickThrough", 0, "YES");
-    BOOST_TEST(!label->clickThrough); // only "yes" sets it
+    label->setProperty("hasShadow", 0, "YES");
+    BOOST_TEST(!label->hasShadow); // only "yes" sets a switch
     label->setProperty("clickThrough", 0, "yes");
     label->setProperty("displayTextSize", 0, "not a number");
     BOOST_TEST(std::string(label->getText()) == "skin");
