@@ -25,6 +25,9 @@
 #                       Delay mode, which must agree with marlo-render of the same take to float
 #                       rounding, is exported (ardour7-export, reported), saved and opened again:
 #                       Marlo must still be in Delay mode and bounce the same again
+#   ./build.sh install  build the VST 3 bundle and the VST 2.4 module optimised and install them
+#                       for the user (~/.vst3/Marlo.vst3, ~/.vst/Marlo.so) with Marlo's skin
+#                       (${XDG_DATA_HOME:-~/.local/share}/navo/Marlo/Data/Scripts/Marlo.txt)
 #   ./build.sh format   reformat every source file of the tree in place
 set -euo pipefail
 CALLER=$PWD
@@ -297,6 +300,19 @@ hostcheck_export() { # hostcheck_export HOME AUDIO RENDERED ENV...
 # starts differently (the largest difference before is printed), then settles to the same output.
 # Between the two, hostcheck_export exports the session. Every Ardour run is bounded by a timeout;
 # on failure the folder with the session, the logs and the files is kept and named.
+# Installs Marlo's skin into the data folder below DATA-HOME (the editor's Scripts folder) through
+# a temporary file in the same folder and a rename, so an editor never reads half a skin.
+install_skin() { # install_skin DATA-HOME
+  local scripts=$1/navo/Marlo/Data/Scripts
+  mkdir -p "$scripts"
+  local temporary
+  temporary=$(mktemp "$scripts/.Marlo.txt.XXXXXX")
+  cp "$ROOT/Marlo/Resources/Scripts/Marlo.txt" "$temporary"
+  chmod 644 "$temporary"
+  mv -f "$temporary" "$scripts/Marlo.txt"
+  echo "skin installed: $scripts/Marlo.txt"
+}
+
 hostcheck_render() { # hostcheck_render BUNDLE RENDERER AUDIO
   local bundle=$1 renderer=$2 audio=$3 lua=/usr/bin/ardour7-lua
   local script=$ROOT/tools/hostcheck/marlo-session.lua scanner=/usr/lib/ardour7/ardour-vst3-scanner
@@ -308,6 +324,7 @@ hostcheck_render() { # hostcheck_render BUNDLE RENDERER AUDIO
   home=$(mktemp -d /tmp/px-hostrender.XXXXXX)
   mkdir -p "$home/vst3"
   ln -s "$bundle" "$home/vst3/Marlo.vst3"
+  install_skin "$home/.local/share" >/dev/null
   local env=(HOME="$home" XDG_CACHE_HOME="$home/.cache" XDG_CONFIG_HOME="$home/.config"
              XDG_DATA_HOME="$home/.local/share" PX_HOSTCHECK_VST3_PATH="$home/vst3")
   local status=0 failed=0 job log
@@ -449,12 +466,27 @@ case "$cmd" in
       echo "hostcheck passed"
     fi
     ;;
+  install)
+    install_packages
+    dir=${PX_BUILD_DIR:-$ROOT/build/release}
+    configure "$dir" -DCMAKE_BUILD_TYPE=Release -DPX_SANITIZE=OFF -DPX_BUILD_TESTS=OFF -DPX_BUILD_BENCH=OFF
+    cmake --build "$dir" -j "$JOBS" --target marlo_vst3 marlo_vst2
+    mkdir -p "$HOME/.vst3" "$HOME/.vst"
+    rm -rf "$HOME/.vst3/Marlo.vst3.new"
+    cp -R "$dir/Marlo.vst3" "$HOME/.vst3/Marlo.vst3.new"
+    rm -rf "$HOME/.vst3/Marlo.vst3"
+    mv "$HOME/.vst3/Marlo.vst3.new" "$HOME/.vst3/Marlo.vst3"
+    cp "$dir/vst/Marlo.so" "$HOME/.vst/.Marlo.so.new"
+    mv -f "$HOME/.vst/.Marlo.so.new" "$HOME/.vst/Marlo.so"
+    echo "installed: $HOME/.vst3/Marlo.vst3, $HOME/.vst/Marlo.so"
+    install_skin "${XDG_DATA_HOME:-$HOME/.local/share}"
+    ;;
   format)
     install_packages
     source_files | xargs -r clang-format -i
     ;;
   *)
-    echo "usage: ./build.sh test | render | bench | fuzz [SECONDS] | stress [SECONDS] | hostcheck | format" >&2
+    echo "usage: ./build.sh test | render | bench | fuzz [SECONDS] | stress [SECONDS] | hostcheck | install | format" >&2
     exit 2
     ;;
 esac

@@ -18,6 +18,7 @@
 #include "PX_View/core/PX_View_Pane.h"
 #include "PX_View/core/PX_View_Rack.h"
 #include "PX_View/core/PX_View_TreeGraph.h"
+#include "PX_View/editors/PX_View_InfoDisplay.h"
 #include "PX_View/render/PX_Colour.h"
 #include "PX_View/shapes/PX_Shape.h"
 #include "PX_View/shapes/PX_View_ShapeView.h"
@@ -105,7 +106,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Rec_Knob", 28, 28, kLabelBelow, nullptr, nullptr, 0},
     {"GenericStep", 132, 68, kLabelBelow, nullptr, nullptr, 0},
     {"FaderBox16", 161, 103, kLabelBelow, &PX_View_FaderBox::create, nullptr, sizeof(PX_View_FaderBox)},
-    {"InfoDisplay", 200, 24, 0, nullptr, nullptr, 0},
+    {"InfoDisplay", 200, 24, 0, &PX_View_InfoDisplay::create, nullptr, sizeof(PX_View_InfoDisplay)},
     {"GSwitch", 16, 16, kLabelLeft, &PX_View_GSwitch::create, nullptr, sizeof(PX_View_GSwitch)},
     {"ColourView", 100, 100, kLabelBelow, nullptr, nullptr, 0},
     {"ShapeEditView", 300, 100, kLabelBelow, &PX_View_ShapeView::create, nullptr, sizeof(PX_View_ShapeView)},
