@@ -73,16 +73,36 @@ const char* knobFormatter(const ParameterInfo& info) {
     return nullptr;
 }
 
+// The controls' slot colours ("default<Slot>", taken by every control at construction) and the
+// shapes' colours: light text and green bars on a dark panel.
+void colours(std::string& out) {
+    out += "COLOUR name='defaultBackground' rgba='2b2d30ff'\n"
+           "COLOUR name='defaultBorder' rgba='5c6066ff'\n"
+           "COLOUR name='defaultText' rgba='e6e6e6ff'\n"
+           "COLOUR name='defaultValue' rgba='5ccf6aff'\n"
+           "COLOUR name='defaultBackgroundHilite' rgba='e0902aff'\n"
+           "COLOUR name='defaultTextHilite' rgba='141414ff'\n"
+           "COLOUR name='Marlo knob' rgba='8a9099ff'\n"
+           "COLOUR name='Marlo pointer' rgba='f2f2f2ff'\n"
+           "COLOUR name='Marlo accent' rgba='e0902aff'\n";
+}
+
 void graphics(std::string& out) {
     out += "GRAPHIC name='Marlo knob ring' path='0' type='circ'\n"
            // The ring's start and sweep match the knob's 300 degrees (-150 to +150).
            "GR_PROPERTY graphic='Marlo knob ring' name='angles' id='0' value='-150'\n"
            "GR_PROPERTY graphic='Marlo knob ring' name='angles' id='2' value='-150'\n"
            "GR_PROPERTY graphic='Marlo knob ring' name='angles' id='3' value='300'\n"
+           "GR_PROPERTY graphic='Marlo knob ring' name='colour' id='0' value='Marlo knob'\n"
+           "GR_PROPERTY graphic='Marlo knob ring' name='colour' id='1' value='Marlo accent'\n"
            "GRAPHIC name='Marlo knob ticks' path='0' type='tick ring'\n"
+           "GR_PROPERTY graphic='Marlo knob ticks' name='colour' id='0' value='Marlo knob'\n"
            "GRAPHIC name='Marlo knob pointer' path='0' type='rotate tri'\n"
+           "GR_PROPERTY graphic='Marlo knob pointer' name='colour' id='0' value='Marlo pointer'\n"
            "GRAPHIC name='Marlo button' path='0' type='rounded rect'\n"
+           "GR_PROPERTY graphic='Marlo button' name='colour' id='0' value='Marlo knob'\n"
            "GRAPHIC name='Marlo switch' path='0' type='lolli rect'\n"
+           "GR_PROPERTY graphic='Marlo switch' name='colour' id='0' value='Marlo knob'\n"
            "GRAPHIC name='Marlo panel' path='0' type='captioned rect'\n";
 }
 
@@ -135,7 +155,7 @@ void addParameter(std::string& out, const ParameterInfo& info, Grid& grid, const
         property(out, name, "graphics", 0, "Marlo knob ring");
         property(out, name, "graphics", 1, "Marlo knob ticks");
         property(out, name, "graphics", 2, "Marlo knob pointer");
-        caption(out, name, nullptr, 40, 40);
+        caption(out, name, info.longName, 40, 40);
         return;
     }
     if (kLists.count(shortName)) {
@@ -184,6 +204,7 @@ private:
 
 std::string describe(PX_View_Interface& bridge) {
     std::string out = "# Marlo's editor, made by tools/marlo-skin from the parameter table.\n";
+    colours(out);
     graphics(out);
     control(out, "Pane", "Marlo", 0, 0, kWidth, kHeight, "root", 0xFFFFFFFF);
     control(out, "Label", "Marlo title", 12, 8, 120, 24, "Marlo", 0xFFFFFFFF);
