@@ -100,6 +100,38 @@ void HostWindow::click(unsigned long window, int x, int y) const {
     XSync(connection, False);
 }
 
+void HostWindow::drag(unsigned long window, int x, int y, int toX, int toY, int steps) const {
+    const auto button = [&](int type, int atX, int atY) {
+        XEvent event{};
+        event.xbutton.type = type;
+        event.xbutton.display = connection;
+        event.xbutton.window = window;
+        event.xbutton.root = DefaultRootWindow(connection);
+        event.xbutton.x = atX;
+        event.xbutton.y = atY;
+        event.xbutton.button = Button1;
+        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        event.xbutton.same_screen = True;
+        XSendEvent(connection, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+                   &event);
+    };
+    button(ButtonPress, x, y);
+    for (int step = 1; step <= steps; ++step) {
+        XEvent event{};
+        event.xmotion.type = MotionNotify;
+        event.xmotion.display = connection;
+        event.xmotion.window = window;
+        event.xmotion.root = DefaultRootWindow(connection);
+        event.xmotion.x = x + (toX - x) * step / steps;
+        event.xmotion.y = y + (toY - y) * step / steps;
+        event.xmotion.state = Button1Mask;
+        event.xmotion.same_screen = True;
+        XSendEvent(connection, window, False, PointerMotionMask | Button1MotionMask, &event);
+    }
+    button(ButtonRelease, toX, toY);
+    XSync(connection, False);
+}
+
 void HostWindow::key(unsigned long window, unsigned long keySym) const {
     for (int type : {KeyPress, KeyRelease}) {
         XEvent event{};
@@ -205,6 +237,22 @@ PX_VST3::tresult EditRecorder::performEdit(PX_VST3::ParamID id, PX_VST3::ParamVa
 PX_VST3::tresult EditRecorder::endEdit(PX_VST3::ParamID id) {
     edits.push_back("end " + std::to_string(id));
     return PX_VST3::kResultOk;
+}
+
+InstalledSkin::InstalledSkin() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (!data) return;
+    const std::filesystem::path scripts = std::filesystem::path(data) / "navo/Marlo/Data/Scripts";
+    std::error_code error;
+    std::filesystem::create_directories(scripts, error);
+    std::filesystem::copy_file(MARLO_SKIN_FILE, scripts / "Marlo.txt",
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (!error) path = (scripts / "Marlo.txt").string();
+}
+
+InstalledSkin::~InstalledSkin() {
+    std::error_code error;
+    if (!path.empty()) std::filesystem::remove(path, error);
 }
 
 } // namespace EditorTest

@@ -1,8 +1,11 @@
 // The AAX GUI object and its bridge over an instance of the scripted AAX host: the editor built in
 // an X11 view container of the test, sized through it, driven by the host's timer, closed, opened
 // again and two at once; the bridge's reads and writes through the data model only.
-#include "tests/editor/EditorKit.h"
+// The AAX declarations come before Xlib (through EditorKit), whose macro Bool would rename their
+// enumerator.
 #include "tests/host/AaxHostKit.h"
+
+#include "tests/editor/EditorKit.h"
 
 #include "PX_AAX/PX_AAX_ViewInterface.h"
 #include "PX_AAX/editor/PX_AAX_EffectGUI.h"
