@@ -6,6 +6,7 @@
 
 #include "PX_VST3/PX_VST3_Processor.h"
 #include "PX_VST3/editor/PX_VST3_ViewInterface.h"
+#include "PX_View/core/PX_View_Pane.h"
 #include "PX_View/x11/PX_AGG_ViewMan.h"
 #include "PX_View/x11/PX_WindowsWindow.h"
 #include "PlexarFrame/core/PX_AudioMan.h"
@@ -412,7 +413,20 @@ BOOST_FIXTURE_TEST_CASE(the_marlo_skin_in_the_host_window, ViewFixture,
     const std::vector<std::string> expected = {"begin " + id, "perform " + id + " 0.5",
                                                "perform " + id + " 0.75", "end " + id};
     BOOST_CHECK_EQUAL_COLLECTIONS(edits.edits.begin(), edits.edits.end(), expected.begin(), expected.end());
-    BOOST_TEST_MESSAGE("edits: " << edits.edits.size());
+
+    // The selector's middle cell ("Delay") writes "mode" 1 and shows the Delay page.
+    auto* selector = dynamic_cast<PX_ViewControl*>(editor->getRootControl()->findByName32("Selector mode"));
+    auto* pages = dynamic_cast<PX_View_Pane*>(editor->getRootControl()->findByName32("Pages"));
+    BOOST_REQUIRE(selector && pages);
+    const ::ParameterInfo* mode = view->findParameter("Marlo", "mode");
+    BOOST_REQUIRE(mode);
+    const PX_Rect cells = selector->getBounds();
+    host.click(window->getWindow(), static_cast<int>(cells.x + cells.w / 2),
+               static_cast<int>(cells.y + cells.h / 2));
+    frame.runLoop.tick(2);
+    BOOST_CHECK_EQUAL(core->getParameterValue(mode->ParamID, false), 1.0f);
+    BOOST_CHECK_EQUAL(pages->getCurrentLayer(), 1);
+    BOOST_CHECK(!host.screenshot("vst3-marlo-editor-delay").empty());
 
     BOOST_CHECK_EQUAL(view->removed(), kResultOk);
     view->setFrame(nullptr);
