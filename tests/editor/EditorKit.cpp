@@ -82,40 +82,28 @@ void HostWindow::sizeOf(unsigned long window, int& width, int& height) const {
     }
 }
 
+void HostWindow::button(unsigned long window, int type, int x, int y) const {
+    XEvent event{};
+    event.xbutton.type = type;
+    event.xbutton.display = connection;
+    event.xbutton.window = window;
+    event.xbutton.root = DefaultRootWindow(connection);
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.button = Button1;
+    event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+    event.xbutton.same_screen = True;
+    XSendEvent(connection, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+}
+
 void HostWindow::click(unsigned long window, int x, int y) const {
-    for (int type : {ButtonPress, ButtonRelease}) {
-        XEvent event{};
-        event.xbutton.type = type;
-        event.xbutton.display = connection;
-        event.xbutton.window = window;
-        event.xbutton.root = DefaultRootWindow(connection);
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.button = Button1;
-        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-        event.xbutton.same_screen = True;
-        XSendEvent(connection, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
-                   &event);
-    }
+    button(window, ButtonPress, x, y);
+    button(window, ButtonRelease, x, y);
     XSync(connection, False);
 }
 
 void HostWindow::drag(unsigned long window, int x, int y, int toX, int toY, int steps) const {
-    const auto button = [&](int type, int atX, int atY) {
-        XEvent event{};
-        event.xbutton.type = type;
-        event.xbutton.display = connection;
-        event.xbutton.window = window;
-        event.xbutton.root = DefaultRootWindow(connection);
-        event.xbutton.x = atX;
-        event.xbutton.y = atY;
-        event.xbutton.button = Button1;
-        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-        event.xbutton.same_screen = True;
-        XSendEvent(connection, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
-                   &event);
-    };
-    button(ButtonPress, x, y);
+    button(window, ButtonPress, x, y);
     for (int step = 1; step <= steps; ++step) {
         XEvent event{};
         event.xmotion.type = MotionNotify;
@@ -128,7 +116,7 @@ void HostWindow::drag(unsigned long window, int x, int y, int toX, int toY, int 
         event.xmotion.same_screen = True;
         XSendEvent(connection, window, False, PointerMotionMask | Button1MotionMask, &event);
     }
-    button(ButtonRelease, toX, toY);
+    button(window, ButtonRelease, toX, toY);
     XSync(connection, False);
 }
 

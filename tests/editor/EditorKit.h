@@ -53,6 +53,9 @@ public:
     std::string screenshot(const std::string& name) const;
 
 private:
+    // One press or release of the first button at (x, y) of `window`.
+    void button(unsigned long window, int type, int x, int y) const;
+
     Display* connection = nullptr;
     unsigned long frame = 0;
 };
