@@ -82,7 +82,7 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
                    (std::vector<std::string>{"Knob", "Rotary Switch", "Pane", "RoundedPane", "Label",
                                              "LayerSelector", "Meter", "Button On-Off", "Radio/Buttongroup",
                                              "Slider", "Surface", "Grid", "Rack", "CollPane", "FaderBox16",
-                                             "GSwitch", "ShapeEditView", "TreeGraph"}),
+                                             "InfoDisplay", "GSwitch", "ShapeEditView", "TreeGraph"}),
                boost::test_tools::per_element());
     BOOST_TEST(formatterNames(viewMan.getRegistrar()) == kBuiltInFormatters,
                boost::test_tools::per_element());
@@ -113,10 +113,10 @@ BOOST_AUTO_TEST_CASE(editors_share_one_registry_until_the_last_one_goes) {
         BOOST_TEST(second.viewMan->getRegistrar() == registrar);
         BOOST_TEST(second.viewMan->findValueToStringObject("generic") == generic);
         BOOST_TEST(formatterNames(registrar) == names, boost::test_tools::per_element());
-        BOOST_TEST(registrar->getNumControlTypes() == 14);
+        BOOST_TEST(registrar->getNumControlTypes() == 19);
         BOOST_TEST(GuiKit::countLines(log,
                                       "warning: control type already registered (call will be ignored. This "
-                                      "might be ok, if multiple ui instances are initialized)") == 14);
+                                      "might be ok, if multiple ui instances are initialized)") == 19);
         BOOST_TEST(
             GuiKit::countLines(log, "warning: ValueToStringObject already registered (call will be ignored. "
                                     "This might be ok, if multiple ui instances are initialized)") == 13);
