@@ -32,6 +32,9 @@
 #                       the checkers in ../shared/tools (PX_TOOLS_DIR): the VST 3 SDK's validator
 #                       (-e), pluginval at strictness 10 on both (GUI tests on, under Xvfb) and the
 #                       SDK's editor host opening and closing the editor; any failure fails it
+#   ./build.sh install  build the VST 3 bundle and the VST 2.4 module optimised and install them
+#                       for the user (~/.vst3/Marlo.vst3, ~/.vst/Marlo.so) with Marlo's skin
+#                       (${XDG_DATA_HOME:-~/.local/share}/navo/Marlo/Data/Scripts/Marlo.txt)
 #   ./build.sh format   reformat every source file of the tree in place
 set -euo pipefail
 CALLER=$PWD
@@ -349,6 +352,19 @@ hostcheck_export() { # hostcheck_export HOME AUDIO RENDERED ENV...
   HOSTCHECK_KEEP=1
 }
 
+# Installs Marlo's skin into the data folder below DATA-HOME (the editor's Scripts folder) through
+# a temporary file in the same folder and a rename, so an editor never reads half a skin.
+install_skin() { # install_skin DATA-HOME
+  local scripts=$1/navo/Marlo/Data/Scripts
+  mkdir -p "$scripts"
+  local temporary
+  temporary=$(mktemp "$scripts/.Marlo.txt.XXXXXX")
+  cp "$ROOT/Marlo/Resources/Scripts/Marlo.txt" "$temporary"
+  chmod 644 "$temporary"
+  mv -f "$temporary" "$scripts/Marlo.txt"
+  echo "skin installed: $scripts/Marlo.txt"
+}
+
 # Renders through the bundle BUNDLE in a headless Ardour session (luasession on the Dummy backend,
 # driven by tools/hostcheck/marlo-session.lua, with a home of its own): a recorded take through
 # Marlo in Delay mode, bounced (Ardour writes it as float WAV), laid on a second track and saved;
@@ -375,6 +391,7 @@ hostcheck_render() { # hostcheck_render BUNDLE RENDERER AUDIO [vst2]
   home=$(mktemp -d /tmp/px-hostrender.XXXXXX)
   mkdir -p "$home/$kind"
   ln -s "$bundle" "$home/$plugin"
+  install_skin "$home/.local/share" >/dev/null
   local env=(HOME="$home" XDG_CACHE_HOME="$home/.cache" XDG_CONFIG_HOME="$home/.config"
              XDG_DATA_HOME="$home/.local/share" PX_HOSTCHECK_VST3_PATH="$home/vst3"
              PX_HOSTCHECK_LXVST_PATH="$home/vst2")
@@ -603,12 +620,27 @@ case "$cmd" in
     build "$dir" marlo_vst3 marlo_vst2
     phase "validate (third-party checkers)" validate_run "$dir"
     ;;
+  install)
+    install_packages
+    dir=${PX_BUILD_DIR:-$ROOT/build/release}
+    configure "$dir" -DCMAKE_BUILD_TYPE=Release -DPX_SANITIZE=OFF -DPX_BUILD_TESTS=OFF -DPX_BUILD_BENCH=OFF
+    cmake --build "$dir" -j "$JOBS" --target marlo_vst3 marlo_vst2
+    mkdir -p "$HOME/.vst3" "$HOME/.vst"
+    rm -rf "$HOME/.vst3/Marlo.vst3.new"
+    cp -R "$dir/Marlo.vst3" "$HOME/.vst3/Marlo.vst3.new"
+    rm -rf "$HOME/.vst3/Marlo.vst3"
+    mv "$HOME/.vst3/Marlo.vst3.new" "$HOME/.vst3/Marlo.vst3"
+    cp "$dir/vst/Marlo.so" "$HOME/.vst/.Marlo.so.new"
+    mv -f "$HOME/.vst/.Marlo.so.new" "$HOME/.vst/Marlo.so"
+    echo "installed: $HOME/.vst3/Marlo.vst3, $HOME/.vst/Marlo.so"
+    install_skin "${XDG_DATA_HOME:-$HOME/.local/share}"
+    ;;
   format)
     install_packages
     source_files | xargs -r clang-format -i
     ;;
   *)
-    echo "usage: ./build.sh test | render | bench | fuzz [SECONDS] | stress [SECONDS] | hostcheck | validate | format" >&2
+    echo "usage: ./build.sh test | render | bench | fuzz [SECONDS] | stress [SECONDS] | hostcheck | validate | install | format" >&2
     exit 2
     ;;
 esac

@@ -3,6 +3,7 @@
 #include "PX_AAX/PX_AAX_Parameters.h"
 #include "PX_AAX/PX_AAX_ViewInterface.h"
 #include "PX_VST/common/editor/PX_EditorSupport.h"
+#include "PX_View/core/PX_ProductFormatters.h"
 #include "PX_View/core/PX_ViewControl.h"
 #include "PX_View/x11/PX_AGG_ViewMan.h"
 #include "PX_View/x11/PX_WindowsWindow.h"
@@ -61,6 +62,7 @@ void PX_AAX_EffectGUI_Win::buildEditor() {
     }
     deleteEditor(); // a second container replaces the first editor
     viewInterface = std::make_unique<PX_AAX_ViewInterface>(dataModel, this, parent);
+    PX_ProductFormatters::install(); // the product skin names the product's formatters
     viewMan = std::make_unique<PX_AGG_ViewMan>(viewInterface.get(), 0, nullptr, parent);
     PX_PluginInfo info{};
     if (viewInterface->getInstanceInfo(&info)) {

@@ -3,6 +3,7 @@
 #include "PX_VST/common/editor/PX_EditorSupport.h"
 #include "PX_VST3/PX_VST3_NavoParameter.h"
 #include "PX_VST3/PX_VST3_Processor.h"
+#include "PX_View/core/PX_ProductFormatters.h"
 #include "PX_View/x11/PX_AGG_ViewMan.h"
 #include "PX_View/x11/PX_WindowsWindow.h"
 #include "PlexarFrame/core/PX_AudioMan.h"
@@ -417,6 +418,7 @@ bool PX_VST3_ViewInterface::prepareEditor() {
     if (editor) return true;
     PX_AudioMan* core = getAudioMan();
     if (!core) return false;
+    PX_ProductFormatters::install(); // the product skin names the product's formatters
     editor = std::make_unique<PX_AGG_ViewMan>(this, 0, static_cast<IPlugView*>(this), nullptr);
     editor->setPluginInfo(core->getPluginInfo());
     if (const PX_PluginInfo* info = core->getPluginInfo())

@@ -82,21 +82,41 @@ void HostWindow::sizeOf(unsigned long window, int& width, int& height) const {
     }
 }
 
+void HostWindow::button(unsigned long window, int type, int x, int y) const {
+    XEvent event{};
+    event.xbutton.type = type;
+    event.xbutton.display = connection;
+    event.xbutton.window = window;
+    event.xbutton.root = DefaultRootWindow(connection);
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.button = Button1;
+    event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+    event.xbutton.same_screen = True;
+    XSendEvent(connection, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+}
+
 void HostWindow::click(unsigned long window, int x, int y) const {
-    for (int type : {ButtonPress, ButtonRelease}) {
+    button(window, ButtonPress, x, y);
+    button(window, ButtonRelease, x, y);
+    XSync(connection, False);
+}
+
+void HostWindow::drag(unsigned long window, int x, int y, int toX, int toY, int steps) const {
+    button(window, ButtonPress, x, y);
+    for (int step = 1; step <= steps; ++step) {
         XEvent event{};
-        event.xbutton.type = type;
-        event.xbutton.display = connection;
-        event.xbutton.window = window;
-        event.xbutton.root = DefaultRootWindow(connection);
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.button = Button1;
-        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-        event.xbutton.same_screen = True;
-        XSendEvent(connection, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
-                   &event);
+        event.xmotion.type = MotionNotify;
+        event.xmotion.display = connection;
+        event.xmotion.window = window;
+        event.xmotion.root = DefaultRootWindow(connection);
+        event.xmotion.x = x + (toX - x) * step / steps;
+        event.xmotion.y = y + (toY - y) * step / steps;
+        event.xmotion.state = Button1Mask;
+        event.xmotion.same_screen = True;
+        XSendEvent(connection, window, False, PointerMotionMask | Button1MotionMask, &event);
     }
+    button(window, ButtonRelease, toX, toY);
     XSync(connection, False);
 }
 
@@ -205,6 +225,22 @@ PX_VST3::tresult EditRecorder::performEdit(PX_VST3::ParamID id, PX_VST3::ParamVa
 PX_VST3::tresult EditRecorder::endEdit(PX_VST3::ParamID id) {
     edits.push_back("end " + std::to_string(id));
     return PX_VST3::kResultOk;
+}
+
+InstalledSkin::InstalledSkin() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (!data) return;
+    const std::filesystem::path scripts = std::filesystem::path(data) / "navo/Marlo/Data/Scripts";
+    std::error_code error;
+    std::filesystem::create_directories(scripts, error);
+    std::filesystem::copy_file(MARLO_SKIN_FILE, scripts / "Marlo.txt",
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (!error) path = (scripts / "Marlo.txt").string();
+}
+
+InstalledSkin::~InstalledSkin() {
+    std::error_code error;
+    if (!path.empty()) std::filesystem::remove(path, error);
 }
 
 } // namespace EditorTest

@@ -45,11 +45,17 @@ public:
     // release of the keysym, as the server would deliver them.
     void click(unsigned long window, int x, int y) const;
     void key(unsigned long window, unsigned long keySym) const;
+    // A drag with the first button: a press at (x, y), motion to (toX, toY) with the button held in
+    // `steps` even steps, and the release there.
+    void drag(unsigned long window, int x, int y, int toX, int toY, int steps = 5) const;
     // What the server shows of the host window (the editor in it) written as a PNG file into the
     // test build's editor-pictures folder; the file's path, empty when it could not be written.
     std::string screenshot(const std::string& name) const;
 
 private:
+    // One press or release of the first button at (x, y) of `window`.
+    void button(unsigned long window, int type, int x, int y) const;
+
     Display* connection = nullptr;
     unsigned long frame = 0;
 };
@@ -96,6 +102,20 @@ public:
     PX_VST3::tresult endEdit(PX_VST3::ParamID id) override;
     PX_VST3::tresult restartComponent(int32_t) override { return PX_VST3::kResultOk; }
     std::vector<std::string> edits;
+};
+
+// Marlo's skin installed in the test home's data folder ($XDG_DATA_HOME/navo/Marlo/Data/Scripts/)
+// for the life of the object; removed again so the other tests see no skin.
+class InstalledSkin {
+public:
+    InstalledSkin();
+    ~InstalledSkin();
+    InstalledSkin(const InstalledSkin&) = delete;
+    InstalledSkin& operator=(const InstalledSkin&) = delete;
+    bool installed() const { return !path.empty(); }
+
+private:
+    std::string path;
 };
 
 } // namespace EditorTest

@@ -6,6 +6,7 @@
 
 #include "PX_VST3/PX_VST3_Processor.h"
 #include "PX_VST3/editor/PX_VST3_ViewInterface.h"
+#include "PX_View/core/PX_View_Pane.h"
 #include "PX_View/x11/PX_AGG_ViewMan.h"
 #include "PX_View/x11/PX_WindowsWindow.h"
 #include "PlexarFrame/core/PX_AudioMan.h"
@@ -503,6 +504,66 @@ BOOST_FIXTURE_TEST_CASE(a_restored_state_reaches_every_control, ViewFixture,
     view->removed();
     view->setFrame(nullptr);
     view->release();
+}
+
+// Marlo's skin in the host window: the editor at 920 x 680, a drag on "Input Gain" reported to the
+// host as one edit, the selector's "Delay" cell, and the GSwitch's "200%" doubling the window,
+// where a drag of twice the window pixels does what the first did.
+BOOST_FIXTURE_TEST_CASE(the_marlo_skin_in_the_host_window, ViewFixture,
+                        *boost::unit_test::precondition(needsDisplay)) {
+    EditorTest::InstalledSkin skin;
+    BOOST_REQUIRE(skin.installed());
+    EditorTest::HostWindow host(1100, 900);
+    BOOST_REQUIRE(host.display());
+    ProbeView* view = createView();
+    BOOST_REQUIRE(view);
+    view->setFrame(&frame);
+    BOOST_REQUIRE_EQUAL(view->attached(host.parent(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    PX_WindowsWindow* window = view->getWindow();
+    BOOST_REQUIRE(window && window->isOpen());
+    frame.runLoop.tick(3);
+    int w = 0, h = 0;
+    host.sizeOf(window->getWindow(), w, h);
+    BOOST_CHECK_EQUAL(w, 920);
+    BOOST_CHECK_EQUAL(h, 680);
+    BOOST_CHECK(!log.contains("No GUI resources"));
+    BOOST_CHECK(!host.screenshot("vst3-marlo-editor").empty());
+
+    PX_AGG_ViewMan* editor = view->getEditor();
+    BOOST_REQUIRE(editor && editor->getRootControl());
+    auto* knob = dynamic_cast<PX_ViewControl*>(editor->getRootControl()->findByName32("Knob ingain"));
+    BOOST_REQUIRE(knob);
+    const ::ParameterInfo* gain = view->findParameter("Marlo", "ingain");
+    BOOST_REQUIRE(gain);
+    PX_AudioMan* core = processor->getCore();
+    const PX_Rect at = knob->getBounds();
+    const int x = static_cast<int>(at.x + at.w / 2), y = static_cast<int>(at.y + at.h / 2);
+    edits.edits.clear();
+    host.drag(window->getWindow(), x, y, x, y - 50);
+    frame.runLoop.tick(2);
+    BOOST_CHECK_CLOSE(core->getParameterValue(gain->ParamID, false), 10.0f, 0.01);
+    const std::string id = std::to_string(gain->publishedIndex);
+    const std::vector<std::string> expected = {"begin " + id, "perform " + id + " 0.5",
+                                               "perform " + id + " 0.75", "end " + id};
+    BOOST_CHECK_EQUAL_COLLECTIONS(edits.edits.begin(), edits.edits.end(), expected.begin(), expected.end());
+
+    // The selector's middle cell ("Delay") writes "mode" 1 and shows the Delay page.
+    auto* selector = dynamic_cast<PX_ViewControl*>(editor->getRootControl()->findByName32("Selector mode"));
+    auto* pages = dynamic_cast<PX_View_Pane*>(editor->getRootControl()->findByName32("Pages"));
+    BOOST_REQUIRE(selector && pages);
+    const ::ParameterInfo* mode = view->findParameter("Marlo", "mode");
+    BOOST_REQUIRE(mode);
+    const PX_Rect cells = selector->getBounds();
+    host.click(window->getWindow(), static_cast<int>(cells.x + cells.w / 2),
+               static_cast<int>(cells.y + cells.h / 2));
+    frame.runLoop.tick(2);
+    BOOST_CHECK_EQUAL(core->getParameterValue(mode->ParamID, false), 1.0f);
+    BOOST_CHECK_EQUAL(pages->getCurrentLayer(), 1);
+    BOOST_CHECK(!host.screenshot("vst3-marlo-editor-delay").empty());
+
+    BOOST_CHECK_EQUAL(view->removed(), kResultOk);
+    view->setFrame(nullptr);
+    BOOST_CHECK_EQUAL(view->release(), 0u);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -17,9 +17,11 @@
 #include <boost/test/unit_test.hpp>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace PX_VST2;
 using EditorTest::needsDisplay;
@@ -28,8 +30,20 @@ namespace {
 
 // The host: answers its version, the can-do texts it is given and the resize requests (recorded).
 struct Host {
-    static intptr_t callback(AEffect*, int32_t opcode, int32_t index, intptr_t value, void* ptr, float) {
+    static intptr_t callback(AEffect*, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
         switch (opcode) {
+        case audioMasterBeginEdit:
+            edits.push_back("begin " + std::to_string(index));
+            return 1;
+        case audioMasterAutomate: {
+            char text[64];
+            std::snprintf(text, sizeof text, "automate %d %g", index, static_cast<double>(opt));
+            edits.push_back(text);
+            return 1;
+        }
+        case audioMasterEndEdit:
+            edits.push_back("end " + std::to_string(index));
+            return 1;
         case audioMasterVersion:
             return kVstVersion;
         case audioMasterCanDo: {
@@ -46,6 +60,7 @@ struct Host {
     static inline std::map<std::string, intptr_t> canDo;
     static inline std::vector<std::pair<int32_t, int32_t>> resizes;
     static inline bool agrees = true;
+    static inline std::vector<std::string> edits; // "begin N", "automate N value", "end N"
 };
 
 struct EditorFixture {
@@ -259,6 +274,44 @@ BOOST_AUTO_TEST_CASE(two_editors_at_once, *boost::unit_test::precondition(needsD
     b.effect = nullptr;
     BOOST_CHECK_EQUAL(PX_WindowsWindow::getUseCount(), 0);
     BOOST_CHECK(hostB.children().empty());
+}
+
+// Marlo's skin in the host window: the editor at 920 x 680, and a drag on "Input Gain" reported
+// to the host as one gesture (begin, automate with the value at the press and after, end).
+BOOST_FIXTURE_TEST_CASE(the_marlo_skin_in_the_host_window, EditorFixture,
+                        *boost::unit_test::precondition(needsDisplay)) {
+    EditorTest::InstalledSkin skin;
+    BOOST_REQUIRE(skin.installed());
+    EditorTest::HostWindow host(1100, 900);
+    BOOST_REQUIRE(host.display());
+    BOOST_REQUIRE_EQUAL(dispatch(effEditOpen, 0, 0, host.parent()), 1);
+    PX_VST_Editor* e = editor();
+    BOOST_REQUIRE(e && e->getWindow() && e->getViewMan());
+    idleFor(60);
+    int w = 0, h = 0;
+    host.sizeOf(e->getWindow()->getWindow(), w, h);
+    BOOST_CHECK_EQUAL(w, 920);
+    BOOST_CHECK_EQUAL(h, 680);
+    BOOST_CHECK(!log.contains("No GUI resources"));
+    BOOST_CHECK(!host.screenshot("vst2-marlo-editor").empty());
+
+    PX_AGG_ViewMan* viewMan = e->getViewMan();
+    auto* knob = dynamic_cast<PX_ViewControl*>(viewMan->getRootControl()->findByName32("Knob ingain"));
+    BOOST_REQUIRE(knob);
+    PX_View_Interface* bridge = viewMan->getViewInterface();
+    const ::ParameterInfo* gain = bridge->findParameter("Marlo", "ingain");
+    BOOST_REQUIRE(gain);
+    const PX_Rect at = knob->getBounds();
+    const int x = static_cast<int>(at.x + at.w / 2), y = static_cast<int>(at.y + at.h / 2);
+    Host::edits.clear();
+    host.drag(e->getWindow()->getWindow(), x, y, x, y - 50);
+    idleFor(60);
+    BOOST_CHECK_CLOSE(bridge->getAudioMan()->getParameterValue(gain->ParamID, false), 10.0f, 0.01);
+    const std::string id = std::to_string(gain->publishedIndex);
+    const std::vector<std::string> expected = {"begin " + id, "automate " + id + " 0.5",
+                                               "automate " + id + " 0.75", "end " + id};
+    BOOST_CHECK_EQUAL_COLLECTIONS(Host::edits.begin(), Host::edits.end(), expected.begin(), expected.end());
+    dispatch(effEditClose);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

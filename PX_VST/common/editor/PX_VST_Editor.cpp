@@ -1,6 +1,7 @@
 #include "PX_VST/common/editor/PX_VST_Editor.h"
 
 #include "PX_VST/common/editor/PX_EditorSupport.h"
+#include "PX_View/core/PX_ProductFormatters.h"
 #include "PX_View/x11/PX_AGG_ViewMan.h"
 #include "PX_View/x11/PX_WindowsWindow.h"
 #include "PlexarFrame/core/PX_AudioMan.h"
@@ -92,6 +93,7 @@ bool PX_VST_Editor::openEditor(void* parent) {
         return false;
     }
     viewInterface = std::make_unique<PX_VST_View_Interface>(effect, this);
+    PX_ProductFormatters::install(); // the product skin names the product's formatters
     viewMan = std::make_unique<PX_AGG_ViewMan>(viewInterface.get(), 0, this, parent);
     if (const PX_PluginInfo* info = core->getPluginInfo()) {
         PX_EditorSupport::setResourceFolders(*viewMan, *info);
