@@ -1,17 +1,23 @@
-// Fuzz target of the drawing context's pixel filters and the compressed image data, on any
-// picture and with the arguments a skin's filter controls can give (any floats: NaN, infinities,
-// huge and negative values). The input: the picture's width and height (1..24 each, a byte each),
-// its pixels (4 bytes each, missing ones 0), then records of one filter byte and eight floats
-// until the input ends (at most 12 of them). Properties: nothing throws, no filter writes outside the buffer
-// (the sanitizers watch), the buffer keeps its size, and the picture compressed and painted into a clear
+// Fuzz target of the drawing context's pixel filters, the noise renderers and the compressed
+// image data, on any picture and with the arguments a skin's filter controls can give (any
+// floats: NaN, infinities, huge and negative values; octave counts and seeds from a float's
+// bits, the counts limited to -63..63 so that a record runs in bounded time). The input: the
+// picture's width and height (1..24 each, a byte each), its pixels (4 bytes each, missing ones
+// 0), then records of one filter byte and eight floats until the input ends (at most 12 of them).
+// Properties: nothing throws, no filter writes outside the buffer (the sanitizers watch), the
+// buffer keeps its size, the grey noise renderers keep every alpha and leave no colour byte above
+// it, the gradient one raises no alpha, and the picture compressed and painted into a clear
 // context of its size comes back with every visible pixel and nothing else.
 #include "tests/fuzz/FuzzSupport.h"
 
+#include "PX_View/render/PX_Colour.h"
 #include "PX_View/render/PX_Context.h"
+#include "PX_View/render/PX_NoiseRenderers.h"
 #include "PX_View/render/PX_ViewCompressedImageData.h"
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 constexpr const char* kName = "pixel_filters";
@@ -20,8 +26,56 @@ constexpr size_t kRecordSize = 1 + 8 * 4;
 // at most this many, so that no input costs more than a few milliseconds.
 constexpr int kMaxRecords = 12;
 
+int32_t bitsOf(float f) {
+    int32_t bits;
+    std::memcpy(&bits, &f, sizeof(bits));
+    return bits;
+}
+
+// The noise renderers with any floats; the grey ones keep every alpha and leave no colour byte
+// above it, the gradient one never raises an alpha.
+void runNoise(PX_Context& c, uint8_t op, const float* f) {
+    std::vector<uint8_t> alphas;
+    for (int32_t y = 0; y < c.getHeight(); ++y) {
+        for (int32_t x = 0; x < c.getWidth(); ++x) alphas.push_back(c.getPixel(x, y).a);
+    }
+    const int32_t octaves = bitsOf(f[4]) % 64;
+    if (op == 17) {
+        renderPerlinNoise(&c, f[0], f[1], f[2], f[3], octaves);
+    } else if (op == 18) {
+        PX_Colour gradient;
+        gradient.setChannels(f[5], f[6], f[7], f[2]);
+        auto* end = new PX_Colour();
+        end->setChannels(f[7], f[5], f[6], f[3]);
+        end->setLocation(f[1]);
+        gradient.addChild(end);
+        renderPerlinNoiseGradient(&c, f[0], f[1], f[2], f[3], octaves, gradient);
+    } else {
+        renderCellularNoise(&c, bitsOf(f[1]), f[0]);
+        FuzzSupport::check(cellularNoise(f[2], f[3], bitsOf(f[4])) >= 0.0f, kName,
+                           "cellular noise is at least 0");
+    }
+    size_t i = 0;
+    for (int32_t y = 0; y < c.getHeight(); ++y) {
+        for (int32_t x = 0; x < c.getWidth(); ++x) {
+            const PX_Pixel p = c.getPixel(x, y);
+            // The gradient's own alpha scales the pixel's: never above it.
+            const uint8_t was = alphas[i++];
+            FuzzSupport::check(op == 18 ? p.a <= was : p.a == was, kName, "noise keeps the alpha");
+            if (op != 18)
+                FuzzSupport::check(p.r <= p.a && p.g <= p.a && p.b <= p.a, kName,
+                                   "grey noise stays premultiplied");
+        }
+    }
+}
+
 void runFilter(PX_Context& c, PX_Context& other, uint8_t op, const float* f) {
-    switch (op % 17) {
+    switch (op % 20) {
+    case 17:
+    case 18:
+    case 19:
+        runNoise(c, static_cast<uint8_t>(op % 20), f);
+        break;
     case 0:
         c.fade(f[0]);
         break;
