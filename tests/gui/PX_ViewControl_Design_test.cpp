@@ -319,7 +319,7 @@ BOOST_AUTO_TEST_CASE(parameter_menu_over_100_cells_lists_the_selected_module) {
     DesignDesk desk;
     // 51 groups x 2 ports = 102 cells.
     for (int32_t i = 0; i < 49; ++i) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "M%d", i);
         desk.bridge.addModule(name, name);
     }
