@@ -3,6 +3,7 @@
 #include "PX_Files/PX_ProductIdentity.h"
 #include "PlexarFrame/runtime/PX_STD.h"
 #include "platform/PX_FileSystem.h"
+#include "platform/PX_KeptForever.h"
 #include "platform/PX_Platform.h"
 
 #include <cstring>
@@ -28,9 +29,9 @@ bool g_openMessagePending = true;
 bool g_libraryFolderSet = false;
 // Made once and never destroyed, like every process-wide object instances use: an editor a host
 // leaves open when it calls exit() writes its preferences after the static destructors have run.
-std::string& g_libraryFolder = *new std::string; // system form, when set
-PX_String& g_lastAltDir = *new PX_String;        // result of the last successful search
-PX_String& g_cachedAltDir = *new PX_String;      // the copy getApplicationFolder uses
+std::string& g_libraryFolder = PX_keptForever(new std::string); // system form, when set
+PX_String& g_lastAltDir = PX_keptForever(new PX_String);        // result of the last successful search
+PX_String& g_cachedAltDir = PX_keptForever(new PX_String);      // the copy getApplicationFolder uses
 
 PX_String withBackslash(const std::string& systemFolder) {
     PX_String path = PX_FileObject::fromSystemPath(systemFolder);

@@ -1,16 +1,18 @@
 #include "PX_Files/PX_ProductIdentity.h"
+#include "platform/PX_KeptForever.h"
 
 namespace {
 std::string& makerName() {
-    static std::string& name = *new std::string("navo"); // never destroyed: instances may outlive statics
+    static std::string& name =
+        PX_keptForever(new std::string("navo")); // never destroyed: instances may outlive statics
     return name;
 }
 std::string& productName() {
-    static std::string& name = *new std::string("Marlo");
+    static std::string& name = PX_keptForever(new std::string("Marlo"));
     return name;
 }
 std::string& faq() {
-    static std::string& location = *new std::string("our web site");
+    static std::string& location = PX_keptForever(new std::string("our web site"));
     return location;
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "PlexarFrame/runtime/PX_STD.h"
 #include "PlexarFrame/runtime/PX_Types.h"
 #include "platform/PX_FileSystem.h"
+#include "platform/PX_KeptForever.h"
 #include "platform/PX_Timer.h"
 
 #include <cmath>
@@ -31,7 +32,7 @@ constexpr uint32_t kLogTimerMs = 50;
 // processor a host leaves alive when it calls exit() leaves the map after the static destructors.
 std::mutex logTimersLock;
 std::map<uintptr_t, PX_VST3_Processor*>& logTimers() {
-    static auto& timers = *new std::map<uintptr_t, PX_VST3_Processor*>;
+    static auto& timers = PX_keptForever(new std::map<uintptr_t, PX_VST3_Processor*>);
     return timers;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/PX_Timer.h"
 
+#include "platform/PX_KeptForever.h"
 #include "platform/PX_Platform.h"
 
 #include <atomic>
@@ -181,7 +182,7 @@ private:
 // Made on first use and never destroyed: instances a host leaves alive when it calls exit() stop
 // their timers after the static destructors have run.
 TimerService& service() {
-    static TimerService& instance = *new TimerService;
+    static TimerService& instance = PX_keptForever(new TimerService);
     return instance;
 }
 

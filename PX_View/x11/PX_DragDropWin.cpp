@@ -6,6 +6,7 @@
 #include "PX_View/x11/PX_X11Support.h"
 #include "PlexarFrame/runtime/PX_STD.h"
 #include "platform/PX_FileSystem.h"
+#include "platform/PX_KeptForever.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -30,7 +31,8 @@ constexpr uint64_t kStatusWaitMs = 1000;   // for the target's answer before a d
 constexpr uint64_t kFinishedWaitMs = 5000; // for the target to take the data
 constexpr uint64_t kDropTimeoutMs = 5000;  // for a source to hand over the data of a drop
 
-std::string& midiFolder = *new std::string; // made once per process, never destroyed; editor thread only
+std::string& midiFolder =
+    PX_keptForever(new std::string); // made once per process, never destroyed; editor thread only
 
 bool isPrivateFolder(const std::string& folder) {
     struct stat st {};

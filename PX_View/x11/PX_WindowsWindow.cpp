@@ -9,6 +9,7 @@
 #include "PX_View/x11/PX_X11Menu.h"
 #include "PX_View/x11/PX_X11Support.h"
 #include "PlexarFrame/runtime/PX_STD.h"
+#include "platform/PX_KeptForever.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -23,7 +24,7 @@ constexpr const char* kWindowClassName = "com.navo.Marlo.vst.window";
 
 // Process-wide, editor thread only. The list is made once and never destroyed: a window a host
 // leaves open when it calls exit() closes after the static destructors have run.
-std::vector<PX_WindowsWindow*>& liveWindows = *new std::vector<PX_WindowsWindow*>;
+std::vector<PX_WindowsWindow*>& liveWindows = PX_keptForever(new std::vector<PX_WindowsWindow*>);
 bool buttonsSwapped = false;
 bool mouseMoveInProgress = false;
 const PX_WindowsWindow* clickInProgress = nullptr; // the window whose press is being handled

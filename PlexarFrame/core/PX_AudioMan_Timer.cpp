@@ -5,6 +5,7 @@
 
 #include "PlexarFrame/core/PX_StopWatch.h"
 #include "PlexarFrame/runtime/PX_STD.h"
+#include "platform/PX_KeptForever.h"
 #include "platform/PX_Timer.h"
 
 #include <atomic>
@@ -18,7 +19,7 @@ namespace {
 std::mutex registryLock;
 // Never destroyed: a core a host leaves alive when it calls exit() leaves it after the static
 // destructors have run.
-std::map<uintptr_t, PX_AudioMan*>& registry = *new std::map<uintptr_t, PX_AudioMan*>;
+std::map<uintptr_t, PX_AudioMan*>& registry = PX_keptForever(new std::map<uintptr_t, PX_AudioMan*>);
 
 // Cleared by the first alert, so that a hanging renderer is reported once per process.
 std::atomic<bool> watchdogArmed{true};

@@ -2,6 +2,7 @@
 
 #include "PlexarFrame/core/PX_AudioMan_Memory.h"
 #include "PlexarFrame/runtime/PX_STD.h"
+#include "platform/PX_KeptForever.h"
 
 #include <array>
 
@@ -9,7 +10,7 @@ namespace {
 
 // Never destroyed: instances a host leaves alive when it calls exit() release their records after
 // the static destructors have run.
-auto& records = *new std::array<PX_InstanceRecord, PX_InstanceRecs::kRecords>;
+auto& records = PX_keptForever(new std::array<PX_InstanceRecord, PX_InstanceRecs::kRecords>);
 std::recursive_mutex recordLock;
 
 } // namespace

@@ -217,15 +217,21 @@ BOOST_AUTO_TEST_CASE(bars_of_no_length_become_four_quarters) {
 BOOST_AUTO_TEST_CASE(the_step_back_gives_up_after_100000_bars) {
     PD pd;
     pd.setTransportDefaults();
+    // The lines go to the framework's log, never to the host's standard output.
+    PX_Test::LogCapture log;
     const std::string out = captureStdout([&] { setCurrentQuarter(&pd, 1.0, 1000000.0); });
     BOOST_TEST(pd.barStart == 1000000.0 - 100000 * 4.0);
-    BOOST_TEST(out == "setCurrentQuarter - this must be endless\nUpBeatQuarter 600000.00\ninQuarter 1.00\n"
-                      "QuartersPerBar 4.00\n");
+    BOOST_TEST(out.empty());
+    for (const char* line : {"setCurrentQuarter - this must be endless", "UpBeatQuarter 600000.00",
+                             "inQuarter 1.00", "QuartersPerBar 4.00"})
+        BOOST_TEST(log.contains(line), line);
 
     // Just within the limit: no lines.
+    log.clear();
     const std::string quiet = captureStdout([&] { setCurrentQuarter(&pd, 0.0, 400000.0); });
     BOOST_TEST(pd.barStart == 0.0);
     BOOST_TEST(quiet.empty());
+    BOOST_TEST(!log.contains("this must be endless"));
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -17,7 +17,7 @@ using ContainerKit::has;
 using ContainerKit::written;
 using GuiKit::countLines;
 
-struct SwitchDesk : StandardKit::Desk {
+struct SwitchDesk : KnobKit::Desk {
     SwitchDesk() {
         eq = add("EQ", k_integer, 0, 4, 1, PX_ParamFlag::Published);
         wide = add("Wide", k_integer, 0, 100, 0);

@@ -20,14 +20,14 @@ namespace {
 using ContainerKit::has;
 using ContainerKit::written;
 using GuiKit::countLines;
-using StandardKit::Events;
+using KnobKit::Events;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A desk with the product's "Input Gain" (-20 to 20 dB, automatable), parameters of the ranges
 // the tests need, and a list "Sel" whose first entry is "none".
-struct KnobDesk : StandardKit::Desk {
+struct KnobDesk : KnobKit::Desk {
     KnobDesk() {
         gain = add("Gain", k_float, -20, 20, 0, PX_ParamFlag::Published);
         pct = add("Pct", k_float, 0, 100, 50);
@@ -427,7 +427,7 @@ BOOST_AUTO_TEST_CASE(skin_lines_round_trip) {
 // The module command places a bound knob with a name label per float parameter (clones after the
 // first), and nothing else for them.
 BOOST_AUTO_TEST_CASE(module_command_makes_knobs) {
-    StandardKit::Desk desk;
+    KnobKit::Desk desk;
     const int32_t first = desk.add("Drive", k_float, 0, 1, 0);
     desk.add("Tone", k_float, -1, 1, 0);
     desk.start();

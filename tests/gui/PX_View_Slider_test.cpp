@@ -20,7 +20,7 @@ using ContainerKit::has;
 using ContainerKit::written;
 using GuiKit::countLines;
 
-struct SliderDesk : StandardKit::Desk {
+struct SliderDesk : KnobKit::Desk {
     SliderDesk() {
         amount = add("Amt", k_float, 0, 1, 0.25f, PX_ParamFlag::Published);
         bipolar = add("Bip", k_float, -1, 1, 0);

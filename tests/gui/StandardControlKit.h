@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace StandardKit {
+namespace KnobKit {
 
 using Events = std::vector<std::string>;
 
@@ -93,4 +93,4 @@ struct Desk : ContainerKit::Desk {
     int32_t serial = 0;
 };
 
-} // namespace StandardKit
+} // namespace KnobKit
