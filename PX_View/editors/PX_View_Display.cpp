@@ -521,14 +521,7 @@ void PX_View_Display::draw(PX_Context* context) {
     context->setFontSize(FontSize);
     if (graphics[kDisplayBackground])
         graphics[kDisplayBackground]->draw(context, b, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
-    if (colours[kBackground]) {
-        context->setPaintColour(colours[kBackground]);
-        context->fillRect(b);
-    }
-    if (colours[kBorder]) {
-        context->setPaintColour(colours[kBorder]);
-        context->drawRect({b.x + 0.5f, b.y + 0.5f, b.w - 1.0f, b.h - 1.0f}, 1.0f);
-    }
+    drawFace(context, colours[kBackground], colours[kBorder]);
     if (PX_Graphic* frames = graphics[kDisplayValue]) {
         // A range of 0 shows the first frame.
         const bool metered = portParameter(1) != nullptr;

@@ -202,14 +202,7 @@ void PX_View_EQView::draw(PX_Context* context) {
     context->clipRect(b);
     if (graphics[kBackgroundGraphic])
         graphics[kBackgroundGraphic]->draw(context, b, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
-    if (colours[kBackground]) {
-        context->setPaintColour(colours[kBackground]);
-        context->fillRect(b);
-    }
-    if (colours[kBorder]) {
-        context->setPaintColour(colours[kBorder]);
-        context->drawRect({b.x + 0.5f, b.y + 0.5f, b.w - 1.0f, b.h - 1.0f}, 1.0f);
-    }
+    drawFace(context, colours[kBackground], colours[kBorder]);
     std::array<PX_EQPoint, kPoints> points;
     for (const bool readBack : {true, false}) {
         PX_Colour* colour = colours[readBack ? kMeter : kValue];
