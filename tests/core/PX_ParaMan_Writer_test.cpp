@@ -16,8 +16,7 @@ namespace PT = ParaManTest;
 namespace {
 
 std::string goldenPath(const char* name) {
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/golden/" + name;
+    return std::string(PX_CORE_GOLDEN_DIR) + "/" + name;
 }
 
 std::string stateOf(Rig& rig, const char* header = nullptr) {
