@@ -37,7 +37,7 @@ public:
     // themselves and call this with show cleared. Adds the submenus "Font" (the list's fonts) and
     // "Font Size" ("6px" to "72px"), checkable, applied to every selected control, the current
     // one checked. Answers what showMenu answers, true without show.
-    bool buildEditMenu(PX_Point point, bool show);
+    bool buildEditMenu(PX_Point point, bool show) override;
     // Command 19 of the edit menu: index 1 a size (the item's argument), else a font (its target).
     bool performMenuCommand(PX_Point point, int32_t owner, int32_t chosen, void* item) override;
     // The target (a font control) takes the alignments, the size, the offset and the font.
