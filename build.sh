@@ -25,9 +25,8 @@
 #                       a headless Ardour session (luasession) bounces a take through Marlo in
 #                       Delay mode, which must agree with marlo-render of the same take to float
 #                       rounding, is exported (ardour7-export, reported), saved and opened again:
-#                       Marlo must still be in Delay mode and bounce the same again; with
-#                       PX_HOSTCHECK_VST2_RENDER=1 the take is then bounced through the VST 2.4
-#                       module (an LXVST plug-in) the same way (it does not finish yet)
+#                       Marlo must still be in Delay mode and bounce the same again; then the
+#                       same session through the VST 2.4 module (an LXVST plug-in)
 #   ./build.sh validate build the VST 3 bundle and the VST 2.4 module optimised and judge them with
 #                       the checkers in ../shared/tools (PX_TOOLS_DIR): the VST 3 SDK's validator
 #                       (-e), pluginval at strictness 10 on both (GUI tests on, under Xvfb) and the
@@ -375,13 +374,14 @@ install_skin() { # install_skin DATA-HOME
 # starts differently (the largest difference before is printed), then settles to the same output.
 # Between the two, hostcheck_export exports the session. Every Ardour run is bounded by a timeout;
 # on failure the folder with the session, the logs and the files is kept and named. With "vst2",
-# BUNDLE is the VST 2.4 module: one bounce through it as an LXVST plug-in, judged the same way.
+# BUNDLE is the VST 2.4 module, inserted as an LXVST plug-in: the same bounce, export, reopen and
+# second bounce, judged the same way.
 hostcheck_render() { # hostcheck_render BUNDLE RENDERER AUDIO [vst2]
   local bundle=$1 renderer=$2 audio=$3 kind=${4:-vst3} lua=/usr/bin/ardour7-lua
   local script=$ROOT/tools/hostcheck/marlo-session.lua scanner=/usr/lib/ardour7/ardour-vst3-scanner
   local plugin=$kind/Marlo.vst3 jobs=(render reopen)
   if [ "$kind" = vst2 ]; then
-    scanner=/usr/lib/ardour7/ardour-vst-scanner plugin=$kind/Marlo.so jobs=(render-vst2)
+    scanner=/usr/lib/ardour7/ardour-vst-scanner plugin=$kind/Marlo.so jobs=(render-vst2 reopen-vst2)
   fi
   local tool
   for tool in "$lua" /usr/bin/ardour7-export "$scanner"; do
@@ -419,7 +419,7 @@ hostcheck_render() { # hostcheck_render BUNDLE RENDERER AUDIO [vst2]
     # The takes and bounces come as one mono file per channel.
     while IFS= read -r line; do file[${line%%: *}]=${line#*: }; done < <(sed -n 's/^file //p' "$log")
     what=rebounce
-    if [ "$job" != reopen ]; then
+    if [ "${job#reopen}" = "$job" ]; then
       what=bounce
       "$audio" join "${file[take-left]}" "${file[take-right]}" "$home/take.wav" &&
         "$renderer" --compensate --tail 1 --set Marlo/mode=Delay "$home/take.wav" "$rendered" \
@@ -435,7 +435,7 @@ hostcheck_render() { # hostcheck_render BUNDLE RENDERER AUDIO [vst2]
       sed 's/^/  | /' "$out" >&2
       failed=1
     fi
-    [ "$job" = render ] && [ "$failed" -eq 0 ] && hostcheck_export "$home" "$audio" "$rendered" "${env[@]}"
+    [ "$what" = bounce ] && [ "$failed" -eq 0 ] && hostcheck_export "$home" "$audio" "$rendered" "${env[@]}"
   done
   if [ "$failed" -ne 0 ]; then
     echo "build.sh: the Ardour render check failed; session, logs and files kept in $home" >&2
@@ -452,24 +452,20 @@ hostcheck_checks() { # hostcheck_checks DIR
   echo "Ardour's VST 3 scanner on $dir/Marlo.vst3:"
   hostcheck_scan "$dir/Marlo.vst3"
   hostcheck_vst2_scan "$dir/vst/Marlo.so"
-  echo "A headless Ardour session (luasession) rendering through $dir/Marlo.vst3:"
   # Once in a long while (one CI run in many, never reproduced here) a bounce has differed from
   # marlo-render from about a second in; the folder of such a session is kept and named, and a
   # second session in a fresh home must then agree. Two failures in a row fail the hostcheck.
-  if ! hostcheck_render "$dir/Marlo.vst3" "$dir/tools/marlo-render/marlo-render" "$dir/tools/hostcheck/hostcheck-audio"; then
-    echo "  the Ardour render check failed once (kept above); a second session in a fresh home:"
-    hostcheck_render "$dir/Marlo.vst3" "$dir/tools/marlo-render/marlo-render" "$dir/tools/hostcheck/hostcheck-audio"
-    echo "  the VST 3 render passed at the second session; the first one's folder is kept for a look"
-  fi
-  # The bounce through the VST 2.4 module does not finish yet: luasession stops inside
-  # add_processor once the module has reported its latency (not found yet). It runs on request.
-  if [ "${PX_HOSTCHECK_VST2_RENDER:-0}" = 1 ]; then
-    echo "A headless Ardour session (luasession) rendering through $dir/vst/Marlo.so (LXVST):"
-    hostcheck_render "$dir/vst/Marlo.so" "$dir/tools/marlo-render/marlo-render" \
-      "$dir/tools/hostcheck/hostcheck-audio" vst2
-  else
-    echo "The LXVST render through $dir/vst/Marlo.so: not run (PX_HOSTCHECK_VST2_RENDER=1 runs it; it hangs in luasession)"
-  fi
+  local kind plugin
+  for kind in vst3 vst2; do
+    plugin=$dir/Marlo.vst3
+    [ "$kind" = vst2 ] && plugin=$dir/vst/Marlo.so
+    echo "A headless Ardour session (luasession) rendering through $plugin ($kind):"
+    if ! hostcheck_render "$plugin" "$dir/tools/marlo-render/marlo-render" "$dir/tools/hostcheck/hostcheck-audio" "$kind"; then
+      echo "  the Ardour render check failed once (kept above); a second session in a fresh home:"
+      hostcheck_render "$plugin" "$dir/tools/marlo-render/marlo-render" "$dir/tools/hostcheck/hostcheck-audio" "$kind"
+      echo "  the $kind render passed at the second session; the first one's folder is kept for a look"
+    fi
+  done
   echo "hostcheck passed"
 }
 

@@ -110,4 +110,77 @@ BOOST_AUTO_TEST_CASE(a_stale_or_foreign_record_is_answered_with_zero) {
         BOOST_CHECK_EQUAL(dispatch(open.effect, opcode), 0);
 }
 
+// What Ardour does when a session script inserts the module as an LXVST plug-in and sets its mode
+// by name: each parameter's descriptor (effGetParameterProperties, then the name into a zeroed
+// buffer), the latency after resume, the value set and read back normalised, the state saved as a
+// chunk and given to a new instance when the session is opened again. Ardour answers "there is a
+// parameter" for every number, so only the effect's count ends a search by name: past it the
+// module answers nothing a name could match.
+BOOST_AUTO_TEST_CASE(an_lxvst_host_finds_the_mode_by_its_listed_name_and_keeps_it) {
+    PX_Test::FdCapture log(2);
+    PX_Test::Vst2Host host;
+    PX_Test::Vst2Module module(MARLO_VST2_MODULE);
+    const auto start = [&] {
+        AEffect* effect = module.entry(&PX_Test::Vst2Host::callback);
+        BOOST_REQUIRE(effect);
+        dispatch(effect, effOpen);
+        dispatch(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        dispatch(effect, effSetBlockSize, 0, 512);
+        dispatch(effect, effMainsChanged, 0, 1);
+        return effect;
+    };
+    const auto nameOf = [](AEffect* effect, int32_t number) {
+        char properties[256] = {}; // more than the properties record (152 bytes)
+        BOOST_CHECK_EQUAL(dispatch(effect, effGetParameterProperties, number, 0, properties), 0);
+        char name[64] = {};
+        dispatch(effect, effGetParamName, number, 0, name);
+        return std::string(name);
+    };
+    std::vector<float> left(512, 0.1f), right(512, 0.1f);
+    float* channels[2] = {left.data(), right.data()};
+
+    AEffect* effect = start();
+    BOOST_CHECK_GT(effect->initialDelay, 0);
+    int32_t mode = -1;
+    for (int32_t n = 0; n < effect->numParams; ++n) {
+        const std::string name = nameOf(effect, n);
+        BOOST_TEST_CONTEXT("parameter " << n << " \"" << name << "\"") {
+            BOOST_CHECK(!name.empty() && name.size() <= 23);
+            BOOST_CHECK_NE(name, "Mode"); // the VST 3 name: VST 2.4 names lead with their group
+            if (name == "Marlo: Mode") {
+                BOOST_CHECK_EQUAL(mode, -1);
+                mode = n;
+            }
+        }
+    }
+    BOOST_REQUIRE_GE(mode, 0);
+    for (int32_t n = effect->numParams; n < effect->numParams + 300; ++n)
+        BOOST_REQUIRE_EQUAL(nameOf(effect, n), "");
+
+    effect->setParameter(effect, mode, 0.5f); // Delay, the middle of Studio, Delay and Flange
+    BOOST_CHECK_EQUAL(effect->getParameter(effect, mode), 0.5f);
+    for (int b = 0; b < 4; ++b) effect->processReplacing(effect, channels, channels, 512);
+    BOOST_CHECK_EQUAL(dispatchText(effect, effGetParamDisplay, mode), "Delay");
+
+    // The session saved and opened again: the chunk into a new instance.
+    void* data = nullptr;
+    const intptr_t size = dispatch(effect, effGetChunk, 0, 0, &data);
+    BOOST_REQUIRE(size > 0 && data);
+    const std::vector<uint8_t> chunk(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    dispatch(effect, effMainsChanged, 0, 0);
+    dispatch(effect, effClose);
+
+    AEffect* reopened = start();
+    BOOST_CHECK_EQUAL(nameOf(reopened, mode), "Marlo: Mode");
+    BOOST_CHECK_EQUAL(reopened->getParameter(reopened, mode), 0.0f); // Studio until the state arrives
+    BOOST_CHECK_EQUAL(dispatch(reopened, effSetChunk, 0, static_cast<intptr_t>(chunk.size()),
+                               const_cast<uint8_t*>(chunk.data())),
+                      1);
+    for (int b = 0; b < 4; ++b) reopened->processReplacing(reopened, channels, channels, 512);
+    BOOST_CHECK_EQUAL(reopened->getParameter(reopened, mode), 0.5f);
+    BOOST_CHECK_EQUAL(dispatchText(reopened, effGetParamDisplay, mode), "Delay");
+    dispatch(reopened, effMainsChanged, 0, 0);
+    dispatch(reopened, effClose);
+}
+
 BOOST_AUTO_TEST_SUITE_END()

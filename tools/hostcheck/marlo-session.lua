@@ -10,9 +10,11 @@
 --     the saved session loaded again: Marlo must be on "Tape" with Mode still at Delay; "Tape" is
 --     bounced once more through the reloaded plug-in.
 --   ardour7-lua marlo-session.lua render-vst2 FOLDER
---     as render, with the VST 2.4 module (an LXVST plug-in found by its name "Marlo" on the path
---     in PX_HOSTCHECK_LXVST_PATH) in place of the VST 3 bundle; its Mode is set to Delay through
---     the module's normalised parameter.
+--   ardour7-lua marlo-session.lua reopen-vst2 FOLDER
+--     as render and reopen, with the VST 2.4 module (an LXVST plug-in found by its name "Marlo" on
+--     the path in PX_HOSTCHECK_LXVST_PATH) in place of the VST 3 bundle; its Mode ("Marlo: Mode",
+--     as the module names its parameters) is set to Delay through the module's normalised
+--     parameter, and the reopened session reads it back from the module's saved state.
 -- Every step prints one line "step NAME: ok ...", "step NAME: FAILED ..." or "step NAME: not
 -- possible ..."; "file NAME: PATH" names a file the caller compares. Exit status 0 when no step
 -- failed. The plug-in is found through the VST 3 path in PX_HOSTCHECK_VST3_PATH.
@@ -23,7 +25,7 @@
 -- the first audio it ever sees, as in the offline renderer, and the two can agree sample for sample.
 
 local MARLO_UID = "2316F2C3D8544587F1ABC7626E764D52"
-local MODE = "Mode"
+local MARLO_VST2_ID = "1853246802" -- the VST 2.4 unique ID "nvMR" as Ardour lists it
 local DELAY = 1 -- Studio 0, Delay 1, Flange 2
 local RATE = 48000
 local RECORD_FRAMES = 2 * RATE
@@ -32,9 +34,13 @@ local SESSION = "marlo"
 local NO_GROUP = PBD.GroupControlDisposition.NoGroup
 
 local job, folder = arg and arg[1], arg and arg[2]
+-- Each line reaches the log as it is printed, so a run stopped by its timeout shows how far it got.
+io.stdout:setvbuf("line")
 local failed = false
 -- The VST 2.4 module's parameters run from 0 to 1: Delay is the middle of the three modes.
-local vst2 = job == "render-vst2"
+local vst2 = job == "render-vst2" or job == "reopen-vst2"
+-- The mode parameter's name as Ardour lists it: a VST 2.4 parameter's name leads with its group.
+local MODE = vst2 and "Marlo: Mode" or "Mode"
 local DELAY_VALUE = vst2 and 0.5 or DELAY
 
 local function step(name, ok, text)
@@ -96,21 +102,23 @@ local function find_marlo(route)
     local proc = route:nth_plugin(i)
     if proc:isnil() then return nil end
     local insert = proc:to_insert()
-    if not insert:isnil() and insert:plugin(0):unique_id() == MARLO_UID then return proc, insert:plugin(0) end
+    if not insert:isnil() and insert:plugin(0):unique_id() == (vst2 and MARLO_VST2_ID or MARLO_UID) then return proc, insert:plugin(0) end
     i = i + 1
   end
 end
 
--- The control port of the plug-in's input parameter named `name`, or nil.
+-- The control port of the plug-in's input parameter named `name`, or nil. The search is bounded
+-- by the plug-in's parameter count: for an LXVST plug-in Ardour's nth_parameter answers "ok" for
+-- every n, so a search that stopped only at its first "not ok" would never end on a name it
+-- does not find.
 local function find_parameter(plugin, name)
-  local n = 0
-  while true do
+  for n = 0, plugin:parameter_count() - 1 do
     local port, refs = plugin:nth_parameter(n, true)
     if not refs[2] then return nil end
     local _, pd = plugin:get_parameter_descriptor(port, ARDOUR.ParameterDescriptor())
     if plugin:parameter_is_input(port) and pd[2].label == name then return port end
-    n = n + 1
   end
+  return nil
 end
 
 -- The mode as the plug-in's parameter reads, or nil.
@@ -236,7 +244,8 @@ local function reopen()
   local proc, plugin = find_marlo(route)
   if not step("reopen-plugin", proc ~= nil, "Marlo is on it") then return end
   local value = read_mode(proc, plugin)
-  if not step("reopen-parameter", value == DELAY, string.format("\"%s\" reads %s (Delay is %d)", MODE, tostring(value), DELAY)) then
+  if not step("reopen-parameter", value == DELAY_VALUE,
+              string.format("\"%s\" reads %s (Delay is %s)", MODE, tostring(value), tostring(DELAY_VALUE))) then
     return
   end
   -- "Tape" was saved inactive: this bounce is the first audio the reloaded plug-in sees.
@@ -245,12 +254,12 @@ local function reopen()
   bounce(route:to_track(), take:length():samples() + TAIL_FRAMES, "rebounce")
 end
 
-local jobs = { render = render, reopen = reopen, ["render-vst2"] = render }
+local jobs = { render = render, reopen = reopen, ["render-vst2"] = render, ["reopen-vst2"] = reopen }
 if jobs[job] and folder then
   local ok, err = pcall(jobs[job])
   if not ok then step("lua", false, tostring(err)) end
 else
-  print("usage: ardour7-lua marlo-session.lua render|reopen|render-vst2 FOLDER")
+  print("usage: ardour7-lua marlo-session.lua render|reopen|render-vst2|reopen-vst2 FOLDER")
   failed = true
 end
 if Session then close_session() end
