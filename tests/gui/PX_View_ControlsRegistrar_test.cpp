@@ -80,11 +80,11 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
 
     BOOST_TEST(typeNames(viewMan.getPrototypeList()) ==
                    (std::vector<std::string>{
-                       "Knob",          "Rotary Switch", "Pane",       "RoundedPane",   "Display",
-                       "Label",         "LayerSelector", "Meter",      "Button On-Off", "Radio/Buttongroup",
-                       "Slider",        "Surface",       "EQView",     "MultiPoint",    "Grid",
-                       "Rack",          "CollPane",      "FaderBox16", "InfoDisplay",   "GSwitch",
-                       "ShapeEditView", "TreeGraph"}),
+                       "Knob",        "Rotary Switch", "Pane",          "RoundedPane",   "Display",
+                       "Label",       "LayerSelector", "Meter",         "Button On-Off", "Radio/Buttongroup",
+                       "Slider",      "Surface",       "EQView",        "EQ6_View",      "GenericEQ_View",
+                       "MultiPoint",  "Grid",          "Rack",          "CollPane",      "FaderBox16",
+                       "InfoDisplay", "GSwitch",       "ShapeEditView", "TreeGraph"}),
                boost::test_tools::per_element());
     BOOST_TEST(formatterNames(viewMan.getRegistrar()) == kBuiltInFormatters,
                boost::test_tools::per_element());

@@ -16,30 +16,10 @@ namespace {
 struct EQDesk : EQKit::Desk {
     PX_View_EQView* view(PX_Rect rect = {0, 0, 221, 117}) {
         auto* made = make<PX_View_EQView>("EQView", rect);
-        auto& b = eqBridge;
-        for (int32_t set = 0; set < 2; ++set) {
-            const int32_t base = 13 * set;
-            for (int32_t band = 0; band < 4; ++band) {
-                bind(made, base + band, b.freq[set][band]);
-                bind(made, base + 4 + band, b.gain[set][band]);
-                bind(made, base + 8 + band, b.q[set][band]);
-            }
-            bind(made, base + 12, b.output[set]);
-        }
-        bind(made, 26, b.mode);
+        bindAll(made, 4);
         return made;
     }
-    // A plain 10 x 10 handle graphic in each handle slot.
-    void handles(PX_View_EQView* view) {
-        for (int32_t slot = 1; slot <= 5; ++slot) {
-            {
-                auto* handle = new EQKit::Handle(viewMan.get(), slot == 5 ? 0xFF4040FFu : 0xE0E0E0FFu);
-                viewMan->addGraphic(handle);
-                view->setGraphic(handle, slot);
-            }
-        }
-    }
-    void set(PX_View_EQView* view, int32_t port, float value) { view->setParameterValue(port, &value); }
+    void handles(PX_View_EQView* view) { EQKit::Desk::handles(view, 5); }
 };
 
 float y(const std::array<PX_EQPoint, PX_View_EQView::kPoints>& points, int32_t i) {
