@@ -242,22 +242,11 @@ void PX_View_GenericEQ_View::switchEqMode(int32_t id) {
 
 void PX_View_GenericEQ_View::addBand(PX_EQPoint* points, int32_t count, float frequency, float amount,
                                      float q, int32_t filterType) {
-    switch (filterType) {
-    case kPeak:
-        return addPeak(points, count, frequency, amount, q);
-    case kBandPass:
-        return addBandPass(points, count, frequency, amount, q);
-    case kLowShelf:
-        return addLowShelf(points, count, frequency, amount, q);
-    case kLowPass:
-        return addLowPass(points, count, frequency, amount, q);
-    case kHighShelf:
-        return addHighShelf(points, count, frequency, amount, q);
-    case kHighPass:
-        return addHighPass(points, count, frequency, amount, q);
-    default:
-        return;
-    }
+    // The shapes by filter type code.
+    constexpr PX_EQShape kShapes[] = {PX_EQShape::kPeak,    PX_EQShape::kBandPass,  PX_EQShape::kLowShelf,
+                                      PX_EQShape::kLowPass, PX_EQShape::kHighShelf, PX_EQShape::kHighPass};
+    if (filterType >= 0 && filterType < static_cast<int32_t>(std::size(kShapes)))
+        addShape(kShapes[filterType], points, count, frequency, amount, q);
 }
 
 float PX_View_GenericEQ_View::baseline(bool readBack) const {
@@ -360,6 +349,8 @@ void PX_View_GenericEQ_View::drawHandles(PX_Context* context) {
 void PX_View_GenericEQ_View::draw(PX_Context* context) {
     if (!context) return;
     if (!filterConfigurationsInitialized) initializeFilterConfigurations();
+    // The factors follow the bounds however they were set (not only by inset and scale).
+    updateScale();
     context->pushClip();
     context->clipRect(bounds);
     if (graphics[0]) graphics[0]->draw(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);

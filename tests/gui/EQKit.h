@@ -6,10 +6,12 @@
 #pragma once
 
 #include "PX_View/editors/PX_EQViewBase.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
 #include "PX_View/render/PX_Context.h"
 #include "PX_View/render/PX_ViewGraphic.h"
 #include "tests/gui/DisplayKit.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,27 @@ struct Desk : ContainerKit::Desk {
         }
     }
     void set(PX_ViewControl* view, int32_t port, float value) { view->setParameterValue(port, &value); }
+    // The drawing tests' face: slots 0 to 3 ("Background", "Border", "Value", "Meter").
+    void dress(PX_ViewControl* view) {
+        if (!face[0]) {
+            const uint32_t rgba[] = {0x182028FFu, 0x8090A0FFu, 0xFFC040FFu, 0x40C0FFFFu};
+            for (int32_t i = 0; i < 4; ++i) face[i] = colour(("eqFace" + std::to_string(i)).c_str(), rgba[i]);
+        }
+        for (int32_t i = 0; i < 4; ++i) view->setColour(face[i], i);
+    }
+    // A light canvas for the drawing tests.
+    static std::unique_ptr<PX_AGG_Context> canvas(int32_t width, int32_t height) {
+        auto context = std::make_unique<PX_AGG_Context>(width, height);
+        context->setPaintColour(0xF0F0F0FFu);
+        context->fillRect({0, 0, static_cast<float>(width), static_cast<float>(height)});
+        return context;
+    }
+    // The texts of the run-time menu a right click away from every handle opens.
+    std::vector<std::string> menuOf(PX_ViewControl* view) {
+        viewMan->items.clear();
+        view->mouseDown({100, 110}, PX_Modifier::kRightButton);
+        return itemTexts();
+    }
     std::vector<std::string> itemTexts() const {
         std::vector<std::string> out;
         for (const auto& item : viewMan->items) out.push_back(item.text);
@@ -110,6 +133,7 @@ struct Desk : ContainerKit::Desk {
         return false;
     }
     EQBridge eqBridge;
+    PX_Colour* face[4] = {};
 };
 
 } // namespace EQKit

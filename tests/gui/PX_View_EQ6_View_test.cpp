@@ -146,9 +146,7 @@ BOOST_AUTO_TEST_CASE(layouts_draw_their_bands_only) {
 BOOST_AUTO_TEST_CASE(menu_scrapbook_and_alt_click) {
     EQ6Desk desk;
     PX_View_EQ6_View* eq = desk.view();
-    desk.viewMan->items.clear();
-    BOOST_TEST(!eq->mouseDown({100, 110}, PX_Modifier::kRightButton));
-    BOOST_TEST(desk.itemTexts() == (std::vector<std::string>{"copy", "paste", "-", "clear", "-", "EQ"}),
+    BOOST_TEST(desk.menuOf(eq) == (std::vector<std::string>{"copy", "paste", "-", "clear", "-", "EQ"}),
                boost::test_tools::per_element());
     BOOST_TEST(desk.viewMan->items.back().flags == 0u);
     desk.set(eq, 38, 3.0f);
@@ -172,9 +170,7 @@ BOOST_AUTO_TEST_CASE(menu_scrapbook_and_alt_click) {
     BOOST_TEST(desk.eqBridge.value(desk.eqBridge.freq[0][5]) == 7.0f);
     BOOST_TEST(desk.eqBridge.value(desk.eqBridge.output[0]) == 20.0f);
     PX_View_EQ6_View* bare = desk.make<PX_View_EQ6_View>("EQ6_View", {0, 0, 221, 117});
-    desk.viewMan->items.clear();
-    bare->mouseDown({100, 110}, PX_Modifier::kRightButton);
-    BOOST_TEST(desk.itemTexts() == (std::vector<std::string>{"copy", "paste", "-", "clear"}),
+    BOOST_TEST(desk.menuOf(bare) == (std::vector<std::string>{"copy", "paste", "-", "clear"}),
                boost::test_tools::per_element());
 }
 
@@ -192,20 +188,11 @@ BOOST_AUTO_TEST_CASE(timer_polls_the_read_backs) {
 // Layouts 0 to 4 and the fallback (7), each with a "Value" and a "Meter" curve, pixel for pixel.
 BOOST_AUTO_TEST_CASE(drawing_every_layout) {
     EQ6Desk desk;
-    PX_Colour* back = desk.colour("eqBack", 0x182028FFu);
-    PX_Colour* border = desk.colour("eqBorder", 0x8090A0FFu);
-    PX_Colour* value = desk.colour("eqValue", 0xFFC040FFu);
-    PX_Colour* meter = desk.colour("eqMeter", 0x40C0FFFFu);
     const float layouts[] = {0, 1, 2, 3, 4, 7};
-    PX_AGG_Context context(231, 6 * 127);
-    context.setPaintColour(0xF0F0F0FFu);
-    context.fillRect({0, 0, 231, 6 * 127});
+    const auto context = EQKit::Desk::canvas(231, 6 * 127);
     for (int32_t k = 0; k < 6; ++k) {
         PX_View_EQ6_View* eq = desk.view({5, 5.0f + 127.0f * static_cast<float>(k), 221, 117});
-        eq->setColour(back, 0);
-        eq->setColour(border, 1);
-        eq->setColour(value, 2);
-        eq->setColour(meter, 3);
+        desk.dress(eq);
         desk.handles(eq, 7);
         desk.set(eq, 38, layouts[k]);
         const float settings[6][3] = {{8, 6, 20},   {25, -8, 40}, {42, 10, 70},
@@ -218,9 +205,9 @@ BOOST_AUTO_TEST_CASE(drawing_every_layout) {
             }
         desk.set(eq, 18, 4.0f);
         desk.set(eq, 37, 2.0f);
-        eq->draw(&context);
+        eq->draw(context.get());
     }
-    GuiKit::checkGoldenPicture("eq6_view", context);
+    GuiKit::checkGoldenPicture("eq6_view", *context);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

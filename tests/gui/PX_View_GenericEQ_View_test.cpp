@@ -221,12 +221,9 @@ BOOST_AUTO_TEST_CASE(handles_hit_and_drag_at_scale) {
 BOOST_AUTO_TEST_CASE(menu_layouts_scrapbook_and_alt_click) {
     GenericDesk desk;
     View* eq = desk.ready();
-    desk.viewMan->items.clear();
-    BOOST_TEST(!eq->mouseDown({100, 110}, PX_Modifier::kRightButton));
-    BOOST_TEST(desk.itemTexts() ==
-                   (std::vector<std::string>{"copy", "paste", "-", "clear", "-", "4 Peaks", "LS-Peak-Peak-HS",
-                                             "LS-P-P-P-P-HS", "LP-BP-BP-HP", "4 Bandpasses",
-                                             "Panned Bandpasses", "Tilt"}),
+    BOOST_TEST(desk.menuOf(eq) == (std::vector<std::string>{"copy", "paste", "-", "clear", "-", "4 Peaks",
+                                                            "LS-Peak-Peak-HS", "LS-P-P-P-P-HS", "LP-BP-BP-HP",
+                                                            "4 Bandpasses", "Panned Bandpasses", "Tilt"}),
                boost::test_tools::per_element());
     PX_Test::LogCapture log;
     BOOST_TEST(desk.choose(eq, "LP-BP-BP-HP"));
@@ -261,20 +258,15 @@ BOOST_AUTO_TEST_CASE(menu_layouts_scrapbook_and_alt_click) {
 
     // More than 10 values: 10 entries, logged; values from 1: the entry's value is written.
     View* wide = desk.ready({0, 0, 221, 117}, desk.eqBridge.wideMode);
-    desk.viewMan->items.clear();
-    wide->mouseDown({100, 110}, PX_Modifier::kRightButton);
-    BOOST_TEST(desk.viewMan->items.size() == 5u + 10u);
+    BOOST_TEST(desk.menuOf(wide).size() == 5u + 10u);
     BOOST_TEST(log.contains("\"EQ Mode\" has 1000 values, the menu lists the first 10"));
     View* fromOne = desk.ready({0, 0, 221, 117}, desk.eqBridge.fromOne);
-    desk.viewMan->items.clear();
-    fromOne->mouseDown({100, 110}, PX_Modifier::kRightButton);
+    desk.menuOf(fromOne);
     BOOST_TEST(desk.choose(fromOne, "two"));
     BOOST_TEST(desk.eqBridge.value(desk.eqBridge.fromOne) == 2.0f);
     // Fewer than two values or no "EQ Mode": no layout entries.
     View* bare = desk.make<View>("GenericEQ_View", {0, 0, 221, 117});
-    desk.viewMan->items.clear();
-    bare->mouseDown({100, 110}, PX_Modifier::kRightButton);
-    BOOST_TEST(desk.itemTexts() == (std::vector<std::string>{"copy", "paste", "-", "clear"}),
+    BOOST_TEST(desk.menuOf(bare) == (std::vector<std::string>{"copy", "paste", "-", "clear"}),
                boost::test_tools::per_element());
 }
 
@@ -283,24 +275,15 @@ BOOST_AUTO_TEST_CASE(menu_layouts_scrapbook_and_alt_click) {
 // narrower than 221 pixels (handles only). Pixel for pixel.
 BOOST_AUTO_TEST_CASE(drawing_every_layout) {
     GenericDesk desk;
-    PX_Colour* back = desk.colour("geqBack", 0x182028FFu);
-    PX_Colour* border = desk.colour("geqBorder", 0x8090A0FFu);
-    PX_Colour* value = desk.colour("geqValue", 0xFFC040FFu);
-    PX_Colour* meter = desk.colour("geqMeter", 0x40C0FFFFu);
     PX_Colour* gainColour = desk.colour("geqGain", 0xFF4040FFu);
     const uint32_t bandColours[] = {0x40FF80FFu, 0x4080FFFFu, 0xFF80FFFFu, 0xFFFF40FFu,
                                     0x80FFFFFFu, 0xFF8040FFu, 0xC0C0C0FFu, 0x8040FFFFu};
     std::vector<PX_Colour*> bands;
     for (int32_t b = 0; b < 8; ++b)
         bands.push_back(desk.colour(("geqBand" + std::to_string(b)).c_str(), bandColours[b]));
-    PX_AGG_Context context(2 * 231 + 452, 4 * 127);
-    context.setPaintColour(0xF0F0F0FFu);
-    context.fillRect({0, 0, 2 * 231 + 452, 4 * 127});
+    const auto context = EQKit::Desk::canvas(2 * 231 + 452, 4 * 127);
     const auto dress = [&](View* eq, float mode, bool colouredBands) {
-        eq->setColour(back, 0);
-        eq->setColour(border, 1);
-        eq->setColour(value, 2);
-        eq->setColour(meter, 3);
+        desk.dress(eq);
         if (colouredBands) {
             for (int32_t b = 0; b < 8; ++b) eq->setColour(bands[static_cast<std::size_t>(b)], 4 + b);
             eq->setColour(gainColour, 12);
@@ -317,7 +300,7 @@ BOOST_AUTO_TEST_CASE(drawing_every_layout) {
             }
         desk.set(eq, 24, 4.0f);
         desk.set(eq, 49, 2.0f);
-        eq->draw(&context);
+        eq->draw(context.get());
     };
     // Layouts 0 to 6 in two columns of four rows (the last cell of the second column: "Tilt").
     for (int32_t mode = 0; mode < 7; ++mode)
@@ -326,7 +309,7 @@ BOOST_AUTO_TEST_CASE(drawing_every_layout) {
               static_cast<float>(mode), mode % 2 == 0);
     dress(desk.view({467, 5, 442, 234}), 2.0f, true);
     dress(desk.view({467, 259, 200, 117}), 2.0f, true);
-    GuiKit::checkGoldenPicture("generic_eq_view", context);
+    GuiKit::checkGoldenPicture("generic_eq_view", *context);
 }
 
 BOOST_AUTO_TEST_SUITE_END()
