@@ -153,9 +153,10 @@ BOOST_AUTO_TEST_CASE(menu_scrapbook_and_alt_click) {
     BOOST_TEST(desk.choose(eq, "EQ"));
     BOOST_TEST(desk.eqBridge.value(desk.eqBridge.mode) == 0.0f);
     for (int32_t port = 0; port < 19; ++port) desk.set(eq, port, static_cast<float>(port + 1));
+    const auto fourBand = PX_View_EQView::scrapbook();
     BOOST_TEST(desk.choose(eq, "copy"));
     BOOST_TEST(PX_View_EQ6_View::scrapbook()[18] == 19.0f);
-    BOOST_TEST(PX_View_EQView::scrapbook()[12] != 19.0f);
+    BOOST_TEST(PX_View_EQView::scrapbook() == fourBand);
     BOOST_TEST(desk.choose(eq, "clear"));
     BOOST_TEST(desk.eqBridge.value(desk.eqBridge.q[0][5]) == 30.0f);
     BOOST_TEST(desk.eqBridge.value(desk.eqBridge.output[0]) == 0.0f);
@@ -178,8 +179,11 @@ BOOST_AUTO_TEST_CASE(menu_scrapbook_and_alt_click) {
 BOOST_AUTO_TEST_CASE(timer_polls_the_read_backs) {
     EQ6Desk desk;
     PX_View_EQ6_View* eq = desk.view();
-    desk.eqBridge.setParameterValue(desk.eqBridge.gain[1][5], 7.5f, false);
-    desk.eqBridge.setParameterValue(desk.eqBridge.output[1], -3.0f, false);
+    const float gain = 7.5f, output = -3.0f;
+    desk.eqBridge.view_setParameter(desk.eqBridge.gain[1][5], &gain);
+    desk.eqBridge.view_setParameter(desk.eqBridge.output[1], &output);
+    desk.set(eq, 30, 0.0f);
+    desk.set(eq, 37, 0.0f);
     eq->timer();
     BOOST_TEST(eq->copies[30] == 7.5f);
     BOOST_TEST(eq->copies[37] == -3.0f);

@@ -22,6 +22,12 @@ struct GenericDesk : EQKit::Desk {
         bindAll(made, 8, mode);
         return made;
     }
+    // A view with only "EQ Mode" bound (the bridge keeps 8 ports per parameter).
+    View* layoutOnly(PX_Rect rect) {
+        auto* made = make<View>("GenericEQ_View", rect);
+        bind(made, 50, eqBridge.mode);
+        return made;
+    }
     // The layouts read, as the first draw reads them.
     View* ready(PX_Rect rect = {0, 0, 221, 117}, int32_t mode = -1) {
         View* made = view(rect, mode);
@@ -121,7 +127,8 @@ BOOST_AUTO_TEST_CASE(layouts_from_value_texts) {
 
     // The timer brings the layout in step once the layouts are read.
     View* late = desk.view({0, 0, 221, 117}, desk.eqBridge.mode);
-    desk.eqBridge.setParameterValue(desk.eqBridge.mode, 3.0f, false);
+    const float three = 3.0f;
+    desk.eqBridge.view_setParameter(desk.eqBridge.mode, &three);
     late->timer();
     BOOST_TEST(late->eqModeId == -1);
     late->initializeFilterConfigurations();
@@ -236,9 +243,10 @@ BOOST_AUTO_TEST_CASE(menu_layouts_scrapbook_and_alt_click) {
     BOOST_TEST(eq->performMenuCommand({}, 0, 1, &stray));
 
     for (int32_t port = 0; port < 25; ++port) desk.set(eq, port, static_cast<float>(port + 1));
+    const auto sixBand = PX_View_EQ6_View::scrapbook();
     BOOST_TEST(desk.choose(eq, "copy"));
     BOOST_TEST(EQ6_ViewScrapbook[24] == 25.0f);
-    BOOST_TEST(PX_View_EQ6_View::scrapbook()[18] != 19.0f);
+    BOOST_TEST(PX_View_EQ6_View::scrapbook() == sixBand);
     BOOST_TEST(desk.choose(eq, "clear"));
     BOOST_TEST(desk.eqBridge.value(desk.eqBridge.freq[0][7]) == 50.0f);
     BOOST_TEST(desk.eqBridge.value(desk.eqBridge.output[0]) == 0.0f);
@@ -251,7 +259,8 @@ BOOST_AUTO_TEST_CASE(menu_layouts_scrapbook_and_alt_click) {
     BOOST_TEST(desk.eqBridge.value(desk.eqBridge.output[0]) == 25.0f);
     // Alt-click: the own values again, not the read-backs.
     desk.set(eq, 25, 77.0f);
-    desk.eqBridge.setParameterValue(desk.eqBridge.freq[0][0], 60.0f, false);
+    const float sixty = 60.0f;
+    desk.eqBridge.view_setParameter(desk.eqBridge.freq[0][0], &sixty);
     BOOST_TEST(!eq->mouseDown({100, 100}, PX_Modifier::kAlt));
     BOOST_TEST(desk.eqBridge.value(desk.eqBridge.freq[0][0]) == eq->copies[0]);
     BOOST_TEST(desk.eqBridge.value(desk.eqBridge.freq[0][0]) != 77.0f);
@@ -304,11 +313,11 @@ BOOST_AUTO_TEST_CASE(drawing_every_layout) {
     };
     // Layouts 0 to 6 in two columns of four rows (the last cell of the second column: "Tilt").
     for (int32_t mode = 0; mode < 7; ++mode)
-        dress(desk.view({5.0f + 231.0f * static_cast<float>(mode / 4),
-                         5.0f + 127.0f * static_cast<float>(mode % 4), 221, 117}),
+        dress(desk.layoutOnly({5.0f + 231.0f * static_cast<float>(mode / 4),
+                               5.0f + 127.0f * static_cast<float>(mode % 4), 221, 117}),
               static_cast<float>(mode), mode % 2 == 0);
-    dress(desk.view({467, 5, 442, 234}), 2.0f, true);
-    dress(desk.view({467, 259, 200, 117}), 2.0f, true);
+    dress(desk.layoutOnly({467, 5, 442, 234}), 2.0f, true);
+    dress(desk.layoutOnly({467, 259, 200, 117}), 2.0f, true);
     GuiKit::checkGoldenPicture("generic_eq_view", *context);
 }
 
