@@ -133,6 +133,11 @@ BOOST_AUTO_TEST_CASE(menu_layouts_scrapbook_clear_and_alt_click) {
                    (std::vector<std::string>{"copy", "paste", "-", "clear", "-", "EQ", "Peaks",
                                              "Filter LP-BP-BP-HP", "Bandpasses", "panned BPs"}),
                boost::test_tools::per_element());
+    // The layout in force is checked; "panned BPs" never is.
+    const auto& items = desk.viewMan->items;
+    BOOST_TEST(items[5].flags == (PX_MenuFlag::kCheckable | PX_MenuFlag::kChecked));
+    BOOST_TEST(items[6].flags == PX_MenuFlag::kCheckable);
+    BOOST_TEST(items[9].flags == 0u);
     BOOST_TEST(desk.choose(eq, "paste"));
     for (int32_t b = 0; b < 4; ++b) BOOST_TEST(desk.eqBridge.value(desk.eqBridge.freq[0][b]) == 0.0f);
     BOOST_TEST(desk.choose(eq, "Bandpasses"));
