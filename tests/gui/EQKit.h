@@ -1,7 +1,7 @@
-// What the EQ view tests share: a bridge with a fake "EQ" module (frequencies 0..100, gains
+// What the EQ view tests share: a bridge with a fake eight-band "EQ" module (frequencies 0..100, gains
 // -24..24, Q/S 0..100, output gain -36..36, read-back meters of each, and an integer "EQ Mode"
 // whose value texts name the generic view's layouts, the last one none), two more layout
-// parameters (one of eight values, two of them named; one of a thousand), and a desk over it with
+// parameters (one of eight values, two of them named; one of a thousand; one from 1), and a desk over it with
 // a recording menu.
 #pragma once
 
