@@ -19,7 +19,9 @@
 #include "PX_View/core/PX_View_Rack.h"
 #include "PX_View/core/PX_View_TreeGraph.h"
 #include "PX_View/editors/PX_View_Display.h"
+#include "PX_View/editors/PX_View_EQ6_View.h"
 #include "PX_View/editors/PX_View_EQView.h"
+#include "PX_View/editors/PX_View_GenericEQ_View.h"
 #include "PX_View/editors/PX_View_InfoDisplay.h"
 #include "PX_View/editors/PX_View_Multipoint.h"
 #include "PX_View/render/PX_Colour.h"
@@ -94,8 +96,9 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"BumpFilter", 128, 32, 0, nullptr, nullptr, 0},
     {"RadiusDial", 64, 64, kLabelBelow, nullptr, nullptr, 0},
     {"EQView", 221, 117, kLabelBelow, &PX_View_EQView::create, nullptr, sizeof(PX_View_EQView)},
-    {"EQ6_View", 221, 117, kLabelBelow, nullptr, nullptr, 0},
-    {"GenericEQ_View", 221, 117, kLabelBelow, nullptr, nullptr, 0},
+    {"EQ6_View", 221, 117, kLabelBelow, &PX_View_EQ6_View::create, nullptr, sizeof(PX_View_EQ6_View)},
+    {"GenericEQ_View", 221, 117, kLabelBelow, &PX_View_GenericEQ_View::create, nullptr,
+     sizeof(PX_View_GenericEQ_View)},
     {"SnapshotDial", 129, 129, kLabelBelow, nullptr, nullptr, 0},
     {"MultiPoint", 200, 100, kLabelBelow, &PX_View_Multipoint::create, nullptr, sizeof(PX_View_Multipoint)},
     {"MultiOrder", 200, 16, kLabelBelow, nullptr, nullptr, 0},

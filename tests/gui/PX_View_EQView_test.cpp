@@ -16,30 +16,10 @@ namespace {
 struct EQDesk : EQKit::Desk {
     PX_View_EQView* view(PX_Rect rect = {0, 0, 221, 117}) {
         auto* made = make<PX_View_EQView>("EQView", rect);
-        auto& b = eqBridge;
-        for (int32_t set = 0; set < 2; ++set) {
-            const int32_t base = 13 * set;
-            for (int32_t band = 0; band < 4; ++band) {
-                bind(made, base + band, b.freq[set][band]);
-                bind(made, base + 4 + band, b.gain[set][band]);
-                bind(made, base + 8 + band, b.q[set][band]);
-            }
-            bind(made, base + 12, b.output[set]);
-        }
-        bind(made, 26, b.mode);
+        bindAll(made, 4);
         return made;
     }
-    // A plain 10 x 10 handle graphic in each handle slot.
-    void handles(PX_View_EQView* view) {
-        for (int32_t slot = 1; slot <= 5; ++slot) {
-            {
-                auto* handle = new EQKit::Handle(viewMan.get(), slot == 5 ? 0xFF4040FFu : 0xE0E0E0FFu);
-                viewMan->addGraphic(handle);
-                view->setGraphic(handle, slot);
-            }
-        }
-    }
-    void set(PX_View_EQView* view, int32_t port, float value) { view->setParameterValue(port, &value); }
+    void handles(PX_View_EQView* view) { EQKit::Desk::handles(view, 5); }
 };
 
 float y(const std::array<PX_EQPoint, PX_View_EQView::kPoints>& points, int32_t i) {
@@ -149,12 +129,15 @@ BOOST_AUTO_TEST_CASE(menu_layouts_scrapbook_clear_and_alt_click) {
     EQDesk desk;
     PX_View_EQView* eq = desk.view({0, 0, 221, 117});
     // "paste" before any copy sets every port to 0.
-    desk.viewMan->items.clear();
-    BOOST_TEST(!eq->mouseDown({100, 100}, PX_Modifier::kRightButton));
-    BOOST_TEST(desk.itemTexts() ==
+    BOOST_TEST(desk.menuOf(eq) ==
                    (std::vector<std::string>{"copy", "paste", "-", "clear", "-", "EQ", "Peaks",
                                              "Filter LP-BP-BP-HP", "Bandpasses", "panned BPs"}),
                boost::test_tools::per_element());
+    // The layout in force is checked; "panned BPs" never is.
+    const auto& items = desk.viewMan->items;
+    BOOST_TEST(items[5].flags == (PX_MenuFlag::kCheckable | PX_MenuFlag::kChecked));
+    BOOST_TEST(items[6].flags == PX_MenuFlag::kCheckable);
+    BOOST_TEST(items[9].flags == 0u);
     BOOST_TEST(desk.choose(eq, "paste"));
     for (int32_t b = 0; b < 4; ++b) BOOST_TEST(desk.eqBridge.value(desk.eqBridge.freq[0][b]) == 0.0f);
     BOOST_TEST(desk.choose(eq, "Bandpasses"));
@@ -175,28 +158,17 @@ BOOST_AUTO_TEST_CASE(menu_layouts_scrapbook_clear_and_alt_click) {
     BOOST_TEST(desk.eqBridge.value(desk.eqBridge.output[0]) == 22.0f);
     // Without "EQ Mode" the menu ends at "clear".
     PX_View_EQView* bare = desk.make<PX_View_EQView>("EQView", {0, 0, 221, 117});
-    desk.viewMan->items.clear();
-    bare->mouseDown({100, 100}, PX_Modifier::kRightButton);
-    BOOST_TEST(desk.itemTexts() == (std::vector<std::string>{"copy", "paste", "-", "clear"}),
+    BOOST_TEST(desk.menuOf(bare) == (std::vector<std::string>{"copy", "paste", "-", "clear"}),
                boost::test_tools::per_element());
 }
 
 // Every layout with a "Value" and a "Meter" curve, handles and border, pixel for pixel.
 BOOST_AUTO_TEST_CASE(drawing_every_layout) {
     EQDesk desk;
-    PX_Colour* back = desk.colour("eqBack", 0x182028FFu);
-    PX_Colour* border = desk.colour("eqBorder", 0x8090A0FFu);
-    PX_Colour* value = desk.colour("eqValue", 0xFFC040FFu);
-    PX_Colour* meter = desk.colour("eqMeter", 0x40C0FFFFu);
-    PX_AGG_Context context(231, 5 * 127);
-    context.setPaintColour(0xF0F0F0FFu);
-    context.fillRect({0, 0, 231, 5 * 127});
+    const auto context = EQKit::Desk::canvas(231, 5 * 127);
     for (int32_t layout = 0; layout < 5; ++layout) {
         PX_View_EQView* eq = desk.view({5, 5.0f + 127.0f * static_cast<float>(layout), 221, 117});
-        eq->setColour(back, 0);
-        eq->setColour(border, 1);
-        eq->setColour(value, 2);
-        eq->setColour(meter, 3);
+        desk.dress(eq);
         desk.handles(eq);
         desk.set(eq, 26, static_cast<float>(layout));
         const float settings[4][3] = {{15, 6, 20}, {40, -8, 40}, {62, 10, 70}, {85, -5, 10}};
@@ -210,9 +182,9 @@ BOOST_AUTO_TEST_CASE(drawing_every_layout) {
         }
         desk.set(eq, 12, 4.0f);
         desk.set(eq, 25, 2.0f);
-        eq->draw(&context);
+        eq->draw(context.get());
     }
-    GuiKit::checkGoldenPicture("eq_view", context);
+    GuiKit::checkGoldenPicture("eq_view", *context);
 }
 
 BOOST_AUTO_TEST_SUITE_END()
