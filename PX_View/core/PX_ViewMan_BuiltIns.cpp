@@ -1,6 +1,7 @@
 // The view manager's built-in registrations: its named colours, the control types, the vector
 // shapes' graphic types and the formatters. The control types are one table in registration order; a type
 // whose class does not exist yet has no creator and is not registered.
+#include "PX_View/controls/PX_ViewGraphicControl.h"
 #include "PX_View/controls/PX_View_Button.h"
 #include "PX_View/controls/PX_View_FaderBox.h"
 #include "PX_View/controls/PX_View_GSwitch.h"
@@ -121,7 +122,8 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"MidiLearnPane", 200, 200, 0, nullptr, nullptr, 0},
     {"MidiAssignMenu", 430, 12, kLabelLeft, nullptr, nullptr, 0},
     {"PreferencesMenu", 430, 12, kLabelLeft, nullptr, nullptr, 0},
-    {"GraphicControl", 128, 128, kLabelBelow, nullptr, nullptr, 0},
+    {"GraphicControl", 128, 128, kLabelBelow, &PX_ViewGraphicControl::create, nullptr,
+     sizeof(PX_ViewGraphicControl)},
     {"TreeGraph", 24, 24, kLabelBelow, &PX_View_TreeGraph::create, nullptr, sizeof(PX_View_TreeGraph)},
 };
 static_assert(std::size(kBuiltInTypes) == PX_View_ControlsRegistrar::kNumBuiltInTypes, "the built-in types");

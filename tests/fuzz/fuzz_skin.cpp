@@ -28,9 +28,10 @@ struct Editor {
         // the displays read their own PROPERTY lines (layers, switches, surfaces, captions, commands,
         // masters and panes, meter modes, status types).
         if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
-            for (const char* typeName : {"CollPane", "RoundedPane", "Surface", "Label", "Button On-Off",
-                                         "Radio/Buttongroup", "Meter", "GSwitch", "ShapeEditView", "Display",
-                                         "InfoDisplay", "MultiPoint", "EQView", "EQ6_View", "GenericEQ_View"})
+            for (const char* typeName :
+                 {"CollPane", "RoundedPane", "Surface", "Label", "Button On-Off", "Radio/Buttongroup",
+                  "Meter", "GSwitch", "ShapeEditView", "Display", "InfoDisplay", "MultiPoint", "EQView",
+                  "EQ6_View", "GenericEQ_View", "GraphicControl"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         // The standard controls read skin values that divide, count and end loops.
