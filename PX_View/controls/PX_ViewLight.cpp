@@ -19,6 +19,24 @@ float squaredDistance(const PX_Point3& a, const PX_Point3& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
+// Casts the ray from the light along the unit direction at every primitive of the context but the
+// one being lit, its point and distance preset to 0; hands each answer (hit flag, squared
+// distance of the reported point from the light, distance value) to the visitor, which answers
+// false to stop.
+template <typename Visit>
+void castAtOthers(PX_Context* lights, const PX_ContextPrimitive* lit, const PX_Point3& light,
+                  const PX_Point3& unit, Visit visit) {
+    const int32_t count = lights ? lights->getNumPrimitives() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        PX_ContextPrimitive* other = lights->getPrimitive(i);
+        if (!other || other == lit) continue;
+        PX_Point3 hit, normal;
+        float distance = 0.0f;
+        const bool hits = other->intersect(light, unit, hit, normal, distance);
+        if (!visit(hits, squaredDistance(hit, light), distance)) return;
+    }
+}
+
 } // namespace
 
 PX_ViewLight::PX_ViewLight(PX_ViewMan* viewManager, const PX_Rect* rect) : PX_ViewControl(viewManager, rect) {
@@ -82,15 +100,12 @@ bool PX_ViewLight::lightHard(PX_Context* lights, PX_ContextPrimitive* primitive,
     PX_Point3 light, unit;
     float squared = 0.0f;
     rayTo(point, light, squared, unit);
-    const int32_t count = lights ? lights->getNumPrimitives() : 0;
-    for (int32_t i = 0; i < count; ++i) {
-        PX_ContextPrimitive* other = lights->getPrimitive(i);
-        if (!other || other == primitive) continue;
-        PX_Point3 hit, normal;
-        float distance = 0.0f;
-        if (other->intersect(light, unit, hit, normal, distance) && squaredDistance(hit, light) < squared)
-            return false;
-    }
+    bool shadowed = false;
+    castAtOthers(lights, primitive, light, unit, [&](bool hits, float reported, float) {
+        shadowed = hits && reported < squared;
+        return !shadowed;
+    });
+    if (shadowed) return false;
     direction = unit;
     intensity = brightness;
     return true;
@@ -110,20 +125,15 @@ bool PX_ViewLight::lightSoft(PX_Context* lights, PX_ContextPrimitive* primitive,
     }
     float nearest = kFarDistance;
     float occluder = squared;
-    const int32_t count = lights ? lights->getNumPrimitives() : 0;
-    for (int32_t i = 0; i < count; ++i) {
-        PX_ContextPrimitive* other = lights->getPrimitive(i);
-        if (!other || other == primitive) continue;
-        PX_Point3 hit, normal;
-        float distance = 0.0f;
-        other->intersect(light, unit, hit, normal, distance);
-        const float reported = squaredDistance(hit, light);
+    // The hit flag is not looked at: a miss reports the preset point and distance.
+    castAtOthers(lights, primitive, light, unit, [&](bool, float reported, float distance) {
         // A point reported at the light itself would divide by zero: no occluder.
         if (reported > 0.0f && reported < squared && distance < nearest) {
             nearest = distance;
             occluder = reported;
         }
-    }
+        return true;
+    });
     const float v = std::clamp(squared / occluder * (nearest / (size * size)), -1.0f, 1.0f);
     intensity = brightness * 0.5f * (v + 1.0f);
     return intensity != 0.0f;

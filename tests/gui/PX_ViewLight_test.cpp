@@ -42,6 +42,19 @@ struct Scene {
     PX_ViewLight* light = desk.make<PX_ViewLight>("ViewLight", {0, 0, 128, 32});
     PX_Context context;
     Ball lit{{500, 500, 500}, 1}; // the primitive being lit: never its own occluder
+    // The ball of radius 10 around (64, 16, 100), on the z axis before the light at (64, 16, 0).
+    Ball occluder{{64, 16, 100}, 10};
+    // lightSoft at the point of the primitive being lit.
+    struct Answer {
+        bool lit;
+        float intensity;
+        PX_Point3 direction;
+    };
+    Answer soft(PX_Point3 point) {
+        Answer a{false, -1.0f, {}};
+        a.lit = light->lightSoft(&context, &lit, point, a.direction, a.intensity);
+        return a;
+    }
 };
 
 } // namespace LightTest
@@ -130,24 +143,18 @@ BOOST_AUTO_TEST_CASE(points_at_the_light_and_small_sizes_stay_finite) {
     for (float size : {0.0f, 0.5f, -3.0f}) {
         Scene scene;
         scene.light->size = size;
-        Ball occluder({64, 16, 100}, 10);
-        scene.context.addPrimitive(&occluder);
-        PX_Point3 direction;
-        float intensity = -1.0f;
-        BOOST_TEST(!scene.light->lightSoft(&scene.context, &scene.lit, {64, 16, 200}, direction, intensity));
-        BOOST_TEST(scene.light->lightSoft(&scene.context, &scene.lit, {64, 16, 50}, direction, intensity));
-        BOOST_TEST(intensity == 1.0f);
+        scene.context.addPrimitive(&scene.occluder);
+        BOOST_TEST(!scene.soft({64, 16, 200}).lit);
+        const Scene::Answer before = scene.soft({64, 16, 50});
+        BOOST_TEST((before.lit && before.intensity == 1.0f));
     }
     for (float size : {1.0f, 4.0f}) {
         Scene scene;
         scene.light->size = size;
-        Ball occluder({64, 16, 100}, 10);
-        scene.context.addPrimitive(&occluder);
-        PX_Point3 direction;
-        float intensity = -1.0f;
-        BOOST_TEST(scene.light->lightSoft(&scene.context, &scene.lit, {64, 16, 0}, direction, intensity));
-        BOOST_TEST((direction.x == 0.0f && direction.y == 0.0f && direction.z == -1.0f));
-        BOOST_TEST(intensity == 1.0f);
+        scene.context.addPrimitive(&scene.occluder);
+        const Scene::Answer at = scene.soft({64, 16, 0});
+        BOOST_TEST((at.lit && at.intensity == 1.0f));
+        BOOST_TEST((at.direction.x == 0.0f && at.direction.y == 0.0f && at.direction.z == -1.0f));
     }
 }
 
