@@ -91,7 +91,8 @@ BOOST_AUTO_TEST_CASE(position_is_a_signed_square_around_the_centre) {
 // ray passes through, nothing; size 4 a penumbra: with the ray 9 from the centre the hit lies
 // 95.641 along it and the signed distance is -1, so v = (40000 / 9147.2) x (-1 / 16) and the
 // intensity 0.5 x (1 + v). A ball the ray misses still darkens a soft point to half (it reports
-// the preset point and distance: kept as it always was). Brightness 2 scales every answer.
+// the preset point and distance: kept as it always was). Brightness 2 scales every answer. Size 100
+// no longer gives an unshadowed point full light (1000 / 100^2 < 1): 0.5 x (1 + 0.1).
 BOOST_AUTO_TEST_CASE(hard_and_soft_shadows_of_the_test_occluder) {
     const auto tol = boost::test_tools::tolerance(1e-4f);
     const struct {
@@ -102,7 +103,7 @@ BOOST_AUTO_TEST_CASE(hard_and_soft_shadows_of_the_test_occluder) {
         {0, 1, 1, 50, true, 1.0f},        {0, 1, 1, 200, false, 0.0f},        {9, 1, 1, 200, false, 0.0f},
         {11, 1, 1, 200, true, 1.0f},      {0, 1, 2, 50, true, 2.0f},          {9, 4, 1, 50, true, 1.0f},
         {9, 4, 1, 200, true, 0.3633463f}, {9, 4, 2, 200, true, 0.7266926f},   {0, 4, 1, 200, false, 0.0f},
-        {11, 4, 1, 200, true, 0.5f},      {9, 100, 1, 200, true, 0.4997814f},
+        {11, 4, 1, 200, true, 0.5f},      {9, 100, 1, 200, true, 0.4997814f}, {9, 100, 1, 50, true, 0.55f},
     };
     for (const auto& c : cases) {
         Scene scene;
