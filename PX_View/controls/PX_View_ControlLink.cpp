@@ -23,6 +23,10 @@ constexpr int32_t kRightButton = 2;
 constexpr int32_t kAlt = 8;
 constexpr int kPropertyLine = 512;
 
+bool isDisposed(const PX_ViewControl* control) {
+    return control && (control->getFlags() & PX_ControlFlag::kDisposed) != 0;
+}
+
 bool isLink(const PX_ViewControl* control) {
     return dynamic_cast<const PX_View_ControlLink*>(control) != nullptr;
 }
@@ -73,6 +77,11 @@ void PX_View_ControlLink::receive(PX_Object* sender, int32_t message, intptr_t a
     PX_ViewControl::receive(sender, message, argument, pointer);
 }
 
+void PX_View_ControlLink::dropDisposedLinks() {
+    if (isDisposed(linkedControl1)) linkedControl1 = nullptr;
+    if (isDisposed(linkedControl2)) linkedControl2 = nullptr;
+}
+
 PX_ViewControl* PX_View_ControlLink::findControlBelow() {
     PX_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
     if (!root) return nullptr;
@@ -102,6 +111,7 @@ PX_Point PX_View_ControlLink::firstPoint(PX_Point point) const {
 }
 
 bool PX_View_ControlLink::mouseDown(PX_Point point, int32_t modifiers) {
+    dropDisposedLinks();
     pressed = true;
     activeCountdown = kActiveTicks;
     pressPoint = lastPoint = point;
@@ -126,6 +136,7 @@ bool PX_View_ControlLink::mouseDown(PX_Point point, int32_t modifiers) {
 }
 
 void PX_View_ControlLink::mouseDrag(PX_Point point) {
+    dropDisposedLinks();
     if (rightPressed) return;
     activeCountdown = kActiveTicks;
     lastPoint = point;
@@ -135,6 +146,7 @@ void PX_View_ControlLink::mouseDrag(PX_Point point) {
 }
 
 void PX_View_ControlLink::mouseUp(PX_Point point) {
+    dropDisposedLinks();
     mouseDrag(point);
     const bool wasRight = rightPressed;
     pressed = rightPressed = false;
@@ -146,12 +158,14 @@ void PX_View_ControlLink::mouseUp(PX_Point point) {
 }
 
 void PX_View_ControlLink::mouseDoubleClick(PX_Point point, int32_t modifiers) {
+    dropDisposedLinks();
     if (linkedControl1) linkedControl1->mouseDoubleClick(point, modifiers);
     if (linkedControl2) linkedControl2->mouseDoubleClick(point, modifiers);
     invalidate();
 }
 
 void PX_View_ControlLink::mouseWheel(float amount, int32_t modifiers) {
+    dropDisposedLinks();
     activeCountdown = kActiveTicks;
     if (linkedControl1) linkedControl1->mouseWheel(amount, modifiers);
     if (linkedControl2) linkedControl2->mouseWheel(amount, modifiers);
@@ -165,6 +179,7 @@ void PX_View_ControlLink::timer() {
 //--- menus -------------------------------------------------------------------------------------------
 
 void PX_View_ControlLink::buildContextMenu(int32_t menu) {
+    dropDisposedLinks();
     std::fill(std::begin(menuParameters), std::end(menuParameters), nullptr);
     int32_t count = 0;
     for (PX_ViewControl* linked : {linkedControl1, linkedControl2})
@@ -181,6 +196,7 @@ int32_t PX_View_ControlLink::addLinkMenu(const char* title, PX_ViewControl* curr
 }
 
 bool PX_View_ControlLink::buildEditMenu(PX_Point point, bool show) {
+    dropDisposedLinks();
     if (!PX_View_Knob::beginEditMenu(this, point, show)) return false;
     linkMenu1 = addLinkMenu("Linked Control 1", linkedControl1);
     linkMenu2 = addLinkMenu("Linked Control 2", linkedControl2);
@@ -193,6 +209,7 @@ bool PX_View_ControlLink::performMenuCommand(PX_Point point, int32_t owner, int3
     if (chosen <= 0 || !record) return false;
     const int32_t command = record->value & 0xFFFF;
     const int32_t index = (record->value >> 16) & 0xFFFF;
+    dropDisposedLinks();
     if (owner == 0 && command == kLockParameters) {
         const bool lock = (record->flags & PX_MenuFlag::kChecked) == 0;
         PX_View_Interface* provider = getProvider();
@@ -227,6 +244,7 @@ void PX_View_ControlLink::draw(PX_Context* context) {
 }
 
 void PX_View_ControlLink::drawMidiLearnState(PX_Context* context) {
+    dropDisposedLinks();
     if (!midiLearnable) return;
     if (PX_ViewControl* shown = linkedControl1 ? linkedControl1 : linkedControl2)
         shown->drawMidiLearnState(context);
@@ -235,6 +253,7 @@ void PX_View_ControlLink::drawMidiLearnState(PX_Context* context) {
 }
 
 int32_t PX_View_ControlLink::collectLearnableParameters(std::vector<const ParameterInfo*>& list) {
+    dropDisposedLinks();
     int32_t count = 0;
     for (PX_ViewControl* linked : {linkedControl1, linkedControl2})
         if (linked) count += linked->collectLearnableParameters(list);
@@ -244,6 +263,7 @@ int32_t PX_View_ControlLink::collectLearnableParameters(std::vector<const Parame
 //--- skin lines and properties -------------------------------------------------------------------------
 
 void PX_View_ControlLink::writeProperties(PX_VirtualFile* writer) {
+    dropDisposedLinks();
     PX_ViewControl::writeProperties(writer);
     if (!writer) return;
     if (linkedControl1)

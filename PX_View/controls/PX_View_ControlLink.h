@@ -72,6 +72,8 @@ public:
     bool midiLearnable = true; // "isMidiLearnable"
 
 private:
+    // A linked control deleted in design mode (disposed, kept by the undo history) leaves the link.
+    void dropDisposedLinks();
     // The point linkedControl1 gets: mirrored about the press point while mirror is set.
     PX_Point firstPoint(PX_Point point) const;
     // Fills the "Linked Control n" submenu through the link query.

@@ -80,6 +80,10 @@ void PX_View_Draggable::receive(PX_Object* sender, int32_t message, intptr_t arg
     PX_ViewControl::receive(sender, message, argument, pointer);
 }
 
+void PX_View_Draggable::dropDisposedBelow() {
+    if (controlBelow && (controlBelow->getFlags() & PX_ControlFlag::kDisposed) != 0) controlBelow = nullptr;
+}
+
 int32_t PX_View_Draggable::dragDataSize() const {
     const ParameterInfo* info = ports[kDragData].parameter;
     if (!info || !(info->maxValue >= 1.0f) || info->maxValue > static_cast<float>(kMaxParameterBlock))
@@ -127,10 +131,12 @@ bool PX_View_Draggable::mouseDown(PX_Point point, int32_t modifiers) {
 }
 
 void PX_View_Draggable::mouseUp(PX_Point point) {
+    dropDisposedBelow();
     if (clickThroughAtPress && controlBelow) controlBelow->mouseUp(point);
 }
 
 void PX_View_Draggable::mouseDoubleClick(PX_Point point, int32_t modifiers) {
+    dropDisposedBelow();
     if (clickThroughAtPress && controlBelow) controlBelow->mouseDoubleClick(point, modifiers);
 }
 
@@ -148,6 +154,7 @@ const void* PX_View_Draggable::getDragData(int32_t* size) {
 }
 
 int32_t PX_View_Draggable::dragOver(PX_Point point, int32_t keyState, int32_t type) {
+    dropDisposedBelow();
     dragOverFlag = type == dragType;
     int32_t answer = dragOverFlag ? 1 : 0;
     if (clickThroughAtPress && controlBelow) {
@@ -159,6 +166,7 @@ int32_t PX_View_Draggable::dragOver(PX_Point point, int32_t keyState, int32_t ty
 }
 
 void PX_View_Draggable::dragLeave() {
+    dropDisposedBelow();
     dragOverFlag = false;
     if (clickThroughAtPress && controlBelow) controlBelow->dragLeave();
     invalidate();

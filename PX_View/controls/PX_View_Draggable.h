@@ -72,6 +72,8 @@ public:
     std::vector<PendingReset> pendingResets;
 
 private:
+    // A control below deleted in design mode (disposed, kept by the undo history) is let go.
+    void dropDisposedBelow();
     // The DragData parameter's size in bytes (its maximum), 0 when unbound or out of range.
     int32_t dragDataSize() const;
     // Writes v to the parameter through the bridge.

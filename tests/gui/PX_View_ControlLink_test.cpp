@@ -104,7 +104,7 @@ BOOST_AUTO_TEST_CASE(links_to_itself_or_other_links_are_refused) {
     BOOST_TEST(desk.host.events.empty());
 }
 
-// A linked control that goes (announcing it) leaves the link.
+// A linked control that goes (announcing it) leaves the link; so does one deleted in design mode.
 BOOST_AUTO_TEST_CASE(a_linked_control_that_goes_is_dropped) {
     Linked desk;
     desk.link->setProperty("linkedControl1", 1, "knobA");
@@ -113,6 +113,12 @@ BOOST_AUTO_TEST_CASE(a_linked_control_that_goes_is_dropped) {
     desk.knobA->receive(nullptr, PX_ViewMsg::kDisposedGoing, 0, nullptr);
     BOOST_TEST(desk.link->linkedControl1 == nullptr);
     BOOST_TEST(desk.link->linkedControl2 == desk.knobB);
+    // Deleted in design mode, a control is disposed and kept by the undo history: the next
+    // gesture lets it go instead of moving it.
+    desk.knobB->setDisposed(true);
+    BOOST_TEST(!desk.link->mouseDown({214, 214}, 0));
+    BOOST_TEST(desk.link->linkedControl2 == nullptr);
+    BOOST_TEST(desk.host.events.empty());
 }
 
 // The active picture stays three ticks after an action; the third tick redraws.
