@@ -150,6 +150,11 @@ BOOST_AUTO_TEST_CASE(drag_over_leave_and_click_through) {
     BOOST_TEST(through.below->calls ==
                    (std::vector<std::string>{"down", "up", "up", "double", "over 2", "leave"}),
                boost::test_tools::per_element());
+    // The control below that goes is let go.
+    through.first->receive(through.below, PX_ViewMsg::kControlGoing, 0, through.below);
+    BOOST_TEST(through.first->controlBelow == nullptr);
+    through.first->mouseUp({25, 20});
+    BOOST_TEST(through.below->calls.size() == 6u);
 }
 
 // A Commands maximum of 3 gives three items (the value texts of 1 to 3, items 101 to 103 of
