@@ -2,9 +2,15 @@
 // shapes' graphic types and the formatters. The control types are one table in registration order; a type
 // whose class does not exist yet has no creator and is not registered.
 #include "PX_View/controls/PX_ViewGraphicControl.h"
+#include "PX_View/controls/PX_ViewLight.h"
 #include "PX_View/controls/PX_View_Button.h"
+#include "PX_View/controls/PX_View_ControlLink.h"
+#include "PX_View/controls/PX_View_Draggable.h"
 #include "PX_View/controls/PX_View_FaderBox.h"
 #include "PX_View/controls/PX_View_GSwitch.h"
+#include "PX_View/controls/PX_View_Hotspot.h"
+#include "PX_View/controls/PX_View_Keyboard.h"
+#include "PX_View/controls/PX_View_KeyboardV2.h"
 #include "PX_View/controls/PX_View_Knob.h"
 #include "PX_View/controls/PX_View_KnobInt.h"
 #include "PX_View/controls/PX_View_Label.h"
@@ -76,7 +82,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Radio/Buttongroup", 30, 100, kLabelBelow, &PX_View_Radio::create, nullptr, sizeof(PX_View_Radio)},
     {"Wire Out", 24, 24, kLabelBelow, nullptr, nullptr, 0},
     {"Wire In", 24, 24, kLabelBelow, nullptr, nullptr, 0},
-    {"Dragable", 26, 12, kLabelBelow, nullptr, nullptr, 0},
+    {"Dragable", 26, 12, kLabelBelow, &PX_View_Draggable::create, nullptr, sizeof(PX_View_Draggable)},
     {"DataGraph", 128, 128, kLabelBelow, nullptr, nullptr, 0},
     {"MultiDataGraph", 128, 128, kLabelBelow, nullptr, nullptr, 0},
     {"Slider", 24, 103, kLabelBelow, &PX_View_Slider::create, nullptr, sizeof(PX_View_Slider)},
@@ -84,13 +90,13 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"PresetSelector", 400, 400, 0, nullptr, nullptr, 0},
     {"PresetSaver", 26, 12, kLabelBelow, nullptr, nullptr, 0},
     {"PresetTagger", 64, 12, kLabelLeft, nullptr, nullptr, 0},
-    {"Keyboard", 720, 108, kLabelBelow, nullptr, nullptr, 0},
-    {"KeyboardV2", 720, 108, kLabelBelow, nullptr, nullptr, 0},
+    {"Keyboard", 720, 108, kLabelBelow, &PX_View_Keyboard::create, nullptr, sizeof(PX_View_Keyboard)},
+    {"KeyboardV2", 720, 108, kLabelBelow, &PX_View_KeyboardV2::create, nullptr, sizeof(PX_View_KeyboardV2)},
     {"MetaXY", 28, 28, kLabelBelow, nullptr, nullptr, 0},
     {"CompositeView", 128, 128, 0, nullptr, nullptr, 0},
     {"Surface", 32, 32, 0, &PX_View_Surface::create, nullptr, sizeof(PX_View_Surface)},
     {"ViewPrimitive", 128, 32, kLabelBelow, nullptr, nullptr, 0},
-    {"ViewLight", 128, 32, 0, nullptr, nullptr, 0},
+    {"ViewLight", 128, 32, 0, &PX_ViewLight::create, nullptr, sizeof(PX_ViewLight)},
     {"StandardFilter", 128, 32, 0, nullptr, nullptr, 0},
     {"Shadow", 128, 32, 0, nullptr, nullptr, 0},
     {"PNoise", 128, 32, 0, nullptr, nullptr, 0},
@@ -117,8 +123,8 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"GSwitch", 16, 16, kLabelLeft, &PX_View_GSwitch::create, nullptr, sizeof(PX_View_GSwitch)},
     {"ColourView", 100, 100, kLabelBelow, nullptr, nullptr, 0},
     {"ShapeEditView", 300, 100, kLabelBelow, &PX_View_ShapeView::create, nullptr, sizeof(PX_View_ShapeView)},
-    {"Hotspot", 24, 24, kLabelBelow, nullptr, nullptr, 0},
-    {"ControlLink", 28, 28, kLabelBelow, nullptr, nullptr, 0},
+    {"Hotspot", 24, 24, kLabelBelow, &PX_View_Hotspot::create, nullptr, sizeof(PX_View_Hotspot)},
+    {"ControlLink", 28, 28, kLabelBelow, &PX_View_ControlLink::create, nullptr, sizeof(PX_View_ControlLink)},
     {"MidiLearnPane", 200, 200, 0, nullptr, nullptr, 0},
     {"MidiAssignMenu", 430, 12, kLabelLeft, nullptr, nullptr, 0},
     {"PreferencesMenu", 430, 12, kLabelLeft, nullptr, nullptr, 0},

@@ -161,7 +161,7 @@ void PX_Context::setBlendMode(float mode, float amount) {
 void PX_Context::addLight(PX_ContextLight* light) {
     if (!light || numLights >= kMaxLights) return;
     lights[numLights++] = light;
-    light->prepareShading();
+    light->prepareLight();
 }
 
 PX_ContextLight* PX_Context::getLight(int32_t index) {
@@ -171,7 +171,7 @@ PX_ContextLight* PX_Context::getLight(int32_t index) {
 void PX_Context::addPrimitive(PX_ContextPrimitive* primitive) {
     if (!primitive || numPrimitives >= kMaxPrimitives) return;
     primitives[numPrimitives++] = primitive;
-    primitive->prepareShading();
+    primitive->prepare();
 }
 
 PX_ContextPrimitive* PX_Context::getPrimitive(int32_t index) {

@@ -34,9 +34,11 @@ struct Editor {
                   "EQ6_View", "GenericEQ_View", "GraphicControl"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
-        // The standard controls read skin values that divide, count and end loops.
+        // The standard controls read skin values that divide, count and end loops (and links that
+        // name controls).
         if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
-            for (const char* typeName : {"Knob", "Rotary Switch", "Slider", "FaderBox16"})
+            for (const char* typeName : {"Knob", "Rotary Switch", "Slider", "FaderBox16", "Keyboard",
+                                         "KeyboardV2", "ControlLink", "Dragable", "Hotspot", "ViewLight"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         const PX_Rect area{0, 0, 400, 300};

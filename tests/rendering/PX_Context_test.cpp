@@ -1,3 +1,4 @@
+#include "PX_View/render/PX_Colour.h"
 #include "PX_View/render/PX_ContextShading.h"
 #include "tests/rendering/RenderingTestKit.h"
 #include "tests/support/PX_TestSupport.h"
@@ -24,12 +25,25 @@ bool same(const PX_Rect& a, const PX_Rect& b) {
 }
 
 struct CountingLight : PX_ContextLight {
-    void prepareShading() override { ++prepared; }
+    bool lightSoft(PX_Context*, PX_ContextPrimitive*, const PX_Point3&, PX_Point3&, float&) override {
+        return false;
+    }
+    bool lightHard(PX_Context*, PX_ContextPrimitive*, const PX_Point3&, PX_Point3&, float&) override {
+        return false;
+    }
+    float getSoftnessFactor() override { return 1.0f; }
+    float getSpecularity() override { return 1.0f; }
+    const PX_Colour& getLightColour() override { return colour; }
+    void prepareLight() override { ++prepared; }
+    PX_Colour colour;
     int prepared = 0;
 };
 
 struct CountingPrimitive : PX_ContextPrimitive {
-    void prepareShading() override { ++prepared; }
+    void prepare() override { ++prepared; }
+    bool intersect(const PX_Point3&, const PX_Point3&, PX_Point3&, PX_Point3&, float&) override {
+        return false;
+    }
     int prepared = 0;
 };
 
