@@ -118,19 +118,19 @@ bool PX_View_Knob::readNumber(const PX_ViewControl* control, const char* propert
     return true;
 }
 
-void PX_View_Knob::addFormatterMenu(PX_ViewControl* control, int32_t port) {
+void PX_View_Knob::addFormatterMenu(PX_ViewControl* control, int32_t port, const char* title, int32_t item) {
     PX_ViewMan* viewMan = control ? control->getViewMan() : nullptr;
     PX_ControlPort* target = control ? control->getPort(port) : nullptr;
     PX_View_ControlsRegistrar* registrar = viewMan ? viewMan->getRegistrar() : nullptr;
     PX_ValueToStringObject* first = registrar ? registrar->getFirstValueToStringObject() : nullptr;
     if (!target || !first) return;
     if (!target->formatter) target->formatter = first->findByName("generic");
-    const int32_t submenu = viewMan->addSubMenu(0, "Value To String", 0);
+    const int32_t submenu = viewMan->addSubMenu(0, title, 0);
     for (PX_Tree* node = first; node; node = node->next) {
         auto* formatter = dynamic_cast<PX_ValueToStringObject*>(node);
         if (!formatter) continue;
         const bool current = target->formatter && is(target->formatter->getName(), formatter->getName());
-        viewMan->addMenuItem(submenu, itemValue(0, kFormatterKind), formatter->getName(), 0,
+        viewMan->addMenuItem(submenu, itemValue(item, kFormatterKind), formatter->getName(), 0,
                              checkFlags(current), formatter);
     }
 }
@@ -154,6 +154,13 @@ bool PX_View_Knob::beginEditMenu(PX_ViewControl* control, PX_Point point, bool s
     control->PX_ViewControl::buildEditMenu(point, false);
     viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
     return true;
+}
+
+double PX_View_Knob::wrapTurns(double v, double period) {
+    if (!(period > 0.0) || !std::isfinite(v) || !std::isfinite(period) || (v >= 0.0 && v <= period)) return v;
+    const double r = std::fmod(v, period);
+    if (v > period) return r == 0.0 ? period : r;
+    return r < 0.0 ? r + period : 0.0;
 }
 
 void PX_View_Knob::keepWheelGroupOpen(PX_ViewControl* control) {

@@ -106,13 +106,20 @@ public:
     // "%f" of a skin value into the member; a text that is no finite number changes nothing (logged).
     static bool readNumber(const PX_ViewControl* control, const char* propertyName, const char* value,
                            float* member);
-    // The submenu "Value To String" with every registered formatter, the port's marked (the port
-    // first gets "generic" when it has none); and the choice of one.
-    static void addFormatterMenu(PX_ViewControl* control, int32_t port);
+    // The submenu (by default "Value To String") with every registered formatter as the item of
+    // that number, the port's marked (the port first gets "generic" when it has none); and the
+    // choice of one.
+    static void addFormatterMenu(PX_ViewControl* control, int32_t port, const char* title = "Value To String",
+                                 int32_t item = 0);
     static bool chooseFormatter(PX_ViewControl* control, int32_t port, const PX_MenuItem* item);
     // The start of an edit menu: when asked a new menu with the control's name as title, then the
     // control base's edit items and a separator. False without a view manager.
     static bool beginEditMenu(PX_ViewControl* control, PX_Point point, bool show);
+    // v brought into 0..period by whole turns, as adding the period while below 0 and subtracting
+    // it while above the period would (0 and the period themselves stay), without walking: a
+    // value far away takes no longer. Answers v for a period that is not above 0 or a v that is no
+    // number.
+    static double wrapTurns(double v, double period);
     // The wheel gesture of a bound port 0 keeps its undo group open until the wheel edit ends, so
     // the control base's "Wheel Parameter" step is the one step of the gesture.
     static void keepWheelGroupOpen(PX_ViewControl* control);
