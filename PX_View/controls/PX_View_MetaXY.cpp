@@ -36,18 +36,6 @@ constexpr float kFadeStep = 0.08f;
 // The grab feedback fades out over 50 pixels of drag.
 constexpr double kFadeDistance = 50.0;
 
-constexpr int32_t itemValue(int32_t item, int32_t kind) {
-    return item * 65536 + kind;
-}
-
-bool is(const char* a, const char* b) {
-    return a && b && std::strcmp(a, b) == 0;
-}
-
-uint32_t checkFlags(bool checked) {
-    return PX_MenuFlag::kCheckable | (checked ? PX_MenuFlag::kChecked : 0u);
-}
-
 // A share that is no number (a range of 0) counts as 0.
 float finiteOr0(double v) {
     return std::isfinite(v) ? static_cast<float>(v) : 0.0f;
@@ -74,29 +62,21 @@ const PX_ControlPrototype* PX_View_MetaXY::getPrototype() const {
 }
 
 float PX_View_MetaXY::travelXOf(float range) {
-    if (range > 10000.0f) return 200.0f;
-    if (range > 5000.0f) return 100.0f;
-    if (range > 2500.0f) return 50.0f;
-    if (range > 500.0f) return 10.0f;
-    if (range > 190.0f) return 4.0f;
-    if (range > 130.0f) return 2.0f;
-    if (range < 8.0f) return 0.04f;
-    if (range < 16.0f) return 0.2f;
-    if (range < 75.0f) return 0.4f;
-    return 1.0f;
+    return PX_View_Knob::travelFactorOf(range, {{10000.0f, 200.0f},
+                                                {5000.0f, 100.0f},
+                                                {2500.0f, 50.0f},
+                                                {500.0f, 10.0f},
+                                                {190.0f, 4.0f},
+                                                {130.0f, 2.0f}});
 }
 
 float PX_View_MetaXY::travelYOf(float range) {
-    if (range > 10000.0f) return 200.0f;
-    if (range > 6400.0f) return 100.0f;
-    if (range > 1500.0f) return 20.0f;
-    if (range > 640.0f) return 10.0f;
-    if (range > 190.0f) return 4.0f;
-    if (range > 130.0f) return 2.0f;
-    if (range < 8.0f) return 0.04f;
-    if (range < 16.0f) return 0.2f;
-    if (range < 75.0f) return 0.4f;
-    return 1.0f;
+    return PX_View_Knob::travelFactorOf(range, {{10000.0f, 200.0f},
+                                                {6400.0f, 100.0f},
+                                                {1500.0f, 20.0f},
+                                                {640.0f, 10.0f},
+                                                {190.0f, 4.0f},
+                                                {130.0f, 2.0f}});
 }
 
 //--- values ------------------------------------------------------------------------------------------
@@ -353,10 +333,12 @@ bool PX_View_MetaXY::buildEditMenu(PX_Point point, bool show) {
     if (!PX_View_Knob::beginEditMenu(this, point, show)) return false;
     const int32_t modes = viewMan->addSubMenu(0, "Display Mode", 0);
     for (int32_t mode = 0; mode < 3; ++mode)
-        viewMan->addMenuItem(modes, itemValue(kDisplayModeItem + mode, kChoiceKind), kModeNames[mode], 0,
-                             checkFlags(mode == displayMode), nullptr);
-    viewMan->addMenuItem(0, itemValue(kSelectionToX, kItemKind), "Selection 2 X", 0, 0, nullptr);
-    viewMan->addMenuItem(0, itemValue(kSelectionToY, kItemKind), "Selection 2 Y", 0, 0, nullptr);
+        viewMan->addMenuItem(modes, PX_View_Knob::itemValue(kDisplayModeItem + mode, kChoiceKind),
+                             kModeNames[mode], 0, PX_View_Knob::checkFlags(mode == displayMode), nullptr);
+    viewMan->addMenuItem(0, PX_View_Knob::itemValue(kSelectionToX, kItemKind), "Selection 2 X", 0, 0,
+                         nullptr);
+    viewMan->addMenuItem(0, PX_View_Knob::itemValue(kSelectionToY, kItemKind), "Selection 2 Y", 0, 0,
+                         nullptr);
     viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
     PX_View_Knob::addFormatterMenu(this, 0, "Value To String X", kFormatterX);
     viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
@@ -440,15 +422,10 @@ void PX_View_MetaXY::setProperty(const char* propertyName, int32_t id, const cha
                        {"displayPaddingHigh", &displayPaddingHigh},
                        {"controlSensitivityX", &sensitivityX},
                        {"controlSensitivityY", &sensitivityY}};
-        if (is(propertyName, "displayMode")) {
-            int read = 0;
-            if (std::sscanf(value, "%d", &read) == 1)
-                displayMode = read;
-            else
-                PX_STD::print("%s: %s '%s' is no number, ignored", name, propertyName, value);
-        }
+        if (PX_View_Knob::sameText(propertyName, "displayMode"))
+            PX_View_Knob::readInteger(this, propertyName, value, &displayMode);
         for (const auto& number : numbers)
-            if (is(propertyName, number.property))
+            if (PX_View_Knob::sameText(propertyName, number.property))
                 PX_View_Knob::readNumber(this, propertyName, value, number.member);
     }
     PX_ViewControl::setProperty(propertyName, id, value);

@@ -27,14 +27,6 @@ constexpr char kGraphics[][32] = {"MultiKnobBackground", "MultiKnobForeGround", 
                                   "MultiKnobForeGround2"};
 constexpr int kPropertyLine = 512;
 
-constexpr int32_t itemValue(int32_t item, int32_t kind) {
-    return item * 65536 + kind;
-}
-
-bool is(const char* a, const char* b) {
-    return a && b && std::strcmp(a, b) == 0;
-}
-
 bool isListPort(int32_t port) {
     return port == 1 || port == 3 || port == 5;
 }
@@ -166,15 +158,16 @@ void PX_View_MultiKnob::openMenu(PX_Point point, bool withList) {
                 : -1.0f);
         // Entries from 200 on would read as the learn items.
         for (int32_t k = 0; k < std::min(list->keptCount(), static_cast<int32_t>(kMidiLearn)); ++k) {
-            viewMan->addMenuItem(0, itemValue(k, kItemKind), list->text(k), 0,
-                                 PX_MenuFlag::kCheckable | (k == current ? PX_MenuFlag::kChecked : 0u),
-                                 nullptr);
-            if (k == current) marked = itemValue(k, kItemKind);
+            viewMan->addMenuItem(0, PX_View_Knob::itemValue(k, kItemKind), list->text(k), 0,
+                                 PX_View_Knob::checkFlags(k == current), nullptr);
+            if (k == current) marked = PX_View_Knob::itemValue(k, kItemKind);
         }
         viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
     }
-    viewMan->addMenuItem(0, itemValue(kMidiLearn, kItemKind), "MidiLearn", 0, 0, nullptr);
-    if (!withList) viewMan->addMenuItem(0, itemValue(kMidiUnLearn, kItemKind), "MidiUnLearn", 0, 0, nullptr);
+    viewMan->addMenuItem(0, PX_View_Knob::itemValue(kMidiLearn, kItemKind), "MidiLearn", 0, 0, nullptr);
+    if (!withList)
+        viewMan->addMenuItem(0, PX_View_Knob::itemValue(kMidiUnLearn, kItemKind), "MidiUnLearn", 0, 0,
+                             nullptr);
     viewMan->showMenu(marked);
 }
 
@@ -256,8 +249,8 @@ void PX_View_MultiKnob::mouseDoubleClick(PX_Point, int32_t) {
 
 bool PX_View_MultiKnob::buildEditMenu(PX_Point point, bool show) {
     if (!PX_View_Knob::beginEditMenu(this, point, show)) return false;
-    viewMan->addMenuItem(0, itemValue(kTouchSelect, kItemKind), "touchSelect", 0,
-                         PX_MenuFlag::kCheckable | (touchSelect ? PX_MenuFlag::kChecked : 0u), nullptr);
+    viewMan->addMenuItem(0, PX_View_Knob::itemValue(kTouchSelect, kItemKind), "touchSelect", 0,
+                         PX_View_Knob::checkFlags(touchSelect), nullptr);
     if (show) viewMan->showMenu(0);
     return false;
 }
@@ -316,17 +309,16 @@ void PX_View_MultiKnob::writeControl(PX_VirtualFile* writer) {
 void PX_View_MultiKnob::setProperty(const char* propertyName, int32_t id, const char* value) {
     PX_ViewControl::setProperty(propertyName, id, value);
     if (!propertyName || !value) return;
-    if (is(propertyName, "touchSelect")) {
-        if (is(value, "NO")) touchSelect = false;
-    } else if (is(propertyName, "TextAlignment") || is(propertyName, "TextVAlignment")) {
-        int read = 0;
-        if (std::sscanf(value, "%d", &read) == 1)
-            (is(propertyName, "TextAlignment") ? textAlignment : textVAlignment) = read;
-        else
-            PX_STD::print("%s: %s '%s' is no number, ignored", name, propertyName, value);
-    } else if (is(propertyName, "TextSize")) {
+    if (PX_View_Knob::sameText(propertyName, "touchSelect")) {
+        if (PX_View_Knob::sameText(value, "NO")) touchSelect = false;
+    } else if (PX_View_Knob::sameText(propertyName, "TextAlignment") ||
+               PX_View_Knob::sameText(propertyName, "TextVAlignment")) {
+        PX_View_Knob::readInteger(this, propertyName, value,
+                                  PX_View_Knob::sameText(propertyName, "TextAlignment") ? &textAlignment
+                                                                                        : &textVAlignment);
+    } else if (PX_View_Knob::sameText(propertyName, "TextSize")) {
         PX_View_Knob::readNumber(this, propertyName, value, &textSize);
-    } else if (is(propertyName, "TextVOffset")) {
+    } else if (PX_View_Knob::sameText(propertyName, "TextVOffset")) {
         PX_View_Knob::readNumber(this, propertyName, value, &textVOffset);
     }
 }

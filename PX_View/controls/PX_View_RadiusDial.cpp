@@ -40,13 +40,7 @@ const PX_ControlPrototype* PX_View_RadiusDial::getPrototype() const {
 }
 
 float PX_View_RadiusDial::travelFactorOf(float range) {
-    if (range > 320.0f) return 4.0f;
-    if (range > 190.0f) return 3.0f;
-    if (range > 130.0f) return 2.0f;
-    if (range < 8.0f) return 0.04f;
-    if (range < 16.0f) return 0.2f;
-    if (range < 75.0f) return 0.4f;
-    return 1.0f;
+    return PX_View_Knob::travelFactorOf(range, {{320.0f, 4.0f}, {190.0f, 3.0f}, {130.0f, 2.0f}});
 }
 
 //--- values ------------------------------------------------------------------------------------------
@@ -136,12 +130,7 @@ void PX_View_RadiusDial::draw(PX_Context* context) {
 bool PX_View_RadiusDial::mouseDown(PX_Point point, int32_t modifiers) {
     lastPoint = point;
     if ((modifiers & PX_Modifier::kRightButton) != 0) {
-        if (!viewMan) return false;
-        viewMan->beginMenu(this, point, 0);
-        viewMan->addMenuItem(0, 0, name, 0, 0, nullptr);
-        buildContextMenu(0);
-        addAssignMenu(0, 0);
-        viewMan->showMenu(0);
+        PX_View_Knob::openContextMenu(this, point);
         return false;
     }
     if (PX_Graphic* ball = getGraphic(kBall)) {

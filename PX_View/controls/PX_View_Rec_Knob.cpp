@@ -25,10 +25,6 @@ constexpr PX_PortDefinition kPorts[] = {{0, "Value", 2, kFloatKinds},
 constexpr char kGraphics[][32] = {"Rec_KnobBackground", "Rec_KnobForeGround"};
 constexpr int kPropertyLine = 512;
 
-constexpr int32_t itemValue(int32_t item, int32_t kind) {
-    return item * 65536 + kind;
-}
-
 // Whether the parameter kind may be written from a single float.
 bool isPlainNumber(const ParameterInfo* info) {
     const uint32_t kind = info ? info->getKind() : 0xFFu;
@@ -66,13 +62,8 @@ const PX_ControlPrototype* PX_View_Rec_Knob::getPrototype() const {
 }
 
 float PX_View_Rec_Knob::travelFactorOf(float range, bool smallRanges) {
-    if (range > 190.0f) return 4.0f;
-    if (range > 130.0f) return 2.0f;
-    if (!smallRanges) return 1.0f;
-    if (range < 8.0f) return 0.04f;
-    if (range < 16.0f) return 0.2f;
-    if (range < 75.0f) return 0.4f;
-    return 1.0f;
+    if (!smallRanges) return range > 190.0f ? 4.0f : range > 130.0f ? 2.0f : 1.0f;
+    return PX_View_Knob::travelFactorOf(range, {{190.0f, 4.0f}, {130.0f, 2.0f}});
 }
 
 //--- values ------------------------------------------------------------------------------------------
@@ -242,9 +233,8 @@ bool PX_View_Rec_Knob::buildEditMenu(PX_Point point, bool show) {
     const int32_t submenu = viewMan->addSubMenu(0, "Rec Param Offset", 0);
     for (const OffsetEntry& entry : kOffsetTable) {
         if (entry.offset < 0) break;
-        viewMan->addMenuItem(submenu, itemValue(kOffsetItem, kItemKind), entry.name, 0,
-                             PX_MenuFlag::kCheckable |
-                                 (entry.offset == recParamOffset ? PX_MenuFlag::kChecked : 0u),
+        viewMan->addMenuItem(submenu, PX_View_Knob::itemValue(kOffsetItem, kItemKind), entry.name, 0,
+                             PX_View_Knob::checkFlags(entry.offset == recParamOffset),
                              const_cast<OffsetEntry*>(&entry));
     }
     if (show) viewMan->showMenu(0);
@@ -284,12 +274,7 @@ void PX_View_Rec_Knob::writeControl(PX_VirtualFile* writer) {
 }
 
 void PX_View_Rec_Knob::setProperty(const char* propertyName, int32_t id, const char* value) {
-    if (propertyName && value && std::strcmp(propertyName, "recParamOffset") == 0) {
-        int read = 0;
-        if (std::sscanf(value, "%d", &read) == 1)
-            recParamOffset = read;
-        else
-            PX_STD::print("%s: %s '%s' is no number, ignored", name, propertyName, value);
-    }
+    if (PX_View_Knob::sameText(propertyName, "recParamOffset"))
+        PX_View_Knob::readInteger(this, propertyName, value, &recParamOffset);
     PX_ViewControl::setProperty(propertyName, id, value);
 }

@@ -30,18 +30,6 @@ constexpr int32_t kAliasChoices = 32;
 // Parameters hidden from the "add SnapShotParam" lists.
 constexpr uint32_t kHiddenFlag = 0x100;
 
-constexpr int32_t itemValue(int32_t item, int32_t kind) {
-    return item * 65536 + kind;
-}
-
-bool is(const char* a, const char* b) {
-    return a && b && std::strcmp(a, b) == 0;
-}
-
-uint32_t checkFlags(bool checked) {
-    return PX_MenuFlag::kCheckable | (checked ? PX_MenuFlag::kChecked : 0u);
-}
-
 // x mod n into 0..n - 1 (n above 0).
 int32_t wrapIndex(int64_t x, int32_t n) {
     const int64_t m = x % n;
@@ -247,13 +235,15 @@ bool PX_View_SnapshotDial::mouseDown(PX_Point point, int32_t modifiers) {
         if (!viewMan) return false;
         menuSnapshot = sector;
         viewMan->beginMenu(this, point, 0);
-        viewMan->addMenuItem(0, itemValue(kCopy, kItemKind), "copy", 0, 0, nullptr);
-        if (scrapBookFilled) viewMan->addMenuItem(0, itemValue(kPaste, kItemKind), "paste", 0, 0, nullptr);
+        viewMan->addMenuItem(0, PX_View_Knob::itemValue(kCopy, kItemKind), "copy", 0, 0, nullptr);
+        if (scrapBookFilled)
+            viewMan->addMenuItem(0, PX_View_Knob::itemValue(kPaste, kItemKind), "paste", 0, 0, nullptr);
         if (sector != currentSnapshot) {
             otherSnapshot = sector;
-            viewMan->addMenuItem(0, itemValue(kInterpolateBack, kItemKind), "interpolate <-", 0, 0, nullptr);
-            viewMan->addMenuItem(0, itemValue(kInterpolateForward, kItemKind), "interpolate ->", 0, 0,
-                                 nullptr);
+            viewMan->addMenuItem(0, PX_View_Knob::itemValue(kInterpolateBack, kItemKind), "interpolate <-", 0,
+                                 0, nullptr);
+            viewMan->addMenuItem(0, PX_View_Knob::itemValue(kInterpolateForward, kItemKind), "interpolate ->",
+                                 0, 0, nullptr);
         }
         viewMan->showMenu(0);
         return false;
@@ -262,8 +252,8 @@ bool PX_View_SnapshotDial::mouseDown(PX_Point point, int32_t modifiers) {
         if (!viewMan) return false;
         viewMan->beginMenu(this, point, 0);
         viewMan->addMenuItem(0, 0, name, 0, 0, nullptr);
-        viewMan->addMenuItem(0, itemValue(kAutoSelect, kItemKind), "AutoSelect", 0,
-                             checkFlags(autoSelect != 0), nullptr);
+        viewMan->addMenuItem(0, PX_View_Knob::itemValue(kAutoSelect, kItemKind), "AutoSelect", 0,
+                             PX_View_Knob::checkFlags(autoSelect != 0), nullptr);
         buildContextMenu(0);
         addAssignMenu(0, 0);
         viewMan->showMenu(0);
@@ -324,7 +314,8 @@ bool PX_View_SnapshotDial::buildEditMenu(PX_Point point, bool show) {
         for (int32_t p = 0; p < count; ++p) {
             ParameterInfo* info = provider->getParameterInfo(p, false);
             if (info && info->moduleID == g && (info->flags & kHiddenFlag) == 0)
-                viewMan->addMenuItem(sub, itemValue(kAddParameter, kItemKind), info->longName, 0, 0, info);
+                viewMan->addMenuItem(sub, PX_View_Knob::itemValue(kAddParameter, kItemKind), info->longName,
+                                     0, 0, info);
         }
     }
     const int32_t entries = std::min(numSnapshotParams, kMaxEntries);
@@ -336,13 +327,15 @@ bool PX_View_SnapshotDial::buildEditMenu(PX_Point point, bool show) {
             if (snapshotBase[i] < 0 || snapshotBase[i] >= count) continue;
             ParameterInfo* base = provider->getParameterInfo(snapshotBase[i], false);
             if (!base) continue;
-            viewMan->addMenuItem(remove, itemValue(kRemoveParameter, kItemKind), base->longName, 0, 0, base);
+            viewMan->addMenuItem(remove, PX_View_Knob::itemValue(kRemoveParameter, kItemKind), base->longName,
+                                 0, 0, base);
             const int32_t choices = viewMan->addSubMenu(alias, base->longName, 0);
             const int32_t last = std::min(count - 1, snapshotBase[i] + kAliasChoices - 1);
             for (int32_t p = snapshotBase[i]; p <= last; ++p)
                 if (ParameterInfo* info = provider->getParameterInfo(p, false))
-                    viewMan->addMenuItem(choices, itemValue(kSetAlias + i, kItemKind), info->longName, 0,
-                                         checkFlags(p == snapshotAlias[i]), info);
+                    viewMan->addMenuItem(choices, PX_View_Knob::itemValue(kSetAlias + i, kItemKind),
+                                         info->longName, 0, PX_View_Knob::checkFlags(p == snapshotAlias[i]),
+                                         info);
         }
     }
     if (show) viewMan->showMenu(0);
@@ -438,8 +431,8 @@ void PX_View_SnapshotDial::writeControl(PX_VirtualFile* writer) {
 }
 
 void PX_View_SnapshotDial::setProperty(const char* propertyName, int32_t id, const char* value) {
-    const bool base = is(propertyName, "s_parameter");
-    if ((base || is(propertyName, "s_offset")) && value) {
+    const bool base = PX_View_Knob::sameText(propertyName, "s_parameter");
+    if ((base || PX_View_Knob::sameText(propertyName, "s_offset")) && value) {
         if (id < 0 || id >= kMaxEntries) {
             PX_STD::print("%s: %s id %d is outside 0..%d, ignored", name, propertyName, id, kMaxEntries - 1);
         } else {

@@ -95,6 +95,8 @@ BOOST_AUTO_TEST_CASE(drags_move_the_group) {
     BOOST_TEST(desk.host.value(desk.pct) == 100.0f);
     BOOST_TEST(desk.host.value(desk.bip) == 50.0f);
     BOOST_TEST(desk.host.value(desk.big) == 6000.0f);
+    // Each port shows its value in status record 0, the last one stays.
+    BOOST_TEST(std::string(desk.viewMan->getStatusRecord(0)->title) == "Big");
     desk.gesture({150, 150}, {{160, 150}}, PX_Modifier::kAlt);
     BOOST_TEST(pad->invertOdd == 1);
     BOOST_TEST(desk.host.value(desk.unit) == 1.0f);

@@ -9,6 +9,7 @@
 #include <boost/test/unit_test.hpp>
 
 #include <cmath>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -155,6 +156,22 @@ BOOST_AUTO_TEST_CASE(meters_and_wheel) {
     desk.viewMan->handleMouseWheel({32, 32}, 0, 3);
     BOOST_TEST(desk.host.events.empty());
     BOOST_TEST(dial->angle == 25.0f);
+}
+
+// The dial has no skin lines of its own: the base's read back the same.
+BOOST_AUTO_TEST_CASE(skin_lines_round_trip) {
+    DialDesk desk;
+    PX_View_RadiusDial* dial = desk.dial();
+    dial->setName("radial");
+    const std::string text = ContainerKit::written(dial);
+    BOOST_TEST(
+        ContainerKit::has(text, "PARAMETER control='radial' port='RadiusDial AngleMeter' module='Tape'"));
+    DialDesk other;
+    other.viewMan->parseSkin(text.c_str(), static_cast<int32_t>(text.size()), true);
+    auto* read = dynamic_cast<PX_View_RadiusDial*>(other.root->findByName32("radial"));
+    BOOST_TEST_REQUIRE(read);
+    BOOST_TEST(read->angleMaximum == 100.0f);
+    BOOST_TEST(ContainerKit::written(read) == text);
 }
 
 // The picture: a grey disc with the meter mark (orange) at angle 50, radius 80 under the ball

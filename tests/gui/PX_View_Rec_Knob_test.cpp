@@ -95,6 +95,14 @@ BOOST_AUTO_TEST_CASE(alt_drag_records_into_the_next_step) {
     rec->timer();
     rec->timer();
     BOOST_TEST(desk.writes().empty());
+    // Held still while the steps advance: each step once.
+    desk.arrive(desk.step, 3);
+    rec->timer();
+    rec->timer();
+    desk.arrive(desk.step, 2);
+    rec->timer();
+    BOOST_TEST(desk.writes() == (std::vector<std::string>{"perform R52 10", "perform R49 10"}),
+               boost::test_tools::per_element());
     desk.viewMan->handleMouseDrag({114, 84});
     BOOST_TEST(desk.writes() == (std::vector<std::string>{"perform R49 15"}),
                boost::test_tools::per_element());

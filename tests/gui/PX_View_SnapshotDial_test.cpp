@@ -109,6 +109,9 @@ BOOST_AUTO_TEST_CASE(drags_and_wheel) {
     BOOST_TEST(dial->currentSnapshot == 2);
     dial->mouseDoubleClick(kRight, 0);
     BOOST_TEST(desk.host.value(desk.pos) == 2.0f);
+    desk.presenter.choice = "AutoSelect";
+    BOOST_TEST(!dial->mouseDown({64.5f, 64.5f}, PX_Modifier::kRightButton));
+    BOOST_TEST(dial->autoSelect == 1);
 }
 
 // One family over P10.. (snapshot k at P10 + k); current 6 (P16 at 60) and a right click on 1
