@@ -36,14 +36,15 @@ struct Editor {
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         // The standard controls read skin values that divide, count and end loops.
         if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
-            for (const char* typeName : {"Knob", "Rotary Switch", "Slider", "FaderBox16", "Rec_Knob", "RadiusDial",
-                                         "SnapshotDial", "MetaXY"})
+            for (const char* typeName : {"Knob", "Rotary Switch", "Slider", "FaderBox16", "Rec_Knob",
+                                         "RadiusDial", "SnapshotDial", "MetaXY"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         // The multi-knob has no row of the built-in table.
         if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
             if (!registrar->hasControlType(&PX_View_MultiKnob::kPrototype))
-                registrar->registerControlType(&PX_View_MultiKnob::kPrototype, PX_View_MultiKnob::kPrototype.size);
+                registrar->registerControlType(&PX_View_MultiKnob::kPrototype,
+                                               PX_View_MultiKnob::kPrototype.size);
         const PX_Rect area{0, 0, 400, 300};
         root = viewMan.createControl("Box", &area);
         root->setName("root");

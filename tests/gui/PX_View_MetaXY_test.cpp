@@ -5,6 +5,7 @@
 #include "PX_View/controls/PX_View_Knob.h"
 #include "PX_View/controls/PX_View_MetaXY.h"
 #include "PX_View/core/PX_ValueToStringObject.h"
+#include "tests/gui/DialKit.h"
 #include "tests/gui/StandardControlKit.h"
 #include "tests/gui/StandardControlsKit.h"
 #include "tests/support/PX_TestSupport.h"
@@ -211,6 +212,51 @@ BOOST_AUTO_TEST_CASE(grab_feedback) {
     pad->feedbackLevel = 0.5f;
     pad->timer();
     BOOST_TEST(pad->feedbackLevel == 0.5f);
+}
+
+// The indicators of "grab feedback" in the four quarters: X deviation 0.5 and Y -0.25 give top
+// left Y - X (not drawn), top right X + Y 0.25, bottom left -X - Y (not drawn), bottom right
+// X - Y 0.75; the opacities are capped at 1. The grab graphic follows the mouse while pressed,
+// fading over 50 pixels.
+BOOST_AUTO_TEST_CASE(grab_indicators) {
+    PadDesk desk;
+    PX_View_MetaXY* pad = desk.pad();
+    pad->displayMode = PX_View_MetaXY::kGrabFeedback;
+    DialKit::Probe* probes[5] = {};
+    for (int32_t i = 0; i < 5; ++i) {
+        probes[i] = new DialKit::Probe(desk.viewMan.get());
+        probes[i]->setWidth(20);
+        desk.viewMan->addGraphic(probes[i]);
+        pad->setGraphic(probes[i], 2 + i);
+    }
+    desk.bind(pad, 0, desk.pct);
+    desk.bind(pad, 4, desk.bip);
+    desk.set(desk.pct, 75);
+    desk.set(desk.bip, -12.5f);
+    PX_AGG_Context context(300, 300);
+    pad->draw(&context);
+    BOOST_TEST(probes[1]->drawings.empty());
+    BOOST_TEST_REQUIRE(probes[2]->drawings.size() == 1u);
+    BOOST_TEST(probes[2]->drawings[0].alpha == 0.25f);
+    BOOST_TEST((probes[2]->drawings[0].rect.x == 150.0f && probes[2]->drawings[0].rect.y == 100.0f));
+    BOOST_TEST(probes[3]->drawings.empty());
+    BOOST_TEST_REQUIRE(probes[4]->drawings.size() == 1u);
+    BOOST_TEST(probes[4]->drawings[0].alpha == 0.75f);
+    desk.set(desk.pct, 100);
+    desk.set(desk.bip, -50);
+    pad->draw(&context);
+    BOOST_TEST(probes[4]->drawings.back().alpha == 1.0f);
+
+    BOOST_TEST(pad->mouseDown({150, 150}, 0));
+    pad->mouseDrag({150, 130});
+    probes[0]->drawings.clear();
+    pad->draw(&context);
+    BOOST_TEST_REQUIRE(probes[0]->drawings.size() == 1u);
+    BOOST_TEST(std::fabs(probes[0]->drawings[0].alpha - 0.6f) < 1e-6f);
+    BOOST_TEST((probes[0]->drawings[0].rect.x == 140.0f && probes[0]->drawings[0].rect.y == 120.0f));
+    pad->mouseDrag({150, 90});
+    pad->draw(&context);
+    BOOST_TEST(probes[0]->drawings.size() == 1u);
 }
 
 // "Selection 2 Y" with three selected knobs binds their parameters to Y ports 4, 5, 6 and leaves 7

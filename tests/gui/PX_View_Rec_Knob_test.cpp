@@ -3,6 +3,7 @@
 // only when it is an integer or float parameter, a step value that is no number, the plain knob
 // gestures, the "Rec Param Offset" menu and the skin line.
 #include "PX_View/controls/PX_View_Rec_Knob.h"
+#include "tests/gui/DialKit.h"
 #include "tests/gui/StandardControlKit.h"
 #include "tests/support/PX_TestSupport.h"
 
@@ -209,6 +210,28 @@ BOOST_AUTO_TEST_CASE(offset_menu_and_skin_line) {
     BOOST_TEST_REQUIRE(read);
     BOOST_TEST(read->recParamOffset == 12);
     BOOST_TEST(written(read) == text);
+}
+
+// The foreground shows the knob's value in its range; while recording, the recorded value in the
+// RecParam parameter's range; a range of 0 shows 0 (it used to divide by zero).
+BOOST_AUTO_TEST_CASE(drawn_position) {
+    RecDesk desk;
+    PX_View_Rec_Knob* rec = desk.knob();
+    auto* probe = new DialKit::Probe(desk.viewMan.get());
+    desk.viewMan->addGraphic(probe);
+    rec->setGraphic(probe, 1);
+    PX_AGG_Context context(200, 200);
+    rec->value = 25;
+    rec->draw(&context);
+    rec->recState = PX_View_Rec_Knob::kRecording;
+    rec->recValue = 80;
+    rec->draw(&context);
+    rec->recState = PX_View_Rec_Knob::kIdle;
+    rec->minimum = rec->maximum = 25;
+    rec->draw(&context);
+    std::vector<float> shown;
+    for (const auto& drawing : probe->drawings) shown.push_back(drawing.value);
+    BOOST_TEST(shown == (std::vector<float>{0.25f, 0.8f, 0.0f}), boost::test_tools::per_element());
 }
 
 BOOST_AUTO_TEST_SUITE_END()
