@@ -26,18 +26,6 @@ constexpr char kKnobGraphics[][32] = {"KnobBackground", "KnobForeGround", "KnobF
 enum Slot : int32_t { kBackground = 0, kForeGround = 1, kPointer = 2 };
 constexpr int kPropertyLine = 512;
 
-constexpr int32_t itemValue(int32_t item, int32_t kind) {
-    return item * 65536 + kind;
-}
-
-bool is(const char* a, const char* b) {
-    return a && b && std::strcmp(a, b) == 0;
-}
-
-uint32_t checkFlags(bool checked) {
-    return PX_MenuFlag::kCheckable | (checked ? PX_MenuFlag::kChecked : 0u);
-}
-
 // Whole steps of size s (above 0) from `from` towards `to`, as far as a step still fits.
 double stepsToward(double from, double to, double s) {
     const double k = std::floor(std::fabs(to - from) / s);
@@ -65,6 +53,29 @@ const PX_ControlPrototype* PX_View_Knob::getPrototype() const {
 }
 
 //--- shared helpers --------------------------------------------------------------------------------
+
+bool PX_View_Knob::sameText(const char* a, const char* b) {
+    return a && b && std::strcmp(a, b) == 0;
+}
+
+float PX_View_Knob::travelFactorOf(float range, std::initializer_list<TravelStep> steps) {
+    for (const TravelStep& step : steps)
+        if (range > step.above) return step.factor;
+    if (range < 8.0f) return 0.04f;
+    if (range < 16.0f) return 0.2f;
+    if (range < 75.0f) return 0.4f;
+    return 1.0f;
+}
+
+void PX_View_Knob::openContextMenu(PX_ViewControl* control, PX_Point point) {
+    PX_ViewMan* viewMan = control ? control->getViewMan() : nullptr;
+    if (!viewMan) return;
+    viewMan->beginMenu(control, point, 0);
+    viewMan->addMenuItem(0, 0, control->getName(), 0, 0, nullptr);
+    control->buildContextMenu(0);
+    control->addAssignMenu(0, 0);
+    viewMan->showMenu(0);
+}
 
 bool PX_View_Knob::takesParameter(const PX_ControlPort* port, const ParameterInfo* info) {
     const PX_PortDefinition* definition = port ? port->definition : nullptr;
@@ -118,19 +129,32 @@ bool PX_View_Knob::readNumber(const PX_ViewControl* control, const char* propert
     return true;
 }
 
-void PX_View_Knob::addFormatterMenu(PX_ViewControl* control, int32_t port) {
+bool PX_View_Knob::readInteger(const PX_ViewControl* control, const char* propertyName, const char* value,
+                               int32_t* member) {
+    int read = 0;
+    if (!value || std::sscanf(value, "%d", &read) != 1) {
+        PX_STD::print("%s: %s '%s' is no number, ignored", control ? control->getName() : "", propertyName,
+                      value ? value : "");
+        return false;
+    }
+    *member = read;
+    return true;
+}
+
+void PX_View_Knob::addFormatterMenu(PX_ViewControl* control, int32_t port, const char* title, int32_t item) {
     PX_ViewMan* viewMan = control ? control->getViewMan() : nullptr;
     PX_ControlPort* target = control ? control->getPort(port) : nullptr;
     PX_View_ControlsRegistrar* registrar = viewMan ? viewMan->getRegistrar() : nullptr;
     PX_ValueToStringObject* first = registrar ? registrar->getFirstValueToStringObject() : nullptr;
     if (!target || !first) return;
     if (!target->formatter) target->formatter = first->findByName("generic");
-    const int32_t submenu = viewMan->addSubMenu(0, "Value To String", 0);
+    const int32_t submenu = viewMan->addSubMenu(0, title, 0);
     for (PX_Tree* node = first; node; node = node->next) {
         auto* formatter = dynamic_cast<PX_ValueToStringObject*>(node);
         if (!formatter) continue;
-        const bool current = target->formatter && is(target->formatter->getName(), formatter->getName());
-        viewMan->addMenuItem(submenu, itemValue(0, kFormatterKind), formatter->getName(), 0,
+        const bool current =
+            target->formatter && sameText(target->formatter->getName(), formatter->getName());
+        viewMan->addMenuItem(submenu, itemValue(item, kFormatterKind), formatter->getName(), 0,
                              checkFlags(current), formatter);
     }
 }
@@ -156,6 +180,13 @@ bool PX_View_Knob::beginEditMenu(PX_ViewControl* control, PX_Point point, bool s
     return true;
 }
 
+double PX_View_Knob::wrapTurns(double v, double period) {
+    if (!(period > 0.0) || !std::isfinite(v) || !std::isfinite(period) || (v >= 0.0 && v <= period)) return v;
+    const double r = std::fmod(v, period);
+    if (v > period) return r == 0.0 ? period : r;
+    return r < 0.0 ? r + period : 0.0;
+}
+
 void PX_View_Knob::keepWheelGroupOpen(PX_ViewControl* control) {
     const PX_ControlPort* port = control ? control->getPort(0) : nullptr;
     PX_ViewMan* viewMan = control ? control->getViewMan() : nullptr;
@@ -165,14 +196,7 @@ void PX_View_Knob::keepWheelGroupOpen(PX_ViewControl* control) {
 //--- values ------------------------------------------------------------------------------------------
 
 float PX_View_Knob::travelFactorOf(float range) {
-    if (range > 4000.0f) return 40.0f;
-    if (range > 1000.0f) return 10.0f;
-    if (range > 190.0f) return 4.0f;
-    if (range > 130.0f) return 2.0f;
-    if (range < 8.0f) return 0.04f;
-    if (range < 16.0f) return 0.2f;
-    if (range < 75.0f) return 0.4f;
-    return 1.0f;
+    return travelFactorOf(range, {{4000.0f, 40.0f}, {1000.0f, 10.0f}, {190.0f, 4.0f}, {130.0f, 2.0f}});
 }
 
 float PX_View_Knob::quantum() const {
@@ -222,7 +246,7 @@ void PX_View_Knob::setParameterValue(int32_t port, const float* newValue) {
     if (newValue) menuValue = *newValue;
     PX_ViewControl::setParameterValue(port, newValue);
     if (menuTexts.empty()) return;
-    menuActive = !is(menuTexts.textOf(menuValue, menuMinimum, false), "none");
+    menuActive = !sameText(menuTexts.textOf(menuValue, menuMinimum, false), "none");
     if (PX_ViewControl* child = asControl(firstChild)) {
         setAttachedLabelText(captionText());
         child->invalidate();
@@ -361,12 +385,7 @@ bool PX_View_Knob::mouseDown(PX_Point point, int32_t modifiers) {
     const bool right = (modifiers & PX_Modifier::kRightButton) != 0;
     const bool hasMenu = getPort(1)->parameter != nullptr;
     if (right && !hasMenu) {
-        if (!getPort(0)->parameter || !viewMan) return false;
-        viewMan->beginMenu(this, point, 0);
-        viewMan->addMenuItem(0, 0, name, 0, 0, nullptr);
-        buildContextMenu(0);
-        addAssignMenu(0, 0);
-        viewMan->showMenu(0);
+        if (getPort(0)->parameter) openContextMenu(this, point);
         return false;
     }
     if (!menuActive || right) {
@@ -601,24 +620,20 @@ void PX_View_Knob::writeControl(PX_VirtualFile* writer) {
 void PX_View_Knob::setProperty(const char* propertyName, int32_t id, const char* value) {
     PX_ViewControl::setProperty(propertyName, id, value);
     if (!propertyName || !value) return;
-    if (is(propertyName, "touchSelect")) {
-        if (is(value, "NO")) touchSelect = false;
-    } else if (is(propertyName, "quantize")) {
+    if (sameText(propertyName, "touchSelect")) {
+        if (sameText(value, "NO")) touchSelect = false;
+    } else if (sameText(propertyName, "quantize")) {
         if (readNumber(this, propertyName, value, &quantizeStep)) useModulo = false;
         PX_STD::print("%s quantise->quantise_mod %f", name, static_cast<double>(quantizeStep));
-    } else if (is(propertyName, "modulo")) {
+    } else if (sameText(propertyName, "modulo")) {
         if (readNumber(this, propertyName, value, &quantizeStep) && quantizeStep != 0.0f) useModulo = true;
         PX_STD::print("%s modulo->quantise_mod %f", name, static_cast<double>(quantizeStep));
-    } else if (is(propertyName, "pointerSize")) {
+    } else if (sameText(propertyName, "pointerSize")) {
         readNumber(this, propertyName, value, &pointerSize);
-    } else if (is(propertyName, "pointerRadius")) {
+    } else if (sameText(propertyName, "pointerRadius")) {
         readNumber(this, propertyName, value, &pointerRadius);
-    } else if (is(propertyName, "mouseTravelInPercentageOfUISize")) {
-        int read = 0;
-        if (std::sscanf(value, "%d", &read) == 1)
-            normedMouseTravel = read;
-        else
-            PX_STD::print("%s: %s '%s' is no number, ignored", name, propertyName, value);
+    } else if (sameText(propertyName, "mouseTravelInPercentageOfUISize")) {
+        readInteger(this, propertyName, value, &normedMouseTravel);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "PX_View/core/PX_ViewControl.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 class PX_View_Knob : public PX_ViewControl {
 public:
@@ -89,7 +90,26 @@ public:
     bool isRound() const override { return true; }
     bool isMidiLearnable() override { return true; }
 
-    //--- shared with the rotary switch and the slider ------------------------------------------------
+    //--- shared with the other standard controls ------------------------------------------------------
+    // A menu item's value: the item number in the high 16 bits, the kind in the low ones.
+    static constexpr int32_t itemValue(int32_t item, int32_t kind) { return item * 65536 + kind; }
+    // The flags of a checkable menu item, checked when asked.
+    static constexpr uint32_t checkFlags(bool checked) {
+        return PX_MenuFlag::kCheckable | (checked ? PX_MenuFlag::kChecked : 0u);
+    }
+    // Whether the two texts are equal; false when either is none.
+    static bool sameText(const char* a, const char* b);
+    // One step of a travel table: ranges above `above` drag by `factor`.
+    struct TravelStep {
+        float above;
+        float factor;
+    };
+    // The factor of the first step the range is above; else the fine factors of small ranges
+    // (0.04 below 8, 0.2 below 16, 0.4 below 75, else 1).
+    static float travelFactorOf(float range, std::initializer_list<TravelStep> steps);
+    // The run-time context menu of the control at the point: its name as title, the parameter
+    // items of its ports, the assign items; shown.
+    static void openContextMenu(PX_ViewControl* control, PX_Point point);
     // Whether the port's declaration takes the parameter's type.
     static bool takesParameter(const PX_ControlPort* port, const ParameterInfo* info);
     // Message 162: unless the control is disposed, a command-16 item with its name in the
@@ -106,13 +126,23 @@ public:
     // "%f" of a skin value into the member; a text that is no finite number changes nothing (logged).
     static bool readNumber(const PX_ViewControl* control, const char* propertyName, const char* value,
                            float* member);
-    // The submenu "Value To String" with every registered formatter, the port's marked (the port
-    // first gets "generic" when it has none); and the choice of one.
-    static void addFormatterMenu(PX_ViewControl* control, int32_t port);
+    // "%d" of a skin value into the member; a text that is no number changes nothing (logged).
+    static bool readInteger(const PX_ViewControl* control, const char* propertyName, const char* value,
+                            int32_t* member);
+    // The submenu (by default "Value To String") with every registered formatter as the item of
+    // that number, the port's marked (the port first gets "generic" when it has none); and the
+    // choice of one.
+    static void addFormatterMenu(PX_ViewControl* control, int32_t port, const char* title = "Value To String",
+                                 int32_t item = 0);
     static bool chooseFormatter(PX_ViewControl* control, int32_t port, const PX_MenuItem* item);
     // The start of an edit menu: when asked a new menu with the control's name as title, then the
     // control base's edit items and a separator. False without a view manager.
     static bool beginEditMenu(PX_ViewControl* control, PX_Point point, bool show);
+    // v brought into 0..period by whole turns, as adding the period while below 0 and subtracting
+    // it while above the period would (0 and the period themselves stay), without walking: a
+    // value far away takes no longer. Answers v for a period that is not above 0 or a v that is no
+    // number.
+    static double wrapTurns(double v, double period);
     // The wheel gesture of a bound port 0 keeps its undo group open until the wheel edit ends, so
     // the control base's "Wheel Parameter" step is the one step of the gesture.
     static void keepWheelGroupOpen(PX_ViewControl* control);

@@ -228,12 +228,7 @@ float PX_View_Slider::dragDistance(PX_Point point) const {
 bool PX_View_Slider::mouseDown(PX_Point point, int32_t modifiers) {
     const PX_ControlPort* port = getPort(0);
     if ((modifiers & PX_Modifier::kRightButton) != 0 && port->parameter) {
-        if (!viewMan) return false;
-        viewMan->beginMenu(this, point, 0);
-        viewMan->addMenuItem(0, 0, name, 0, 0, nullptr);
-        buildContextMenu(0);
-        addAssignMenu(0, 0);
-        viewMan->showMenu(0);
+        PX_View_Knob::openContextMenu(this, point);
         return false;
     }
     if ((modifiers & PX_Modifier::kControl) != 0) {

@@ -14,9 +14,14 @@
 #include "PX_View/controls/PX_View_Knob.h"
 #include "PX_View/controls/PX_View_KnobInt.h"
 #include "PX_View/controls/PX_View_Label.h"
+#include "PX_View/controls/PX_View_MetaXY.h"
 #include "PX_View/controls/PX_View_Meter.h"
+#include "PX_View/controls/PX_View_MultiKnob.h"
 #include "PX_View/controls/PX_View_Radio.h"
+#include "PX_View/controls/PX_View_RadiusDial.h"
+#include "PX_View/controls/PX_View_Rec_Knob.h"
 #include "PX_View/controls/PX_View_Slider.h"
+#include "PX_View/controls/PX_View_SnapshotDial.h"
 #include "PX_View/core/PX_ValueToStringObject.h"
 #include "PX_View/core/PX_ViewMan.h"
 #include "PX_View/core/PX_View_ControlsRegistrar.h"
@@ -92,7 +97,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"PresetTagger", 64, 12, kLabelLeft, nullptr, nullptr, 0},
     {"Keyboard", 720, 108, kLabelBelow, &PX_View_Keyboard::create, nullptr, sizeof(PX_View_Keyboard)},
     {"KeyboardV2", 720, 108, kLabelBelow, &PX_View_KeyboardV2::create, nullptr, sizeof(PX_View_KeyboardV2)},
-    {"MetaXY", 28, 28, kLabelBelow, nullptr, nullptr, 0},
+    {"MetaXY", 28, 28, kLabelBelow, &PX_View_MetaXY::create, nullptr, sizeof(PX_View_MetaXY)},
     {"CompositeView", 128, 128, 0, nullptr, nullptr, 0},
     {"Surface", 32, 32, 0, &PX_View_Surface::create, nullptr, sizeof(PX_View_Surface)},
     {"ViewPrimitive", 128, 32, kLabelBelow, nullptr, nullptr, 0},
@@ -101,12 +106,13 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Shadow", 128, 32, 0, nullptr, nullptr, 0},
     {"PNoise", 128, 32, 0, nullptr, nullptr, 0},
     {"BumpFilter", 128, 32, 0, nullptr, nullptr, 0},
-    {"RadiusDial", 64, 64, kLabelBelow, nullptr, nullptr, 0},
+    {"RadiusDial", 64, 64, kLabelBelow, &PX_View_RadiusDial::create, nullptr, sizeof(PX_View_RadiusDial)},
     {"EQView", 221, 117, kLabelBelow, &PX_View_EQView::create, nullptr, sizeof(PX_View_EQView)},
     {"EQ6_View", 221, 117, kLabelBelow, &PX_View_EQ6_View::create, nullptr, sizeof(PX_View_EQ6_View)},
     {"GenericEQ_View", 221, 117, kLabelBelow, &PX_View_GenericEQ_View::create, nullptr,
      sizeof(PX_View_GenericEQ_View)},
-    {"SnapshotDial", 129, 129, kLabelBelow, nullptr, nullptr, 0},
+    {"SnapshotDial", 129, 129, kLabelBelow, &PX_View_SnapshotDial::create, nullptr,
+     sizeof(PX_View_SnapshotDial)},
     {"MultiPoint", 200, 100, kLabelBelow, &PX_View_Multipoint::create, nullptr, sizeof(PX_View_Multipoint)},
     {"MultiOrder", 200, 16, kLabelBelow, nullptr, nullptr, 0},
     {"Grid", 200, 100, kLabelBelow, &PX_View_Grid::create, nullptr, sizeof(PX_View_Grid)},
@@ -116,7 +122,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"MultiStage", 200, 100, kLabelBelow, nullptr, nullptr, 0},
     {"XY", 167, 167, kLabelBelow, nullptr, nullptr, 0},
     {"MetaRange", 167, 167, kLabelBelow, nullptr, nullptr, 0},
-    {"Rec_Knob", 28, 28, kLabelBelow, nullptr, nullptr, 0},
+    {"Rec_Knob", 28, 28, kLabelBelow, &PX_View_Rec_Knob::create, nullptr, sizeof(PX_View_Rec_Knob)},
     {"GenericStep", 132, 68, kLabelBelow, nullptr, nullptr, 0},
     {"FaderBox16", 161, 103, kLabelBelow, &PX_View_FaderBox::create, nullptr, sizeof(PX_View_FaderBox)},
     {"InfoDisplay", 200, 24, 0, &PX_View_InfoDisplay::create, nullptr, sizeof(PX_View_InfoDisplay)},
@@ -156,6 +162,9 @@ void PX_ViewMan::registerBuiltIns() {
     if (registrar)
         for (const PX_ControlPrototype& type : kBuiltInTypes)
             if (type.creator) registrar->registerControlType(&type, type.size);
+    // Not a row of the table: registered after it, so that a skin can make one.
+    if (registrar)
+        registrar->registerControlType(&PX_View_MultiKnob::kPrototype, PX_View_MultiKnob::kPrototype.size);
     if (registrar) PX_Shape::registerTypes(registrar);
 
     addValueToStringObject(new PX_ValueToStringObject("generic"));

@@ -7,6 +7,7 @@
 // by what was read.
 #include "tests/fuzz/FuzzSupport.h"
 
+#include "PX_View/controls/PX_View_MultiKnob.h"
 #include "PX_View/core/PX_SkinLine.h"
 #include "PX_View/core/PX_ViewMan.h"
 #include "PX_View/core/PX_View_ControlsRegistrar.h"
@@ -37,10 +38,16 @@ struct Editor {
         // The standard controls read skin values that divide, count and end loops (and links that
         // name controls).
         if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
-            for (const char* typeName : {"Knob", "Rotary Switch", "Slider", "FaderBox16", "Keyboard",
-                                         "KeyboardV2", "ControlLink", "Dragable", "Hotspot", "ViewLight"})
+            for (const char* typeName :
+                 {"Knob", "Rotary Switch", "Slider", "FaderBox16", "Keyboard", "KeyboardV2", "ControlLink",
+                  "Dragable", "Hotspot", "ViewLight", "Rec_Knob", "RadiusDial", "SnapshotDial", "MetaXY"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
+        // The multi-knob has no row of the built-in table.
+        if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
+            if (!registrar->hasControlType(&PX_View_MultiKnob::kPrototype))
+                registrar->registerControlType(&PX_View_MultiKnob::kPrototype,
+                                               PX_View_MultiKnob::kPrototype.size);
         const PX_Rect area{0, 0, 400, 300};
         root = viewMan.createControl("Box", &area);
         root->setName("root");

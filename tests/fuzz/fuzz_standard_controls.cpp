@@ -1,4 +1,5 @@
-// Fuzz target of the standard controls' skin values (knob, rotary switch, slider, fader box): the
+// Fuzz target of the standard controls' skin values (knob, rotary switch, slider, fader box, the
+// recording knob, multi-knob, radius dial, snapshot dial and meta XY pad): the
 // input is a skin text, parsed as editable into a view manager of no editor with the built-in
 // types and shapes; every standard control it made is then drawn and worked as a user would:
 // press, drag, wheel (plain and with shift), release, double click, with and without a radial
@@ -11,7 +12,12 @@
 #include "PX_View/controls/PX_View_FaderBox.h"
 #include "PX_View/controls/PX_View_Knob.h"
 #include "PX_View/controls/PX_View_KnobInt.h"
+#include "PX_View/controls/PX_View_MetaXY.h"
+#include "PX_View/controls/PX_View_MultiKnob.h"
+#include "PX_View/controls/PX_View_RadiusDial.h"
+#include "PX_View/controls/PX_View_Rec_Knob.h"
 #include "PX_View/controls/PX_View_Slider.h"
+#include "PX_View/controls/PX_View_SnapshotDial.h"
 #include "PX_View/core/PX_ViewMan.h"
 #include "PX_View/render/PX_AGG_ViewGraphic.h"
 #include "tests/gui/SkinTestTypes.h"
@@ -27,7 +33,10 @@ void collect(PX_Tree* node, std::vector<PX_ViewControl*>& list) {
     for (; node; node = node->next) {
         auto* control = dynamic_cast<PX_ViewControl*>(node);
         if (dynamic_cast<PX_View_Knob*>(node) || dynamic_cast<PX_View_KnobInt*>(node) ||
-            dynamic_cast<PX_View_Slider*>(node) || dynamic_cast<PX_View_FaderBox*>(node))
+            dynamic_cast<PX_View_Slider*>(node) || dynamic_cast<PX_View_FaderBox*>(node) ||
+            dynamic_cast<PX_View_Rec_Knob*>(node) || dynamic_cast<PX_View_MultiKnob*>(node) ||
+            dynamic_cast<PX_View_RadiusDial*>(node) || dynamic_cast<PX_View_SnapshotDial*>(node) ||
+            dynamic_cast<PX_View_MetaXY*>(node))
             list.push_back(control);
         collect(node->firstChild, list);
     }

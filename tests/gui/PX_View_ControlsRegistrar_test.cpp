@@ -78,16 +78,17 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
     BOOST_TEST(PX_View_ControlsRegistrar::getBuiltInType(60) == nullptr);
     BOOST_TEST(PX_View_ControlsRegistrar::findBuiltInType("MultiKnob") == nullptr);
 
-    BOOST_TEST(typeNames(viewMan.getPrototypeList()) ==
-                   (std::vector<std::string>{
-                       "Knob",      "Rotary Switch", "Pane",     "RoundedPane",    "Display",
-                       "Label",     "LayerSelector", "Meter",    "Button On-Off",  "Radio/Buttongroup",
-                       "Dragable",  "Slider",        "Keyboard", "KeyboardV2",     "Surface",
-                       "ViewLight", "EQView",        "EQ6_View", "GenericEQ_View", "MultiPoint",
-                       "Grid",      "Rack",          "CollPane", "FaderBox16",     "InfoDisplay",
-                       "GSwitch",   "ShapeEditView", "Hotspot",  "ControlLink",    "GraphicControl",
-                       "TreeGraph"}),
-               boost::test_tools::per_element());
+    BOOST_TEST(
+        typeNames(viewMan.getPrototypeList()) ==
+            (std::vector<std::string>{
+                "Knob",           "Rotary Switch", "Pane",        "RoundedPane",    "Display",
+                "Label",          "LayerSelector", "Meter",       "Button On-Off",  "Radio/Buttongroup",
+                "Dragable",       "Slider",        "Keyboard",    "KeyboardV2",     "MetaXY",
+                "Surface",        "ViewLight",     "RadiusDial",  "EQView",         "EQ6_View",
+                "GenericEQ_View", "SnapshotDial",  "MultiPoint",  "Grid",           "Rack",
+                "CollPane",       "Rec_Knob",      "FaderBox16",  "InfoDisplay",    "GSwitch",
+                "ShapeEditView",  "Hotspot",       "ControlLink", "GraphicControl", "TreeGraph"}),
+        boost::test_tools::per_element());
     BOOST_TEST(formatterNames(viewMan.getRegistrar()) == kBuiltInFormatters,
                boost::test_tools::per_element());
 }
@@ -117,10 +118,10 @@ BOOST_AUTO_TEST_CASE(editors_share_one_registry_until_the_last_one_goes) {
         BOOST_TEST(second.viewMan->getRegistrar() == registrar);
         BOOST_TEST(second.viewMan->findValueToStringObject("generic") == generic);
         BOOST_TEST(formatterNames(registrar) == names, boost::test_tools::per_element());
-        BOOST_TEST(registrar->getNumControlTypes() == 31);
+        BOOST_TEST(registrar->getNumControlTypes() == 36);
         BOOST_TEST(GuiKit::countLines(log,
                                       "warning: control type already registered (call will be ignored. This "
-                                      "might be ok, if multiple ui instances are initialized)") == 31);
+                                      "might be ok, if multiple ui instances are initialized)") == 36);
         BOOST_TEST(
             GuiKit::countLines(log, "warning: ValueToStringObject already registered (call will be ignored. "
                                     "This might be ok, if multiple ui instances are initialized)") == 13);
@@ -139,15 +140,21 @@ BOOST_AUTO_TEST_CASE(editors_share_one_registry_until_the_last_one_goes) {
     PX_View_ControlsRegistrar::setInitCallback(nullptr);
 }
 
-// Types and formatters by name: an unknown or unregistered type ("MultiKnob") makes nothing and
-// warns; a registered one makes its control at the given rectangle or its default size; the size
-// figure registered with a type is found by its creator.
+// Types and formatters by name: an unknown or unregistered type makes nothing and warns; a
+// registered one makes its control at the given rectangle or its default size ("MultiKnob", which
+// has no row of the table, at 96 x 96); the size figure registered with a type is found by its
+// creator.
 BOOST_AUTO_TEST_CASE(create_control_makes_registered_types_only) {
     PX_Test::LogCapture log;
     Editor editor;
     PX_ViewMan& viewMan = *editor.viewMan;
-    BOOST_TEST(viewMan.createControl("MultiKnob", nullptr) == nullptr);
-    BOOST_TEST(log.contains("WARNING:  NO SUCH CONTROL TYPE INFO KNOWN: MultiKnob"));
+    BOOST_TEST(viewMan.createControl("Multi Knob", nullptr) == nullptr);
+    BOOST_TEST(log.contains("WARNING:  NO SUCH CONTROL TYPE INFO KNOWN: Multi Knob"));
+    PX_ViewControl* multiKnob = editor.add(viewMan.createControl("MultiKnob", nullptr));
+    BOOST_TEST_REQUIRE(multiKnob);
+    BOOST_TEST((multiKnob->getBounds().w == 96.0f && multiKnob->getBounds().h == 96.0f));
+    BOOST_TEST(std::string(multiKnob->getName()) ==
+               "MultiKnob " + std::to_string(multiKnob->getSerialNumber()));
     BOOST_TEST(viewMan.createControl("DataGraph", nullptr) == nullptr);
     BOOST_TEST(viewMan.findValueToStringObject("nope") == nullptr);
     BOOST_TEST(log.contains("WARNING: NO SUCH VALUE TO STRING OBJECT KNOWN: nope"));
