@@ -241,6 +241,7 @@ BOOST_FIXTURE_TEST_CASE(the_marlo_skin_in_the_container, GuiFixture,
     BOOST_REQUIRE(window && window->isOpen() && gui.getViewMan());
     for (int i = 0; i < 3; ++i) gui.TimerWakeup();
     BOOST_CHECK(!log.contains("No GUI resources"));
+    BOOST_CHECK(!log.contains("w/o UI Control: Marlo:"));
     AAX_Point size{};
     gui.GetViewSize(&size);
     BOOST_CHECK_EQUAL(size.horz, 920.0f);

@@ -554,6 +554,7 @@ BOOST_FIXTURE_TEST_CASE(the_marlo_skin_in_the_host_window, ViewFixture,
     BOOST_CHECK_EQUAL(w, 920);
     BOOST_CHECK_EQUAL(h, 680);
     BOOST_CHECK(!log.contains("No GUI resources"));
+    BOOST_CHECK(!log.contains("w/o UI Control: Marlo:"));
     BOOST_CHECK(!host.screenshot("vst3-marlo-editor", window->getWindow()).empty());
 
     PX_AGG_ViewMan* editor = view->getEditor();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <utility>
@@ -60,138 +61,35 @@ constexpr float kKnobSide = 40.0f;
 
 // The layout. Every parameter of module "Marlo" but "mode" (the page selector) has one place.
 const std::vector<Section>& sections() {
+    // clang-format off
     static const std::vector<Section> kSections = {
-        {"Section meters",
-         "METERS",
-         "Marlo",
-         kAllLayers,
-         10,
-         46,
-         300,
-         160,
-         0,
-         0,
-         {{"m_vu1", 6, 26, 200},
-          {"m_vu2", 6, 58, 200},
-          {"m_pk1", 6, 90, 200},
-          {"m_pk2", 6, 122, 200},
-          {"m_cclip", 212, 18},
-          {"m_oclip", 212, 44},
-          {"mtrsrc", 212, 78},
-          {"mvurms", 212, 110}}},
-        {"Section tape",
-         "TAPE MACHINE",
-         "Marlo",
-         kAllLayers,
-         318,
-         46,
-         592,
-         160,
-         8,
-         73,
-         {{"speed"},
-          {"tptype"},
-          {"bias"},
-          {"pemph"},
-          {"cheadr"},
-          {"hbump"},
-          {"hgap"},
-          {"azimuth"},
-          {"eqpre"},
-          {"eqpost"},
-          {"service"}}},
-        {"Section io",
-         "INPUT / OUTPUT",
-         "Marlo",
-         kAllLayers,
-         10,
-         212,
-         372,
-         160,
-         5,
-         73,
+        {"Section meters", "METERS", "Marlo", kAllLayers, 10, 46, 300, 160, 0, 0,
+         {{"m_vu1", 6, 26, 200}, {"m_vu2", 6, 58, 200}, {"m_pk1", 6, 90, 200}, {"m_pk2", 6, 122, 200},
+          {"m_cclip", 198, 16, 50}, {"m_oclip", 246, 16, 50}, {"mtrsrc", 212, 58}, {"mvurms", 212, 100}}},
+        {"Section tape", "TAPE MACHINE", "Marlo", kAllLayers, 318, 46, 592, 160, 8, 73,
+         {{"speed"}, {"tptype"}, {"bias"}, {"pemph"}, {"cheadr"}, {"hbump"}, {"hgap"}, {"azimuth"},
+          {"eqpre"}, {"eqpost"}, {"service"}}},
+        {"Section io", "INPUT / OUTPUT", "Marlo", kAllLayers, 10, 212, 372, 160, 5, 73,
          {{"ingain"}, {"ogain"}, {"vuref"}, {"makeup"}, {"outclp"}, {"bypass"}, {"m_byp"}, {"bptape"}}},
-        {"Section compander",
-         "COMPANDER",
-         "Marlo",
-         kAllLayers,
-         390,
-         212,
-         228,
-         160,
-         3,
-         73,
+        {"Section compander", "COMPANDER", "Marlo", kAllLayers, 390, 212, 228, 160, 3, 73,
          {{"cm_on"}, {"cm_pre"}, {"cm_post"}, {"cm_mix"}}},
-        {"Section noise",
-         "NOISE & MOTION",
-         "Marlo",
-         kAllLayers,
-         626,
-         212,
-         284,
-         160,
-         4,
-         70,
+        {"Section noise", "NOISE & MOTION", "Marlo", kAllLayers, 626, 212, 284, 160, 4, 70,
          {{"hiss"}, {"mnoise"}, {"xtalk"}, {"wowfltr"}, {"hssmute"}}},
         {"Section studio", "STUDIO", "Pages", 0x1, 10, 2, 900, 292, 0, 0, {}},
-        {"Section heads",
-         "REPRO HEADS",
-         "Pages",
-         0x2,
-         10,
-         2,
-         500,
-         292,
-         6,
-         82,
+        {"Section heads", "REPRO HEADS", "Pages", 0x2, 10, 2, 500, 292, 6, 82,
          {{"hdist1"}, {"hlvl1"}, {"hpan1"}, {"hmrate1"}, {"hmamt1"}, {"m_h1mod"},
           {"hdist2"}, {"hlvl2"}, {"hpan2"}, {"hmrate2"}, {"hmamt2"}, {"m_h2mod"},
           {"hdist3"}, {"hlvl3"}, {"hpan3"}, {"hmrate3"}, {"hmamt3"}, {"m_h3mod"},
           {"hdist4"}, {"hlvl4"}, {"hpan4"}, {"hmrate4"}, {"hmamt4"}, {"m_h4mod"}}},
-        {"Section feedback",
-         "FEEDBACK",
-         "Pages",
-         0x2,
-         518,
-         2,
-         392,
-         292,
-         4,
-         94,
-         {{"feedbk"},
-          {"mix"},
-          {"fbhp"},
-          {"fblp"},
-          {"fblimit"},
-          {"m_fblim"},
-          {"dlymode"},
-          {"dlysync"},
+        {"Section feedback", "FEEDBACK", "Pages", 0x2, 518, 2, 392, 292, 4, 94,
+         {{"feedbk"}, {"mix"}, {"fbhp"}, {"fblp"}, {"fblimit"}, {"m_fblim"}, {"dlymode"}, {"dlysync"},
           {"nheads"}}},
-        {"Section flanger",
-         "FLANGER",
-         "Pages",
-         0x4,
-         10,
-         2,
-         900,
-         142,
-         6,
-         148,
-         {{"frange"}, {"fmanual"}, {"ftrig"}, {"finvert"}, {"m_fmidi"}, {"m_fpos"}},
-         26},
-        {"Section fades",
-         "FADES",
-         "Pages",
-         0x4,
-         10,
-         152,
-         900,
-         142,
-         6,
-         148,
-         {{"ffin"}, {"ffinmul"}, {"fshpin"}, {"ffout"}, {"ffoumul"}, {"fshpout"}},
-         26},
+        {"Section flanger", "FLANGER", "Pages", 0x4, 10, 2, 900, 142, 6, 148,
+         {{"frange"}, {"fmanual"}, {"ftrig"}, {"finvert"}, {"m_fmidi"}, {"m_fpos"}}, 26},
+        {"Section fades", "FADES", "Pages", 0x4, 10, 152, 900, 142, 6, 148,
+         {{"ffin"}, {"ffinmul"}, {"fshpin"}, {"ffout"}, {"ffoumul"}, {"fshpout"}}, 26},
     };
+    // clang-format on
     return kSections;
 }
 
@@ -278,24 +176,32 @@ void disc(std::string& out, const char* name, const char* inner, const char* out
     for (int id : {0, 1, 2}) graphicProperty(out, name, "colour", id, colour);
 }
 
+// A GRAPHIC record of the type and its GR_PROPERTY lines.
+struct GraphicLine {
+    const char* property;
+    int id;
+    const char* value;
+};
+void shape(std::string& out, const char* name, const char* type, std::initializer_list<GraphicLine> lines) {
+    out += fmt("GRAPHIC name='%s' path='0' type='%s'\n", name, type);
+    for (const GraphicLine& line : lines) graphicProperty(out, name, line.property, line.id, line.value);
+}
+
 void roundedRect(std::string& out, const char* name, const char* fill, const char* edge, const char* radius,
                  const char* border) {
-    out += fmt("GRAPHIC name='%s' path='0' type='rounded rect'\n", name);
-    graphicProperty(out, name, "colour", 0, fill);
-    if (edge) graphicProperty(out, name, "colour", 1, edge);
-    graphicProperty(out, name, "radius", 0, radius);
-    graphicProperty(out, name, "border", 0, border);
+    shape(out, name, "rounded rect",
+          {{"colour", 0, fill}, {"colour", 1, edge}, {"radius", 0, radius}, {"border", 0, border}});
 }
 
 void graphics(std::string& out) {
     // Knobs: a dark track, the amber value arc over it and a needle turning with the value.
     ring(out, "Marlo knob track", false, "Marlo knob track", "0.39", "0.48");
     ring(out, "Marlo knob value", true, "Marlo accent", "0.39", "0.48");
-    out += "GRAPHIC name='Marlo knob pointer' path='0' type='rotate tri'\n";
-    graphicProperty(out, "Marlo knob pointer", "innerRadius", 0, "0");
-    graphicProperty(out, "Marlo knob pointer", "outerRadius", 0, "74");
-    graphicProperty(out, "Marlo knob pointer", "arrowAngle", 0, "9");
-    graphicProperty(out, "Marlo knob pointer", "colour", 0, "Marlo pointer");
+    shape(out, "Marlo knob pointer", "rotate tri",
+          {{"innerRadius", 0, "0"},
+           {"outerRadius", 0, "74"},
+           {"arrowAngle", 0, "9"},
+           {"colour", 0, "Marlo pointer"}});
     // The switches' cap: a filled disc inside the track.
     disc(out, "Marlo switch cap", "0", "0.32", "Marlo cap");
     // Buttons: a raised key, lit amber while on.
@@ -306,25 +212,25 @@ void graphics(std::string& out) {
     disc(out, "Marlo reel turned", "0", "0.49", "Marlo reel", "0");
     disc(out, "Marlo reel tape", "0.17", "0.38", "Marlo tape");
     disc(out, "Marlo reel tape turned", "0.17", "0.38", "Marlo tape", "0");
-    out += "GRAPHIC name='Marlo reel spokes' path='0' type='tick ring'\n";
-    graphicProperty(out, "Marlo reel spokes", "minAngle", 0, "0");
-    graphicProperty(out, "Marlo reel spokes", "maxAngle", 0, "240");
-    graphicProperty(out, "Marlo reel spokes", "numTicks", 0, "3");
-    graphicProperty(out, "Marlo reel spokes", "innerRadius", 0, "10");
-    graphicProperty(out, "Marlo reel spokes", "outerRadius", 0, "33");
-    graphicProperty(out, "Marlo reel spokes", "tickWidth", 0, "9");
-    graphicProperty(out, "Marlo reel spokes", "colour", 0, "Marlo knob track");
+    shape(out, "Marlo reel spokes", "tick ring",
+          {{"minAngle", 0, "0"},
+           {"maxAngle", 0, "240"},
+           {"numTicks", 0, "3"},
+           {"innerRadius", 0, "10"},
+           {"outerRadius", 0, "33"},
+           {"tickWidth", 0, "9"},
+           {"colour", 0, "Marlo knob track"}});
     disc(out, "Marlo reel hub", "0", "0.045", "Marlo caption");
     roundedRect(out, "Marlo head block", "Marlo button", "Marlo button edge", "0.15", "0.05");
     // The header band, the GSwitch's key and the sections' panels.
     roundedRect(out, "Marlo header", "Marlo header", "Marlo edge dark", "0", "0.02");
     roundedRect(out, "Marlo gswitch", "Marlo button", "Marlo accent", "0.2", "0.04");
-    out += "GRAPHIC name='Marlo panel' path='0' type='captioned rect'\n";
-    graphicProperty(out, "Marlo panel", "colour", 2, "Marlo edge light");
-    graphicProperty(out, "Marlo panel", "colour", 3, "Marlo edge dark");
-    graphicProperty(out, "Marlo panel", "radius", 0, "0.06");
-    graphicProperty(out, "Marlo panel", "border", 0, "0.04");
-    graphicProperty(out, "Marlo panel", "caption", 0, "20");
+    shape(out, "Marlo panel", "captioned rect",
+          {{"colour", 2, "Marlo edge light"},
+           {"colour", 3, "Marlo edge dark"},
+           {"radius", 0, "0.06"},
+           {"border", 0, "0.04"},
+           {"caption", 0, "20"}});
 }
 
 void control(std::string& out, const char* type, const std::string& name, float x, float y, float w, float h,
@@ -444,6 +350,15 @@ void addParameter(std::string& out, const ParameterInfo& info, float x, float y,
     // The key's own graphics only: no flat face over them.
     property(out, name, "colours", 0, "none");
     property(out, name, "colours", 1, "none");
+    // A switch between two named settings says them above the key, as a panel would; its key
+    // carries no "On"/"Off".
+    for (const Marlo_AudioMan::ValueFormatter& choice : Marlo_AudioMan::kValueFormatters) {
+        if (std::strcmp(choice.name, formatter) != 0 || !choice.offText[0] || !choice.onText[0]) continue;
+        property(out, name, "colours", 2, "none");
+        property(out, name, "colours", 4, "none");
+        label(out, name.substr(0, 22) + " choices", fmt("%s | %s", choice.offText, choice.onText).c_str(),
+              x + (cellW - captionW) / 2.0f, y + 1.0f, captionW, 11, parent, "Marlo caption", 8, 1);
+    }
     property(out, name, "graphics", 0, "Marlo button");
     property(out, name, "graphics", 2, "Marlo button lit");
     caption(out, name, info.longName, 44, 18, captionW);
