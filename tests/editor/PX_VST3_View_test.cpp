@@ -9,6 +9,7 @@
 #include "PX_View/core/PX_View_Pane.h"
 #include "PX_View/x11/PX_AGG_ViewMan.h"
 #include "PX_View/x11/PX_WindowsWindow.h"
+#include "PX_View/x11/PX_X11Menu.h"
 #include "PlexarFrame/core/PX_AudioMan.h"
 
 #include <X11/keysym.h>
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -103,18 +106,31 @@ std::vector<long> xembedInfo(Display* display, unsigned long window) {
     return words;
 }
 
-// The view menu as a user answers it: the item whose text begins with `choice`; every offered
-// item's text is kept.
-class MenuChoice : public PX_MenuPresenter {
+// A user at the editor's own X11 popup menu: once the menu is up, the arrow key goes down until
+// the row whose text begins with `choice` is lit and Return chooses it, pressed on a connection of
+// the user's own as a keyboard would. The texts the menu offered are kept.
+class UserAtTheMenu : public PX_MenuPresenter {
 public:
-    explicit MenuChoice(std::string choice) : choice(std::move(choice)) {}
-    int32_t presentMenu(const PX_MenuItem* items, int32_t count, PX_Point, int32_t) override {
-        int32_t chosen = 0;
-        for (int32_t i = 1; i <= count; ++i) {
-            const std::string text = items[i].text ? items[i].text : "";
-            texts.push_back(text);
-            if (!chosen && text.rfind(choice, 0) == 0) chosen = i;
+    UserAtTheMenu(PX_MenuPresenter* menu, std::string choice) : menu(menu), choice(std::move(choice)) {}
+    int32_t presentMenu(const PX_MenuItem* items, int32_t count, PX_Point position, int32_t mode) override {
+        for (int32_t i = 1; i <= count; ++i) texts.emplace_back(items[i].text ? items[i].text : "");
+        // The arrow key steps over separators: one press per choosable row up to the choice.
+        int presses = 0;
+        bool found = false;
+        const std::vector<std::vector<PX_X11Menu::Row>> levels = PX_X11Menu::buildLevels(items, count);
+        for (const PX_X11Menu::Row& row : levels.at(0)) {
+            if (row.separator) continue;
+            ++presses;
+            const char* text = items[row.item].text;
+            if (text && std::string(text).rfind(choice, 0) == 0) {
+                found = true;
+                break;
+            }
         }
+        if (!found || !menu) return 0;
+        std::thread user([presses] { pressKeys(presses); });
+        const int32_t chosen = menu->presentMenu(items, count, position, mode);
+        user.join();
         return chosen;
     }
     bool offered(const std::string& text) const {
@@ -122,6 +138,44 @@ public:
     }
 
 private:
+    // Waits for the menu's window (the one override-redirect window on the screen), then presses
+    // Down `presses` times and Return.
+    static void pressKeys(int presses) {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) return;
+        Window menuWindow = 0;
+        for (int attempt = 0; attempt < 200 && !menuWindow; ++attempt) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &n)) {
+                for (unsigned int i = 0; i < n && !menuWindow; ++i) {
+                    XWindowAttributes a{};
+                    if (XGetWindowAttributes(display, children[i], &a) && a.override_redirect &&
+                        a.map_state == IsViewable)
+                        menuWindow = children[i];
+                }
+                if (children) XFree(children);
+            }
+            if (!menuWindow) ::usleep(25000);
+        }
+        std::vector<KeySym> keys(static_cast<std::size_t>(presses), XK_Down);
+        keys.push_back(XK_Return);
+        for (KeySym key : keys) {
+            if (!menuWindow) break;
+            XEvent event{};
+            event.xkey.type = KeyPress;
+            event.xkey.display = display;
+            event.xkey.window = menuWindow;
+            event.xkey.root = DefaultRootWindow(display);
+            event.xkey.keycode = XKeysymToKeycode(display, key);
+            event.xkey.same_screen = True;
+            XSendEvent(display, menuWindow, False, NoEventMask, &event); // to the menu's own client
+            XSync(display, False);
+        }
+        XCloseDisplay(display);
+    }
+
+    PX_MenuPresenter* menu;
     std::string choice;
     std::vector<std::string> texts;
 };
@@ -587,9 +641,10 @@ BOOST_FIXTURE_TEST_CASE(the_marlo_skin_in_the_host_window, ViewFixture,
     BOOST_CHECK_EQUAL(pages->getCurrentLayer(), 1);
     BOOST_CHECK(!host.screenshot("vst3-marlo-editor-delay", window->getWindow()).empty());
 
-    // A click on the GSwitch opens the view menu, which offers the sizes with the editor's size at
-    // each; "200%" stores "GScale" 10 and the host doubles the window.
-    MenuChoice menu("200%");
+    // A click on the GSwitch opens the view menu (the window's X11 popup), which offers the sizes
+    // with the editor's size at each; "200%", chosen with the keys, stores "GScale" 10 and the host
+    // doubles the window.
+    UserAtTheMenu menu(window->getMenu(), "200%");
     editor->setMenuPresenter(&menu);
     int gx = 0, gy = 0;
     BOOST_REQUIRE(EditorTest::controlCentre(editor, "GSwitch", gx, gy));
