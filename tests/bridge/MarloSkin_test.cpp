@@ -164,6 +164,27 @@ BOOST_AUTO_TEST_CASE(the_skin_loads_cleanly_and_binds_every_parameter) {
         BOOST_TEST(bound.at(editor.number("PCore", core)).count("GSwitch") == 1u, core);
 }
 
+// The published parameters the skin leaves without a control are named here: the main circuit's
+// own switch (the user's is Marlo's "Bypass") and the MIDI manager's, none of module "Marlo".
+BOOST_AUTO_TEST_CASE(the_parameters_left_without_a_control_are_named) {
+    PX_Test::LogCapture log;
+    SkinnedEditor editor;
+    BOOST_TEST_REQUIRE(editor.find("Marlo") != nullptr);
+    const std::string mark = "WARNING: Automatable Parameter w/o UI Control: ";
+    std::set<std::string> left;
+    std::istringstream lines(log.text());
+    for (std::string line; std::getline(lines, line);)
+        if (const std::size_t at = line.find(mark); at != std::string::npos)
+            left.insert(line.substr(at + mark.size()));
+    const std::set<std::string> named = {"Main Loop Circuit:Active #Marlo",
+                                         "Core:X1",
+                                         "Core:Y1",
+                                         "MidiManager:Headroom",
+                                         "MidiManager:InternalNote",
+                                         "MidiManager:InternalVel"};
+    BOOST_TEST(left == named, boost::test_tools::per_element());
+}
+
 // Saved in design mode and read again, the tree writes the same file.
 BOOST_AUTO_TEST_CASE(a_design_mode_save_reads_back_to_the_same_tree) {
     SkinnedEditor first(MARLO_SKIN_FILE, true);

@@ -1,5 +1,7 @@
 #include "tests/editor/EditorKit.h"
 
+#include "PX_View/core/PX_ViewControl.h"
+#include "PX_View/core/PX_ViewMan.h"
 #include "PX_View/render/PX_Context.h"
 #include "PX_View/render/PX_ContextPng.h"
 #include "tests/support/PX_VirtualDisplay.h"
@@ -20,7 +22,9 @@ bool serverRunning = false;
 
 XServer::XServer() {
     ::unsetenv("DISPLAY"); // never the display of whoever runs the tests
-    static PX_Test::VirtualDisplay server("1280x1024x24");
+    // Large enough for an editor at 200 % (1840 x 1360) in its host window: the server refuses to
+    // read back a window that is not wholly on screen.
+    static PX_Test::VirtualDisplay server("2048x1536x24");
     if (!server.name().empty()) {
         ::setenv("DISPLAY", server.name().c_str(), 1);
         if (Display* probe = XOpenDisplay(nullptr)) {
@@ -134,12 +138,13 @@ void HostWindow::key(unsigned long window, unsigned long keySym) const {
     XSync(connection, False);
 }
 
-std::string HostWindow::screenshot(const std::string& name) const {
+std::string HostWindow::screenshot(const std::string& name, unsigned long window) const {
     if (!connection) return {};
+    if (!window) window = frame;
     XSync(connection, False);
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(connection, frame, &attributes)) return {};
-    XImage* image = XGetImage(connection, frame, 0, 0, static_cast<unsigned>(attributes.width),
+    if (!XGetWindowAttributes(connection, window, &attributes)) return {};
+    XImage* image = XGetImage(connection, window, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (!image) return {};
     PX_Context picture;
@@ -225,6 +230,17 @@ PX_VST3::tresult EditRecorder::performEdit(PX_VST3::ParamID id, PX_VST3::ParamVa
 PX_VST3::tresult EditRecorder::endEdit(PX_VST3::ParamID id) {
     edits.push_back("end " + std::to_string(id));
     return PX_VST3::kResultOk;
+}
+
+bool controlCentre(PX_ViewMan* editor, const char* name, int& x, int& y) {
+    PX_ViewControl* root = editor ? editor->getRootControl() : nullptr;
+    const auto* control = root ? dynamic_cast<PX_ViewControl*>(root->findByName32(name)) : nullptr;
+    if (!control) return false;
+    const PX_Rect at = control->getBounds();
+    const float scale = editor->getScale();
+    x = static_cast<int>((at.x + at.w / 2.0f) * scale);
+    y = static_cast<int>((at.y + at.h / 2.0f) * scale);
+    return true;
 }
 
 InstalledSkin::InstalledSkin() {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class PX_ViewMan;
+
 namespace EditorTest {
 
 // The program's X server: started by the global fixture; DISPLAY names it.
@@ -48,9 +50,10 @@ public:
     // A drag with the first button: a press at (x, y), motion to (toX, toY) with the button held in
     // `steps` even steps, and the release there.
     void drag(unsigned long window, int x, int y, int toX, int toY, int steps = 5) const;
-    // What the server shows of the host window (the editor in it) written as a PNG file into the
-    // test build's editor-pictures folder; the file's path, empty when it could not be written.
-    std::string screenshot(const std::string& name) const;
+    // What the server shows of the host window (the editor in it), or of `window` when given,
+    // written as a PNG file into the test build's editor-pictures folder; the file's path, empty
+    // when it could not be written.
+    std::string screenshot(const std::string& name, unsigned long window = 0) const;
 
 private:
     // One press or release of the first button at (x, y) of `window`.
@@ -103,6 +106,10 @@ public:
     PX_VST3::tresult restartComponent(int32_t) override { return PX_VST3::kResultOk; }
     std::vector<std::string> edits;
 };
+
+// The centre of the editor's control named `name` (found from the root) in window pixels at the
+// editor's scale; false when there is no such control.
+bool controlCentre(PX_ViewMan* editor, const char* name, int& x, int& y);
 
 // Marlo's skin installed in the test home's data folder ($XDG_DATA_HOME/navo/Marlo/Data/Scripts/)
 // for the life of the object; removed again so the other tests see no skin.

@@ -226,6 +226,50 @@ BOOST_FIXTURE_TEST_CASE(the_bridge_writes_through_the_data_model, GuiFixture,
     gui.SetViewContainer(nullptr);
 }
 
+// With Marlo's skin installed the AAX editor is the one the other hosts show: 920 x 680, told to
+// the container, and a 50-pixel upward drag on "Input Gain" reaches the core through the data
+// model (10 dB, normalised 0.75).
+BOOST_FIXTURE_TEST_CASE(the_marlo_skin_in_the_container, GuiFixture,
+                        *boost::unit_test::precondition(needsDisplay)) {
+    EditorTest::InstalledSkin skin;
+    BOOST_REQUIRE(skin.installed());
+    EditorTest::HostWindow host(1100, 900);
+    BOOST_REQUIRE(host.display());
+    TestContainer container(AAX_eViewContainer_Type_X11, host.parent());
+    gui.SetViewContainer(&container);
+    PX_WindowsWindow* window = gui.getWindow();
+    BOOST_REQUIRE(window && window->isOpen() && gui.getViewMan());
+    for (int i = 0; i < 3; ++i) gui.TimerWakeup();
+    BOOST_CHECK(!log.contains("No GUI resources"));
+    BOOST_CHECK(!log.contains("w/o UI Control: Marlo:"));
+    AAX_Point size{};
+    gui.GetViewSize(&size);
+    BOOST_CHECK_EQUAL(size.horz, 920.0f);
+    BOOST_CHECK_EQUAL(size.vert, 680.0f);
+    BOOST_REQUIRE(!container.sizes.empty());
+    BOOST_CHECK_EQUAL(container.sizes.back().horz, 920.0f);
+    BOOST_CHECK_EQUAL(container.sizes.back().vert, 680.0f);
+    int w = 0, h = 0;
+    host.sizeOf(window->getWindow(), w, h);
+    BOOST_CHECK_EQUAL(w, 920);
+    BOOST_CHECK_EQUAL(h, 680);
+    BOOST_CHECK(!host.screenshot("aax-marlo-editor", window->getWindow()).empty());
+
+    int x = 0, y = 0;
+    BOOST_REQUIRE(EditorTest::controlCentre(gui.getViewMan(), "Knob ingain", x, y));
+    PX_AudioMan* core = model->getCore();
+    const ParameterInfo* gain = gui.getViewInterface()->findParameter("Marlo", "ingain");
+    BOOST_REQUIRE(gain);
+    host.drag(window->getWindow(), x, y, x, y - 50);
+    for (int i = 0; i < 2; ++i) gui.TimerWakeup();
+    BOOST_CHECK_CLOSE(core->getParameterValue(gain->ParamID, false), 10.0f, 0.01);
+    double normalized = -1.0;
+    const std::string id = PX_AAX_Parameters::makeParameterID(*core->getParameterInfo(gain->ParamID, false));
+    BOOST_CHECK_EQUAL(model->GetParameterNormalizedValue(id.c_str(), &normalized), AAX_SUCCESS);
+    BOOST_CHECK_CLOSE(normalized, 0.75, 1e-4);
+    gui.SetViewContainer(nullptr);
+}
+
 BOOST_FIXTURE_TEST_CASE(value_texts_of_integer_parameters, GuiFixture) {
     const int32_t integer =
         findParameter(true, true) >= 0 ? findParameter(true, true) : findParameter(false, true);

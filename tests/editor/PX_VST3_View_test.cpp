@@ -9,13 +9,20 @@
 #include "PX_View/core/PX_View_Pane.h"
 #include "PX_View/x11/PX_AGG_ViewMan.h"
 #include "PX_View/x11/PX_WindowsWindow.h"
+#include "PX_View/x11/PX_X11Menu.h"
 #include "PlexarFrame/core/PX_AudioMan.h"
 
 #include <X11/keysym.h>
 
 #include <boost/test/unit_test.hpp>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace PX_VST3;
 using EditorTest::needsDisplay;
@@ -98,6 +105,80 @@ std::vector<long> xembedInfo(Display* display, unsigned long window) {
     if (data) XFree(data);
     return words;
 }
+
+// A user at the editor's own X11 popup menu: once the menu is up, the arrow key goes down until
+// the row whose text begins with `choice` is lit and Return chooses it, pressed on a connection of
+// the user's own as a keyboard would. The texts the menu offered are kept.
+class UserAtTheMenu : public PX_MenuPresenter {
+public:
+    UserAtTheMenu(PX_MenuPresenter* menu, std::string choice) : menu(menu), choice(std::move(choice)) {}
+    int32_t presentMenu(const PX_MenuItem* items, int32_t count, PX_Point position, int32_t mode) override {
+        for (int32_t i = 1; i <= count; ++i) texts.emplace_back(items[i].text ? items[i].text : "");
+        // The arrow key steps over separators: one press per choosable row up to the choice.
+        int presses = 0;
+        bool found = false;
+        const std::vector<std::vector<PX_X11Menu::Row>> levels = PX_X11Menu::buildLevels(items, count);
+        for (const PX_X11Menu::Row& row : levels.at(0)) {
+            if (row.separator) continue;
+            ++presses;
+            const char* text = items[row.item].text;
+            if (text && std::string(text).rfind(choice, 0) == 0) {
+                found = true;
+                break;
+            }
+        }
+        if (!found || !menu) return 0;
+        std::thread user([presses] { pressKeys(presses); });
+        const int32_t chosen = menu->presentMenu(items, count, position, mode);
+        user.join();
+        return chosen;
+    }
+    bool offered(const std::string& text) const {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+private:
+    // Waits for the menu's window (the one override-redirect window on the screen), then presses
+    // Down `presses` times and Return.
+    static void pressKeys(int presses) {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) return;
+        Window menuWindow = 0;
+        for (int attempt = 0; attempt < 200 && !menuWindow; ++attempt) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &n)) {
+                for (unsigned int i = 0; i < n && !menuWindow; ++i) {
+                    XWindowAttributes a{};
+                    if (XGetWindowAttributes(display, children[i], &a) && a.override_redirect &&
+                        a.map_state == IsViewable)
+                        menuWindow = children[i];
+                }
+                if (children) XFree(children);
+            }
+            if (!menuWindow) ::usleep(25000);
+        }
+        std::vector<KeySym> keys(static_cast<std::size_t>(presses), XK_Down);
+        keys.push_back(XK_Return);
+        for (KeySym key : keys) {
+            if (!menuWindow) break;
+            XEvent event{};
+            event.xkey.type = KeyPress;
+            event.xkey.display = display;
+            event.xkey.window = menuWindow;
+            event.xkey.root = DefaultRootWindow(display);
+            event.xkey.keycode = XKeysymToKeycode(display, key);
+            event.xkey.same_screen = True;
+            XSendEvent(display, menuWindow, False, NoEventMask, &event); // to the menu's own client
+            XSync(display, False);
+        }
+        XCloseDisplay(display);
+    }
+
+    PX_MenuPresenter* menu;
+    std::string choice;
+    std::vector<std::string> texts;
+};
 
 void sendXembed(Display* display, unsigned long window, long message, long data1) {
     XEvent e{};
@@ -513,7 +594,7 @@ BOOST_FIXTURE_TEST_CASE(the_marlo_skin_in_the_host_window, ViewFixture,
                         *boost::unit_test::precondition(needsDisplay)) {
     EditorTest::InstalledSkin skin;
     BOOST_REQUIRE(skin.installed());
-    EditorTest::HostWindow host(1100, 900);
+    EditorTest::HostWindow host(1900, 1400); // room for the editor at 200 %
     BOOST_REQUIRE(host.display());
     ProbeView* view = createView();
     BOOST_REQUIRE(view);
@@ -527,17 +608,16 @@ BOOST_FIXTURE_TEST_CASE(the_marlo_skin_in_the_host_window, ViewFixture,
     BOOST_CHECK_EQUAL(w, 920);
     BOOST_CHECK_EQUAL(h, 680);
     BOOST_CHECK(!log.contains("No GUI resources"));
-    BOOST_CHECK(!host.screenshot("vst3-marlo-editor").empty());
+    BOOST_CHECK(!log.contains("w/o UI Control: Marlo:"));
+    BOOST_CHECK(!host.screenshot("vst3-marlo-editor", window->getWindow()).empty());
 
     PX_AGG_ViewMan* editor = view->getEditor();
     BOOST_REQUIRE(editor && editor->getRootControl());
-    auto* knob = dynamic_cast<PX_ViewControl*>(editor->getRootControl()->findByName32("Knob ingain"));
-    BOOST_REQUIRE(knob);
+    int x = 0, y = 0;
+    BOOST_REQUIRE(EditorTest::controlCentre(editor, "Knob ingain", x, y));
     const ::ParameterInfo* gain = view->findParameter("Marlo", "ingain");
     BOOST_REQUIRE(gain);
     PX_AudioMan* core = processor->getCore();
-    const PX_Rect at = knob->getBounds();
-    const int x = static_cast<int>(at.x + at.w / 2), y = static_cast<int>(at.y + at.h / 2);
     edits.edits.clear();
     host.drag(window->getWindow(), x, y, x, y - 50);
     frame.runLoop.tick(2);
@@ -559,7 +639,43 @@ BOOST_FIXTURE_TEST_CASE(the_marlo_skin_in_the_host_window, ViewFixture,
     frame.runLoop.tick(2);
     BOOST_CHECK_EQUAL(core->getParameterValue(mode->ParamID, false), 1.0f);
     BOOST_CHECK_EQUAL(pages->getCurrentLayer(), 1);
-    BOOST_CHECK(!host.screenshot("vst3-marlo-editor-delay").empty());
+    BOOST_CHECK(!host.screenshot("vst3-marlo-editor-delay", window->getWindow()).empty());
+
+    // A click on the GSwitch opens the view menu (the window's X11 popup), which offers the sizes
+    // with the editor's size at each; "200%", chosen with the keys, stores "GScale" 10 and the host
+    // doubles the window.
+    UserAtTheMenu menu(window->getMenu(), "200%");
+    editor->setMenuPresenter(&menu);
+    int gx = 0, gy = 0;
+    BOOST_REQUIRE(EditorTest::controlCentre(editor, "GSwitch", gx, gy));
+    frame.resizes.clear();
+    host.click(window->getWindow(), gx, gy);
+    frame.runLoop.tick(2);
+    BOOST_CHECK(menu.offered("200% - 1840 x 1360"));
+    BOOST_CHECK(menu.offered("100% - 920 x 680"));
+    const ::ParameterInfo* scale = view->findParameter("PCore", "GScale");
+    BOOST_REQUIRE(scale);
+    BOOST_CHECK_EQUAL(core->getParameterValue(scale->ParamID, false), 10.0f);
+    BOOST_CHECK_EQUAL(editor->getScale(), 2.0f);
+    BOOST_REQUIRE(!frame.resizes.empty());
+    BOOST_CHECK_EQUAL(frame.resizes.back().right - frame.resizes.back().left, 1840);
+    BOOST_CHECK_EQUAL(frame.resizes.back().bottom - frame.resizes.back().top, 1360);
+    frame.runLoop.tick(3);
+    host.sizeOf(window->getWindow(), w, h);
+    BOOST_CHECK_EQUAL(w, 1840);
+    BOOST_CHECK_EQUAL(h, 1360);
+    BOOST_CHECK(!host.screenshot("vst3-marlo-editor-200", window->getWindow()).empty());
+
+    // At 200 % a 100-pixel drag in window pixels is the 50 editor pixels of the first drag: down
+    // this time, from 10 dB back to 0 dB.
+    BOOST_REQUIRE(EditorTest::controlCentre(editor, "Knob ingain", x, y));
+    edits.edits.clear();
+    host.drag(window->getWindow(), x, y, x, y + 100);
+    frame.runLoop.tick(2);
+    BOOST_CHECK_SMALL(core->getParameterValue(gain->ParamID, false), 0.01f);
+    const std::vector<std::string> back = {"begin " + id, "perform " + id + " 0.75", "perform " + id + " 0.5",
+                                           "end " + id};
+    BOOST_CHECK_EQUAL_COLLECTIONS(edits.edits.begin(), edits.edits.end(), back.begin(), back.end());
 
     BOOST_CHECK_EQUAL(view->removed(), kResultOk);
     view->setFrame(nullptr);

@@ -296,13 +296,11 @@ BOOST_FIXTURE_TEST_CASE(the_marlo_skin_in_the_host_window, EditorFixture,
     BOOST_CHECK(!host.screenshot("vst2-marlo-editor").empty());
 
     PX_AGG_ViewMan* viewMan = e->getViewMan();
-    auto* knob = dynamic_cast<PX_ViewControl*>(viewMan->getRootControl()->findByName32("Knob ingain"));
-    BOOST_REQUIRE(knob);
+    int x = 0, y = 0;
+    BOOST_REQUIRE(EditorTest::controlCentre(viewMan, "Knob ingain", x, y));
     PX_View_Interface* bridge = viewMan->getViewInterface();
     const ::ParameterInfo* gain = bridge->findParameter("Marlo", "ingain");
     BOOST_REQUIRE(gain);
-    const PX_Rect at = knob->getBounds();
-    const int x = static_cast<int>(at.x + at.w / 2), y = static_cast<int>(at.y + at.h / 2);
     Host::edits.clear();
     host.drag(e->getWindow()->getWindow(), x, y, x, y - 50);
     idleFor(60);

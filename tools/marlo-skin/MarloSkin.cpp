@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace MarloSkin {
@@ -20,34 +22,76 @@ namespace {
 
 // The pages of the mode selector, in the order of the "mode" values.
 constexpr const char* kPages[] = {"Studio", "Delay", "Flange"};
+constexpr unsigned kAllLayers = 0xFFFFFFFFu;
 
-// Each mode's own parameters; every other one is shown on all pages.
-const std::set<std::string> kDelayOnly = {
-    "hdist1", "hdist2",  "hdist3",  "hdist4",  "hlvl1",   "hlvl2",   "hlvl3",   "hlvl4",   "hpan1",
-    "hpan2",  "hpan3",   "hpan4",   "hmrate1", "hmrate2", "hmrate3", "hmrate4", "hmamt1",  "hmamt2",
-    "hmamt3", "hmamt4",  "feedbk",  "mix",     "fbhp",    "fblp",    "fblimit", "dlymode", "dlysync",
-    "nheads", "m_h1mod", "m_h2mod", "m_h3mod", "m_h4mod", "m_fblim"};
-const std::set<std::string> kFlangeOnly = {"frange",  "ffin",  "ffout",   "ffinmul", "ffoumul", "fshpin",
-                                           "fshpout", "ftrig", "fmanual", "finvert", "m_fmidi", "m_fpos"};
 // The integer parameters shown as a value list (a rotary switch) rather than a button.
 const std::set<std::string> kLists = {"eqpre", "eqpost", "dlymode", "cm_pre", "cm_post", "ffin", "ffout"};
 // The product's own formatters of two-valued switches.
 const std::vector<std::pair<std::string, std::string>> kSwitchFormatters = {
     {"tptype", "vintage_modern"}, {"mtrsrc", "in_out"}, {"ftrig", "trigger"}};
-// Meters that are lights rather than bars.
+// Meters that are lights rather than bars, and the lights that warn (red) rather than tell (amber).
 const std::set<std::string> kLights = {"m_cclip", "m_oclip", "m_fblim", "m_byp"};
+const std::set<std::string> kWarningLights = {"m_cclip", "m_oclip", "m_fblim"};
 
-// A cell grid: controls fill cells left to right, top to bottom.
-struct Grid {
-    float x, y;
-    int columns;
-    float cellW = 70.0f, cellH = 66.0f;
-    int next = 0;
-    std::pair<float, float> take() {
-        const int i = next++;
-        return {x + static_cast<float>(i % columns) * cellW, y + static_cast<float>(i / columns) * cellH};
-    }
+// One control of a section: the parameter's short name and, in a placed section, its cell's
+// top-left corner inside the section and its width.
+struct Member {
+    const char* shortName;
+    float x = 0.0f, y = 0.0f, cellW = 76.0f;
 };
+
+// A captioned panel of controls: on the editor itself (shown on every page) or on one page of the
+// "Pages" pane. A section with columns fills cells of cellW x kCellH left to right, top to bottom,
+// below its caption band; one without places each member where it says.
+struct Section {
+    const char* name;
+    const char* title;
+    const char* parent;
+    unsigned layerMask;
+    float x, y, w, h;
+    int columns;
+    float cellW;
+    std::vector<Member> members;
+    float top = 0.0f; // room above a grid's first row, below the caption band
+};
+
+constexpr float kCaptionBand = 20.0f;
+constexpr float kCellH = 68.0f;
+constexpr float kKnobSide = 40.0f;
+
+// The layout. Every parameter of module "Marlo" but "mode" (the page selector) has one place.
+const std::vector<Section>& sections() {
+    // clang-format off
+    static const std::vector<Section> kSections = {
+        {"Section meters", "METERS", "Marlo", kAllLayers, 10, 46, 300, 160, 0, 0,
+         {{"m_vu1", 6, 26, 200}, {"m_vu2", 6, 58, 200}, {"m_pk1", 6, 90, 200}, {"m_pk2", 6, 122, 200},
+          {"m_cclip", 198, 16, 50}, {"m_oclip", 246, 16, 50}, {"mtrsrc", 212, 58}, {"mvurms", 212, 100}}},
+        {"Section tape", "TAPE MACHINE", "Marlo", kAllLayers, 318, 46, 592, 160, 8, 73,
+         {{"speed"}, {"tptype"}, {"bias"}, {"pemph"}, {"cheadr"}, {"hbump"}, {"hgap"}, {"azimuth"},
+          {"eqpre"}, {"eqpost"}, {"service"}}},
+        {"Section io", "INPUT / OUTPUT", "Marlo", kAllLayers, 10, 212, 372, 160, 5, 73,
+         {{"ingain"}, {"ogain"}, {"vuref"}, {"makeup"}, {"outclp"}, {"bypass"}, {"m_byp"}, {"bptape"}}},
+        {"Section compander", "COMPANDER", "Marlo", kAllLayers, 390, 212, 228, 160, 3, 73,
+         {{"cm_on"}, {"cm_pre"}, {"cm_post"}, {"cm_mix"}}},
+        {"Section noise", "NOISE & MOTION", "Marlo", kAllLayers, 626, 212, 284, 160, 4, 70,
+         {{"hiss"}, {"mnoise"}, {"xtalk"}, {"wowfltr"}, {"hssmute"}}},
+        {"Section studio", "STUDIO", "Pages", 0x1, 10, 2, 900, 292, 0, 0, {}},
+        {"Section heads", "REPRO HEADS", "Pages", 0x2, 10, 2, 500, 292, 6, 82,
+         {{"hdist1"}, {"hlvl1"}, {"hpan1"}, {"hmrate1"}, {"hmamt1"}, {"m_h1mod"},
+          {"hdist2"}, {"hlvl2"}, {"hpan2"}, {"hmrate2"}, {"hmamt2"}, {"m_h2mod"},
+          {"hdist3"}, {"hlvl3"}, {"hpan3"}, {"hmrate3"}, {"hmamt3"}, {"m_h3mod"},
+          {"hdist4"}, {"hlvl4"}, {"hpan4"}, {"hmrate4"}, {"hmamt4"}, {"m_h4mod"}}},
+        {"Section feedback", "FEEDBACK", "Pages", 0x2, 518, 2, 392, 292, 4, 94,
+         {{"feedbk"}, {"mix"}, {"fbhp"}, {"fblp"}, {"fblimit"}, {"m_fblim"}, {"dlymode"}, {"dlysync"},
+          {"nheads"}}},
+        {"Section flanger", "FLANGER", "Pages", 0x4, 10, 2, 900, 142, 6, 148,
+         {{"frange"}, {"fmanual"}, {"ftrig"}, {"finvert"}, {"m_fmidi"}, {"m_fpos"}}, 26},
+        {"Section fades", "FADES", "Pages", 0x4, 10, 152, 900, 142, 6, 148,
+         {{"ffin"}, {"ffinmul"}, {"fshpin"}, {"ffout"}, {"ffoumul"}, {"fshpout"}}, 26},
+    };
+    // clang-format on
+    return kSections;
+}
 
 std::string fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string fmt(const char* format, ...) {
@@ -74,36 +118,119 @@ const char* knobFormatter(const ParameterInfo& info) {
 }
 
 // The controls' slot colours ("default<Slot>", taken by every control at construction) and the
-// shapes' colours: light text and green bars on a dark panel.
+// skin's own: light text on a charcoal panel, amber for values that are set, green meter bars.
 void colours(std::string& out) {
-    out += "COLOUR name='defaultBackground' rgba='2b2d30ff'\n"
-           "COLOUR name='defaultBorder' rgba='5c6066ff'\n"
-           "COLOUR name='defaultText' rgba='e6e6e6ff'\n"
-           "COLOUR name='defaultValue' rgba='5ccf6aff'\n"
-           "COLOUR name='defaultBackgroundHilite' rgba='e0902aff'\n"
-           "COLOUR name='defaultTextHilite' rgba='141414ff'\n"
-           "COLOUR name='Marlo knob' rgba='8a9099ff'\n"
-           "COLOUR name='Marlo pointer' rgba='f2f2f2ff'\n"
-           "COLOUR name='Marlo accent' rgba='e0902aff'\n";
+    out += "COLOUR name='defaultBackground' rgba='202226ff'\n"
+           "COLOUR name='defaultBorder' rgba='3c4047ff'\n"
+           "COLOUR name='defaultText' rgba='d4d7dcff'\n"
+           "COLOUR name='defaultValue' rgba='7fd36bff'\n"
+           "COLOUR name='defaultBackgroundHilite' rgba='e8a33dff'\n"
+           "COLOUR name='defaultTextHilite' rgba='16171aff'\n"
+           "COLOUR name='Marlo header' rgba='16171aff'\n"
+           "COLOUR name='Marlo section' rgba='292c31ff'\n"
+           "COLOUR name='Marlo band' rgba='33373dff'\n"
+           "COLOUR name='Marlo edge light' rgba='41464eff'\n"
+           "COLOUR name='Marlo edge dark' rgba='131417ff'\n"
+           "COLOUR name='Marlo title' rgba='e8a33dff'\n"
+           "COLOUR name='Marlo caption' rgba='aeb3baff'\n"
+           "COLOUR name='Marlo track' rgba='111214ff'\n"
+           "COLOUR name='Marlo knob track' rgba='464b54ff'\n"
+           "COLOUR name='Marlo accent' rgba='e8a33dff'\n"
+           "COLOUR name='Marlo pointer' rgba='f4f4f4ff'\n"
+           "COLOUR name='Marlo cap' rgba='3a3e45ff'\n"
+           "COLOUR name='Marlo led off' rgba='3a2a22ff'\n"
+           "COLOUR name='Marlo clip' rgba='ec4a4aff'\n"
+           "COLOUR name='Marlo button' rgba='383c43ff'\n"
+           "COLOUR name='Marlo button edge' rgba='555b64ff'\n"
+           "COLOUR name='Marlo reel' rgba='33373eff'\n"
+           "COLOUR name='Marlo tape' rgba='4a3a2cff'\n";
+}
+
+void graphicProperty(std::string& out, const char* graphic, const char* property, int id, const char* value) {
+    out += fmt("GR_PROPERTY graphic='%s' name='%s' id='%d' value='%s'\n", graphic, property, id, value);
+}
+
+// A ring sector of the knob's 300 degrees (-150 to +150) between the radii: the whole sweep at
+// every value (a track) or growing with the value (the value arc).
+void ring(std::string& out, const char* name, bool growing, const char* colour, const char* inner,
+          const char* outer) {
+    out += fmt("GRAPHIC name='%s' path='0' type='circ'\n", name);
+    graphicProperty(out, name, "angles", 0, "-150");
+    graphicProperty(out, name, "angles", 1, growing ? "0" : "300");
+    graphicProperty(out, name, "angles", 2, "-150");
+    graphicProperty(out, name, "angles", 3, "300");
+    for (int id : {1, 3}) graphicProperty(out, name, "radius", id, outer);
+    for (int id : {0, 2}) graphicProperty(out, name, "radius", id, inner);
+    for (int id : {0, 1, 2}) graphicProperty(out, name, "colour", id, colour);
+}
+
+// A disc or a ring of the whole turn but one degree (a sector's arc stops short of 360), the
+// same at every value; `start` is where it begins. Two of them half a turn apart fill the gap.
+void disc(std::string& out, const char* name, const char* inner, const char* outer, const char* colour,
+          const char* start = "-180") {
+    out += fmt("GRAPHIC name='%s' path='0' type='circ'\n", name);
+    for (int id : {0, 2}) graphicProperty(out, name, "angles", id, start);
+    for (int id : {1, 3}) graphicProperty(out, name, "angles", id, "359");
+    for (int id : {0, 2}) graphicProperty(out, name, "radius", id, inner);
+    for (int id : {1, 3}) graphicProperty(out, name, "radius", id, outer);
+    for (int id : {0, 1, 2}) graphicProperty(out, name, "colour", id, colour);
+}
+
+// A GRAPHIC record of the type and its GR_PROPERTY lines.
+struct GraphicLine {
+    const char* property;
+    int id;
+    const char* value;
+};
+void shape(std::string& out, const char* name, const char* type, std::initializer_list<GraphicLine> lines) {
+    out += fmt("GRAPHIC name='%s' path='0' type='%s'\n", name, type);
+    for (const GraphicLine& line : lines) graphicProperty(out, name, line.property, line.id, line.value);
+}
+
+void roundedRect(std::string& out, const char* name, const char* fill, const char* edge, const char* radius,
+                 const char* border) {
+    shape(out, name, "rounded rect",
+          {{"colour", 0, fill}, {"colour", 1, edge}, {"radius", 0, radius}, {"border", 0, border}});
 }
 
 void graphics(std::string& out) {
-    out += "GRAPHIC name='Marlo knob ring' path='0' type='circ'\n"
-           // The ring's start and sweep match the knob's 300 degrees (-150 to +150).
-           "GR_PROPERTY graphic='Marlo knob ring' name='angles' id='0' value='-150'\n"
-           "GR_PROPERTY graphic='Marlo knob ring' name='angles' id='2' value='-150'\n"
-           "GR_PROPERTY graphic='Marlo knob ring' name='angles' id='3' value='300'\n"
-           "GR_PROPERTY graphic='Marlo knob ring' name='colour' id='0' value='Marlo knob'\n"
-           "GR_PROPERTY graphic='Marlo knob ring' name='colour' id='1' value='Marlo accent'\n"
-           "GRAPHIC name='Marlo knob ticks' path='0' type='tick ring'\n"
-           "GR_PROPERTY graphic='Marlo knob ticks' name='colour' id='0' value='Marlo knob'\n"
-           "GRAPHIC name='Marlo knob pointer' path='0' type='rotate tri'\n"
-           "GR_PROPERTY graphic='Marlo knob pointer' name='colour' id='0' value='Marlo pointer'\n"
-           "GRAPHIC name='Marlo button' path='0' type='rounded rect'\n"
-           "GR_PROPERTY graphic='Marlo button' name='colour' id='0' value='Marlo knob'\n"
-           "GRAPHIC name='Marlo switch' path='0' type='lolli rect'\n"
-           "GR_PROPERTY graphic='Marlo switch' name='colour' id='0' value='Marlo knob'\n"
-           "GRAPHIC name='Marlo panel' path='0' type='captioned rect'\n";
+    // Knobs: a dark track, the amber value arc over it and a needle turning with the value.
+    ring(out, "Marlo knob track", false, "Marlo knob track", "0.39", "0.48");
+    ring(out, "Marlo knob value", true, "Marlo accent", "0.39", "0.48");
+    shape(out, "Marlo knob pointer", "rotate tri",
+          {{"innerRadius", 0, "0"},
+           {"outerRadius", 0, "74"},
+           {"arrowAngle", 0, "9"},
+           {"colour", 0, "Marlo pointer"}});
+    // The switches' cap: a filled disc inside the track.
+    disc(out, "Marlo switch cap", "0", "0.32", "Marlo cap");
+    // Buttons: a raised key, lit amber while on.
+    roundedRect(out, "Marlo button", "Marlo button", "Marlo button edge", "0.2", "0.04");
+    roundedRect(out, "Marlo button lit", "Marlo accent", "Marlo pointer", "0.2", "0.04");
+    // The Studio page's reels: flange, tape pack, three spokes and the hub; the head block.
+    disc(out, "Marlo reel", "0", "0.49", "Marlo reel");
+    disc(out, "Marlo reel turned", "0", "0.49", "Marlo reel", "0");
+    disc(out, "Marlo reel tape", "0.17", "0.38", "Marlo tape");
+    disc(out, "Marlo reel tape turned", "0.17", "0.38", "Marlo tape", "0");
+    shape(out, "Marlo reel spokes", "tick ring",
+          {{"minAngle", 0, "0"},
+           {"maxAngle", 0, "240"},
+           {"numTicks", 0, "3"},
+           {"innerRadius", 0, "10"},
+           {"outerRadius", 0, "33"},
+           {"tickWidth", 0, "9"},
+           {"colour", 0, "Marlo knob track"}});
+    disc(out, "Marlo reel hub", "0", "0.045", "Marlo caption");
+    roundedRect(out, "Marlo head block", "Marlo button", "Marlo button edge", "0.15", "0.05");
+    // The header band, the GSwitch's key and the sections' panels.
+    roundedRect(out, "Marlo header", "Marlo header", "Marlo edge dark", "0", "0.02");
+    roundedRect(out, "Marlo gswitch", "Marlo button", "Marlo accent", "0.2", "0.04");
+    shape(out, "Marlo panel", "captioned rect",
+          {{"colour", 2, "Marlo edge light"},
+           {"colour", 3, "Marlo edge dark"},
+           {"radius", 0, "0.06"},
+           {"border", 0, "0.04"},
+           {"caption", 0, "20"}});
 }
 
 void control(std::string& out, const char* type, const std::string& name, float x, float y, float w, float h,
@@ -126,55 +253,154 @@ void property(std::string& out, const std::string& name, const char* property, i
                value.c_str());
 }
 
-// A caption below a control, as its first child.
-void caption(std::string& out, const std::string& owner, const char* text, float ownerW, float ownerH) {
-    const std::string name = owner.substr(0, 24) + " label";
-    control(out, "Label", name, (ownerW - 68.0f) / 2.0f, ownerH + 2.0f, 68, 12, owner.c_str(), 0xFFFFFFFF);
+// A text of the editor: transparent, in the colour and size given, aligned 0 left, 1 centred.
+void label(std::string& out, const std::string& name, const char* text, float x, float y, float w, float h,
+           const std::string& parent, const char* colour, float size, int alignment) {
+    control(out, "Label", name, x, y, w, h, parent.c_str(), kAllLayers);
+    property(out, name, "colours", 0, "none");
+    property(out, name, "colours", 1, colour);
+    property(out, name, "displayTextSize", 0, fmt("%.0f", static_cast<double>(size)));
+    property(out, name, "labelTextAlignment", 0, fmt("%d", alignment));
     if (text) property(out, name, "labeltext", 0, text);
 }
 
-void addParameter(std::string& out, const ParameterInfo& info, Grid& grid, const char* parent,
-                  unsigned mask) {
+// A caption centred below a control, as its first child (a knob's takes the long name at binding).
+void caption(std::string& out, const std::string& owner, const char* text, float ownerW, float ownerH,
+             float width, const char* colour = "Marlo caption") {
+    label(out, owner.substr(0, 24) + " label", text, (ownerW - width) / 2.0f, ownerH + 3.0f, width, 12, owner,
+          colour, 9, 1);
+}
+
+// A meter's caption: its long name without the "Meter" the table puts in front of most.
+std::string meterCaption(const ParameterInfo& info) {
+    static const std::vector<std::pair<std::string, std::string>> kNamed = {
+        {"m_cclip", "Clip"}, {"m_oclip", "Out Clip"}, {"m_fblim", "FB Limit"}};
+    for (const auto& [shortName, text] : kNamed)
+        if (shortName == info.shortName) return text;
+    std::string text = info.longName;
+    if (text.rfind("Meter ", 0) == 0) text.erase(0, 6);
+    return text;
+}
+
+// One parameter's control in the cell of width cellW whose top-left corner is (x, y) in `parent`.
+void addParameter(std::string& out, const ParameterInfo& info, float x, float y, float cellW,
+                  const std::string& parent) {
     const std::string shortName = info.shortName;
     const uint32_t kind = info.getKind();
-    auto [x, y] = grid.take();
+    // Captions may reach a little into the gaps beside their cell.
+    const float captionW = cellW + 8.0f;
     if (kind == k_meter) {
         const std::string name = "Meter " + shortName;
         const bool light = kLights.count(shortName) != 0;
-        const float w = light ? 14.0f : 60.0f;
-        control(out, "Meter", name, x + (68.0f - w) / 2.0f, y + 20.0f, w, light ? 14.0f : 10.0f, parent,
-                mask);
+        const float w = light ? 14.0f : cellW - 12.0f;
+        const float h = light ? 14.0f : 8.0f;
+        const float top = y + (light ? 14.0f : 16.0f);
+        control(out, "Meter", name, x + (cellW - w) / 2.0f, top, w, h, parent.c_str(), kAllLayers);
         parameter(out, name, "Meter Value", info.shortName, nullptr);
-        caption(out, name, info.longName, w, light ? 14.0f : 10.0f);
+        // At rest a meter shows its track; a light shows its dark lens.
+        property(out, name, "colours", 0, light ? "Marlo led off" : "Marlo track");
+        property(out, name, "colours", 1, "Marlo edge light");
+        if (light) {
+            property(out, name, "colours", 2,
+                     kWarningLights.count(shortName) ? "Marlo clip" : "Marlo accent");
+            property(out, name, "RunningLight", 0, "Yes");
+            property(out, name, "runningStep", 0, "0.5");
+            property(out, name, "runningRange", 0, "1.0");
+        }
+        // The caption is the section's label, not the meter's child (which would take the long
+        // name at binding): the table's meter names carry a "Meter" prefix the panel need not show.
+        label(out, name.substr(0, 24) + " label", meterCaption(info).c_str(), x + (cellW - captionW) / 2.0f,
+              top + h + 3.0f, captionW, 12, parent, "Marlo caption", 9, 1);
         return;
     }
     if (kind == k_float || kind == k_floatNoStore) {
         const std::string name = "Knob " + shortName;
-        control(out, "Knob", name, x + 14.0f, y + 4.0f, 40, 40, parent, mask);
+        control(out, "Knob", name, x + (cellW - kKnobSide) / 2.0f, y + 4.0f, kKnobSide, kKnobSide,
+                parent.c_str(), kAllLayers);
         parameter(out, name, "Knob Value", info.shortName, knobFormatter(info));
-        property(out, name, "graphics", 0, "Marlo knob ring");
-        property(out, name, "graphics", 1, "Marlo knob ticks");
+        property(out, name, "graphics", 0, "Marlo knob track");
+        property(out, name, "graphics", 1, "Marlo knob value");
         property(out, name, "graphics", 2, "Marlo knob pointer");
-        caption(out, name, info.longName, 40, 40);
+        // The needle turns itself: the rotate tri follows the value from -150 to +150 degrees.
+        property(out, name, "pointerNeedsRotation", 0, "NO");
+        caption(out, name, info.longName, kKnobSide, kKnobSide, captionW);
         return;
     }
     if (kLists.count(shortName)) {
         const std::string name = "Switch " + shortName;
-        control(out, "Rotary Switch", name, x + 14.0f, y + 4.0f, 40, 40, parent, mask);
+        control(out, "Rotary Switch", name, x + (cellW - kKnobSide) / 2.0f, y + 2.0f, kKnobSide, kKnobSide,
+                parent.c_str(), kAllLayers);
         parameter(out, name, "Knob Value", info.shortName, nullptr);
-        property(out, name, "graphics", 0, "Marlo switch");
+        property(out, name, "graphics", 0, "Marlo knob track");
+        property(out, name, "graphics", 1, "Marlo switch cap");
         property(out, name, "graphics", 2, "Marlo knob pointer");
-        caption(out, name, info.longName, 40, 40);
+        // Its first child shows the switch's value; its name is a label of the section below that.
+        caption(out, name, nullptr, kKnobSide, kKnobSide - 2.0f, captionW, "Marlo accent");
+        label(out, name.substr(0, 24) + " name", info.longName, x + (cellW - captionW) / 2.0f, y + 55.0f,
+              captionW, 12, parent, "Marlo caption", 9, 1);
         return;
     }
     const std::string name = "Button " + shortName;
     const char* formatter = "onoff";
     for (const auto& [parameterName, formatterName] : kSwitchFormatters)
         if (parameterName == shortName) formatter = formatterName.c_str();
-    control(out, "Button On-Off", name, x + 14.0f, y + 14.0f, 40, 18, parent, mask);
+    control(out, "Button On-Off", name, x + (cellW - 44.0f) / 2.0f, y + 14.0f, 44, 18, parent.c_str(),
+            kAllLayers);
     parameter(out, name, "Button Value", info.shortName, formatter);
+    // The key's own graphics only: no flat face over them.
+    property(out, name, "colours", 0, "none");
+    property(out, name, "colours", 1, "none");
+    // A switch between two named settings says them above the key, as a panel would; its key
+    // carries no "On"/"Off".
+    for (const Marlo_AudioMan::ValueFormatter& choice : Marlo_AudioMan::kValueFormatters) {
+        if (std::strcmp(choice.name, formatter) != 0 || !choice.offText[0] || !choice.onText[0]) continue;
+        property(out, name, "colours", 2, "none");
+        property(out, name, "colours", 4, "none");
+        label(out, name.substr(0, 22) + " choices", fmt("%s | %s", choice.offText, choice.onText).c_str(),
+              x + (cellW - captionW) / 2.0f, y + 1.0f, captionW, 11, parent, "Marlo caption", 8, 1);
+    }
     property(out, name, "graphics", 0, "Marlo button");
-    caption(out, name, info.longName, 40, 18);
+    property(out, name, "graphics", 2, "Marlo button lit");
+    caption(out, name, info.longName, 44, 18, captionW);
+}
+
+// A shape shown by a label of no text (its background graphic, drawn at value 1).
+void picture(std::string& out, const std::string& name, const char* graphic, float x, float y, float w,
+             float h, const std::string& parent) {
+    label(out, name, " ", x, y, w, h, parent, "Marlo caption", 9, 1);
+    property(out, name, "graphics", 0, graphic);
+}
+
+// The Studio page's picture: two reels joined by the tape over the head block.
+void reels(std::string& out, const std::string& parent) {
+    constexpr float kSide = 220.0f, kTop = 34.0f;
+    for (const auto& [reel, left] : {std::pair{"Reel left", 150.0f}, std::pair{"Reel right", 530.0f}}) {
+        const std::string name = reel;
+        picture(out, name, "Marlo reel", left, kTop, kSide, kSide, parent);
+        picture(out, name + " turned", "Marlo reel turned", left, kTop, kSide, kSide, parent);
+        picture(out, name + " tape", "Marlo reel tape", left, kTop, kSide, kSide, parent);
+        picture(out, name + " tape turned", "Marlo reel tape turned", left, kTop, kSide, kSide, parent);
+        picture(out, name + " spokes", "Marlo reel spokes", left, kTop, kSide, kSide, parent);
+        picture(out, name + " hub", "Marlo reel hub", left, kTop, kSide, kSide, parent);
+    }
+    // The tape leaves each pack at its bottom and runs over the heads.
+    const float tapeY = kTop + kSide / 2.0f + kSide * 0.38f - 1.0f;
+    control(out, "Label", "Tape path", 260, tapeY, 380, 2, parent.c_str(), kAllLayers);
+    property(out, "Tape path", "colours", 0, "Marlo tape");
+    property(out, "Tape path", "labeltext", 0, " ");
+    picture(out, "Head block", "Marlo head block", 410, tapeY - 10.0f, 80, 30, parent);
+    label(out, "Head block text", "REC  REPRO", 410, tapeY + 6.0f, 80, 12, parent, "Marlo caption", 8, 1);
+}
+
+// A section's panel (a captioned rect in the section colours) and its title in the caption band.
+void panel(std::string& out, const Section& section) {
+    control(out, "Pane", section.name, section.x, section.y, section.w, section.h, section.parent,
+            section.layerMask);
+    property(out, section.name, "colours", 0, "Marlo section");
+    property(out, section.name, "colours", 1, "Marlo band");
+    property(out, section.name, "graphics", 0, "Marlo panel");
+    label(out, std::string(section.name) + " title", section.title, 10, 3, section.w - 20.0f, 14,
+          section.name, "Marlo title", 10, 0);
 }
 
 // The headless editor over a fresh core: the core's values are read and written directly.
@@ -202,38 +428,63 @@ private:
 
 } // namespace
 
-std::string describe(PX_View_Interface& bridge) {
+std::string describe(PX_View_Interface& bridge, std::string& error) {
     std::string out = "# Marlo's editor, made by tools/marlo-skin from the parameter table.\n";
     colours(out);
     graphics(out);
-    control(out, "Pane", "Marlo", 0, 0, kWidth, kHeight, "root", 0xFFFFFFFF);
-    control(out, "Label", "Marlo title", 12, 8, 120, 24, "Marlo", 0xFFFFFFFF);
-    property(out, "Marlo title", "labeltext", 0, "Marlo");
+    control(out, "Pane", "Marlo", 0, 0, kWidth, kHeight, "root", kAllLayers);
+    // The header: the name, the status line, the page selector and the view-preferences key.
+    control(out, "Pane", "Header", 0, 0, kWidth, 40, "Marlo", kAllLayers);
+    property(out, "Header", "graphics", 0, "Marlo header");
+    label(out, "Marlo title", "Marlo", 14, 8, 64, 24, "Marlo", "Marlo title", 20, 0);
+    label(out, "Marlo subtitle", "STUDIO TAPE MACHINE", 82, 17, 120, 12, "Marlo", "Marlo caption", 8, 0);
     // The status line comes before the mode selector: only the display chain's first control hears
     // the status records, and the selector passes nothing on.
-    control(out, "InfoDisplay", "Status", 150, 10, 270, 20, "Marlo", 0xFFFFFFFF);
-    control(out, "LayerSelector", "Selector mode", 440, 10, 300, 20, "Marlo", 0xFFFFFFFF);
+    control(out, "InfoDisplay", "Status", 206, 10, 224, 20, "Marlo", kAllLayers);
+    property(out, "Status", "colours", 0, "Marlo track");
+    property(out, "Status", "colours", 1, "Marlo edge light");
+    property(out, "Status", "colours", 2, "Marlo accent");
+    control(out, "LayerSelector", "Selector mode", 446, 10, 300, 20, "Marlo", kAllLayers);
     parameter(out, "Selector mode", "integer", "mode", nullptr);
-    control(out, "GSwitch", "GSwitch", 892, 12, 16, 16, "Marlo", 0xFFFFFFFF);
+    control(out, "GSwitch", "GSwitch", 886, 10, 20, 20, "Marlo", kAllLayers);
+    property(out, "GSwitch", "graphics", 0, "Marlo gswitch");
 
-    Grid common{10, 40, 13};
-    control(out, "Pane", "Pages", 0, 400, kWidth, 280, "Marlo", 0xFFFFFFFF);
+    control(out, "Pane", "Pages", 0, 380, kWidth, 300, "Marlo", kAllLayers);
     for (int layer = 0; layer < 3; ++layer) property(out, "Pages", "layer", layer, kPages[layer]);
     property(out, "Selector mode", "clientpane", 0, "Pages");
-    Grid delay{10, 8, 13}, flange{10, 8, 13};
 
+    std::set<std::string> placed = {"mode"};
+    for (const Section& section : sections()) {
+        panel(out, section);
+        if (std::strcmp(section.name, "Section studio") == 0) reels(out, section.name);
+        for (std::size_t i = 0; i < section.members.size(); ++i) {
+            const Member& member = section.members[i];
+            const ParameterInfo* info = bridge.findParameter("Marlo", member.shortName);
+            if (!info) {
+                error = std::string("no parameter '") + member.shortName + "' in module Marlo";
+                return {};
+            }
+            float x = member.x, y = member.y, cellW = member.cellW;
+            if (section.columns > 0) {
+                const int column = static_cast<int>(i) % section.columns,
+                          row = static_cast<int>(i) / section.columns;
+                cellW = section.cellW;
+                x = 8.0f + static_cast<float>(column) * cellW;
+                y = kCaptionBand + 2.0f + section.top + static_cast<float>(row) * kCellH;
+            }
+            addParameter(out, *info, x, y, cellW, section.name);
+            placed.insert(member.shortName);
+        }
+    }
+    // A parameter of the table without a place is a layout to mend, not a control to lose.
     const int32_t count = bridge.getNumParameters(false);
     for (int32_t i = 0; i < count; ++i) {
         const ParameterInfo* info = bridge.getParameterInfo(i, false);
         if (!info || bridge.findParameter("Marlo", info->shortName) != info) continue;
-        const std::string shortName = info->shortName;
-        if (shortName == "mode") continue;
-        if (kDelayOnly.count(shortName))
-            addParameter(out, *info, delay, "Pages", 0x2);
-        else if (kFlangeOnly.count(shortName))
-            addParameter(out, *info, flange, "Pages", 0x4);
-        else
-            addParameter(out, *info, common, "Marlo", 0xFFFFFFFF);
+        if (!placed.count(info->shortName)) {
+            error = std::string("parameter '") + info->shortName + "' has no place in the layout";
+            return {};
+        }
     }
     return out;
 }
@@ -250,10 +501,17 @@ bool generate(const std::string& path, const std::string& scratchFolder, std::st
     viewMan->setDesigner(true);
     bridge->initialize(viewMan.get());
 
+    const std::string text = describe(*bridge, error);
+    if (text.empty()) return false;
     const std::string description = scratchFolder + "/Description.txt";
+    // Read as an editable skin, the start-up also reads the designer's editor setup; without one
+    // it would fall back to the message pane, whose colours are fixed ones of the same names as
+    // the skin's slot colours and never written. An empty setup keeps the skin's colours its own.
+    const std::string editorSetup = scratchFolder + "/EditorSetup.txt";
+    std::ofstream(editorSetup, std::ios::binary) << "# no editor setup\n";
     {
         std::ofstream file(description, std::ios::binary);
-        file << describe(*bridge);
+        file << text;
         if (!file) {
             error = "cannot write " + description;
             return false;
@@ -263,6 +521,7 @@ bool generate(const std::string& path, const std::string& scratchFolder, std::st
     viewMan->setFolder(PX_ViewMan::kFolderSkin, description.c_str());
     PX_Rect bounds{0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)};
     viewMan->initialize(&bounds);
+    std::remove(editorSetup.c_str());
     PX_ViewControl* root = viewMan->getRootControl();
     if (!root || !root->findByName32("Marlo")) {
         error = "the description did not load";

@@ -15,8 +15,9 @@ namespace MarloSkin {
 constexpr int kWidth = 920;
 constexpr int kHeight = 680;
 
-// The layout as skin lines over the parameters of module "Marlo" the bridge lists.
-std::string describe(PX_View_Interface& bridge);
+// The layout as skin lines over the parameters of module "Marlo" the bridge lists; empty, with the
+// reason in `error`, when a parameter of the table has no place in it or a placed one is gone.
+std::string describe(PX_View_Interface& bridge, std::string& error);
 
 // Builds the tree over a fresh core in a headless view manager and writes it to `path` (through
 // the writer's temporary file and rename). `scratchFolder` holds the description while it is read.
