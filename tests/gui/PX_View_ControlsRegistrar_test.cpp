@@ -87,7 +87,8 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
                 "Surface",        "ViewLight",     "RadiusDial",  "EQView",         "EQ6_View",
                 "GenericEQ_View", "SnapshotDial",  "MultiPoint",  "Grid",           "Rack",
                 "CollPane",       "Rec_Knob",      "FaderBox16",  "InfoDisplay",    "GSwitch",
-                "ShapeEditView",  "Hotspot",       "ControlLink", "GraphicControl", "TreeGraph"}),
+                "ShapeEditView",  "Hotspot",       "ControlLink", "GraphicControl", "TreeGraph",
+                "MultiKnob"}),
         boost::test_tools::per_element());
     BOOST_TEST(formatterNames(viewMan.getRegistrar()) == kBuiltInFormatters,
                boost::test_tools::per_element());
