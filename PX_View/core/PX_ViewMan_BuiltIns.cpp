@@ -1,6 +1,7 @@
 // The view manager's built-in registrations: its named colours, the control types, the vector
 // shapes' graphic types and the formatters. The control types are one table in registration order; a type
 // whose class does not exist yet has no creator and is not registered.
+#include "PX_View/controls/PX_ViewGraphicFilters.h"
 #include "PX_View/controls/PX_View_Button.h"
 #include "PX_View/controls/PX_View_FaderBox.h"
 #include "PX_View/controls/PX_View_GSwitch.h"
@@ -88,10 +89,10 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Surface", 32, 32, 0, &PX_View_Surface::create, nullptr, sizeof(PX_View_Surface)},
     {"ViewPrimitive", 128, 32, kLabelBelow, nullptr, nullptr, 0},
     {"ViewLight", 128, 32, 0, nullptr, nullptr, 0},
-    {"StandardFilter", 128, 32, 0, nullptr, nullptr, 0},
-    {"Shadow", 128, 32, 0, nullptr, nullptr, 0},
-    {"PNoise", 128, 32, 0, nullptr, nullptr, 0},
-    {"BumpFilter", 128, 32, 0, nullptr, nullptr, 0},
+    {"StandardFilter", 128, 32, 0, &PX_View_StandardFilter::create, nullptr, sizeof(PX_View_StandardFilter)},
+    {"Shadow", 128, 32, 0, &PX_View_Shadow::create, nullptr, sizeof(PX_View_Shadow)},
+    {"PNoise", 128, 32, 0, &PX_View_PNoise::create, nullptr, sizeof(PX_View_PNoise)},
+    {"BumpFilter", 128, 32, 0, &PX_View_BumpFilter::create, nullptr, sizeof(PX_View_BumpFilter)},
     {"RadiusDial", 64, 64, kLabelBelow, nullptr, nullptr, 0},
     {"EQView", 221, 117, kLabelBelow, &PX_View_EQView::create, nullptr, sizeof(PX_View_EQView)},
     {"EQ6_View", 221, 117, kLabelBelow, nullptr, nullptr, 0},

@@ -35,7 +35,8 @@ struct Editor {
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         // The standard controls read skin values that divide, count and end loops.
         if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
-            for (const char* typeName : {"Knob", "Rotary Switch", "Slider", "FaderBox16"})
+            for (const char* typeName : {"Knob", "Rotary Switch", "Slider", "FaderBox16", "StandardFilter",
+                                         "BumpFilter", "Shadow", "PNoise"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         const PX_Rect area{0, 0, 400, 300};
