@@ -1,5 +1,7 @@
 #include "PX_View/controls/PX_ViewGraphicFilters.h"
 
+#include "PX_View/controls/PX_View_Knob.h"
+
 #include "PX_View/core/PX_SkinLine.h"
 #include "PX_View/core/PX_ViewMan.h"
 #include "PX_View/core/PX_View_ControlsRegistrar.h"
@@ -27,18 +29,8 @@ using Own = PX_View_GraphicFilter::OwnProperty;
 // A property row: the descriptor and the value a new control starts with (its default unless given).
 Own own(int32_t type, const char* name, void* member, float minValue, float maxValue, float defaultValue,
         float step, float start = NAN, const char (*valueNames)[32] = nullptr) {
-    Own row;
-    D& d = row.descriptor;
-    d.type = type;
-    PX_STD::Sprintf(d.name, "%s", name);
-    d.valueNames = valueNames;
-    d.member = member;
-    d.minValue = minValue;
-    d.maxValue = maxValue;
-    d.defaultValue = defaultValue;
-    d.step = step;
-    row.start = std::isnan(start) ? defaultValue : start;
-    return row;
+    return {PX_View_Knob::describe(type, name, valueNames, member, minValue, maxValue, defaultValue, step),
+            std::isnan(start) ? defaultValue : start};
 }
 
 // Whether the member holds the value v.
