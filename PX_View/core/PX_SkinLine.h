@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+struct PX_PropertyDescriptor;
+
 // One tokenised line of a skin, reused for every line of a parse.
 using PX_SkinLine = PX_TokenLine;
 
@@ -90,6 +92,11 @@ bool isSafeScriptName(const char* fileName, const char* keyword);
 
 // A pane name that can name a pane file: not empty, no separator, not "." or "..".
 bool isSafePaneName(const char* paneName);
+
+// The PROPERTY line of one of the control's descriptors: nothing while the member holds the
+// descriptor's default, unless atDefault asks for the line anyway; nothing without a member.
+void writePropertyLine(PX_VirtualFile* writer, const char* controlName, const PX_PropertyDescriptor& d,
+                       bool atDefault);
 
 } // namespace PX_Skin
 

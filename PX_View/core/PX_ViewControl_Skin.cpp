@@ -5,6 +5,7 @@
 // finite is refused. editor thread only.
 #include "PX_Files/PX_FileService.h"
 #include "PX_VST/common/PX_View_Interface.h"
+#include "PX_View/core/PX_SkinLine.h"
 #include "PX_View/core/PX_ValueToStringObject.h"
 #include "PX_View/core/PX_ViewControl.h"
 #include "PX_View/core/PX_ViewMan.h"
@@ -149,51 +150,53 @@ void PX_ViewControl::writeProperties(PX_VirtualFile* writer) {
     PX_PropertyDescriptor list[kMaxDescriptors];
     int32_t count = getPropertyDescriptors(list, kMaxDescriptors);
     if (count > kMaxDescriptors) count = kMaxDescriptors;
-    for (int32_t i = 0; i < count; ++i) {
-        const PX_PropertyDescriptor& d = list[i];
-        if (!d.member) continue;
-        switch (d.type) {
-        case PX_PropertyDescriptor::kFloat: {
-            const float v = *static_cast<const float*>(d.member);
-            if (v == d.defaultValue) break;
-            writer->fprintf(kLineSize,
-                            d.step >= 0.01f ? "\nPROPERTY control='%s' name='%s' id='0' value='%.2f'"
-                                            : "\nPROPERTY control='%s' name='%s' id='0' value='%.5f'",
-                            name, d.name, v);
-            break;
-        }
-        case PX_PropertyDescriptor::kInteger: {
-            const int32_t v = *static_cast<const int32_t*>(d.member);
-            if (v == static_cast<int32_t>(d.defaultValue)) break;
-            // A value beyond the names (set by code) is written as its number.
-            if (d.valueNames && v >= 0 && v < countValueNames(d.valueNames))
-                writer->fprintf(kLineSize, "\nPROPERTY control='%s' name='%s' id='0' value='%s'", name,
-                                d.name, d.valueNames[v]);
-            else
-                writer->fprintf(kLineSize, "\nPROPERTY control='%s' name='%s' id='0' value='%d'", name,
-                                d.name, v);
-            break;
-        }
-        case PX_PropertyDescriptor::kText: {
-            if (d.capacity <= 0) break;
-            const auto* text = static_cast<const char*>(d.member);
-            const std::size_t length = strnlen(text, static_cast<std::size_t>(d.capacity));
-            const std::string value(text,
-                                    length < static_cast<std::size_t>(d.capacity) ? length : d.capacity - 1);
+    for (int32_t i = 0; i < count; ++i) PX_Skin::writePropertyLine(writer, name, list[i], false);
+}
+
+void PX_Skin::writePropertyLine(PX_VirtualFile* writer, const char* name, const PX_PropertyDescriptor& d,
+                                bool atDefault) {
+    if (!writer || !name || !d.member) return;
+    switch (d.type) {
+    case PX_PropertyDescriptor::kFloat: {
+        const float v = *static_cast<const float*>(d.member);
+        if (v == d.defaultValue && !atDefault) break;
+        writer->fprintf(kLineSize,
+                        d.step >= 0.01f ? "\nPROPERTY control='%s' name='%s' id='0' value='%.2f'"
+                                        : "\nPROPERTY control='%s' name='%s' id='0' value='%.5f'",
+                        name, d.name, v);
+        break;
+    }
+    case PX_PropertyDescriptor::kInteger: {
+        const int32_t v = *static_cast<const int32_t*>(d.member);
+        if (v == static_cast<int32_t>(d.defaultValue) && !atDefault) break;
+        // A value beyond the names (set by code) is written as its number.
+        if (d.valueNames && v >= 0 && v < countValueNames(d.valueNames))
             writer->fprintf(kLineSize, "\nPROPERTY control='%s' name='%s' id='0' value='%s'", name, d.name,
-                            value.c_str());
-            break;
-        }
-        case PX_PropertyDescriptor::kYesNo: {
-            const bool v = *static_cast<const bool*>(d.member);
-            if (v == (d.defaultValue == 1.0f)) break;
-            writer->fprintf(kLineSize, "\nPROPERTY control='%s' name='%s' id='0' value='%s'", name, d.name,
-                            v ? "YES" : "NO");
-            break;
-        }
-        default:
-            break;
-        }
+                            d.valueNames[v]);
+        else
+            writer->fprintf(kLineSize, "\nPROPERTY control='%s' name='%s' id='0' value='%d'", name, d.name,
+                            v);
+        break;
+    }
+    case PX_PropertyDescriptor::kText: {
+        if (d.capacity <= 0) break;
+        const auto* text = static_cast<const char*>(d.member);
+        const std::size_t length = strnlen(text, static_cast<std::size_t>(d.capacity));
+        const std::string value(text,
+                                length < static_cast<std::size_t>(d.capacity) ? length : d.capacity - 1);
+        writer->fprintf(kLineSize, "\nPROPERTY control='%s' name='%s' id='0' value='%s'", name, d.name,
+                        value.c_str());
+        break;
+    }
+    case PX_PropertyDescriptor::kYesNo: {
+        const bool v = *static_cast<const bool*>(d.member);
+        if (v == (d.defaultValue == 1.0f) && !atDefault) break;
+        writer->fprintf(kLineSize, "\nPROPERTY control='%s' name='%s' id='0' value='%s'", name, d.name,
+                        v ? "YES" : "NO");
+        break;
+    }
+    default:
+        break;
     }
 }
 

@@ -2,6 +2,7 @@
 // shapes' graphic types and the formatters. The control types are one table in registration order; a type
 // whose class does not exist yet has no creator and is not registered.
 #include "PX_View/controls/PX_ViewGraphicControl.h"
+#include "PX_View/controls/PX_ViewGraphicFilters.h"
 #include "PX_View/controls/PX_ViewLight.h"
 #include "PX_View/controls/PX_View_Button.h"
 #include "PX_View/controls/PX_View_ControlLink.h"
@@ -102,10 +103,10 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Surface", 32, 32, 0, &PX_View_Surface::create, nullptr, sizeof(PX_View_Surface)},
     {"ViewPrimitive", 128, 32, kLabelBelow, nullptr, nullptr, 0},
     {"ViewLight", 128, 32, 0, &PX_ViewLight::create, nullptr, sizeof(PX_ViewLight)},
-    {"StandardFilter", 128, 32, 0, nullptr, nullptr, 0},
-    {"Shadow", 128, 32, 0, nullptr, nullptr, 0},
-    {"PNoise", 128, 32, 0, nullptr, nullptr, 0},
-    {"BumpFilter", 128, 32, 0, nullptr, nullptr, 0},
+    {"StandardFilter", 128, 32, 0, &PX_View_StandardFilter::create, nullptr, sizeof(PX_View_StandardFilter)},
+    {"Shadow", 128, 32, 0, &PX_View_Shadow::create, nullptr, sizeof(PX_View_Shadow)},
+    {"PNoise", 128, 32, 0, &PX_View_PNoise::create, nullptr, sizeof(PX_View_PNoise)},
+    {"BumpFilter", 128, 32, 0, &PX_View_BumpFilter::create, nullptr, sizeof(PX_View_BumpFilter)},
     {"RadiusDial", 64, 64, kLabelBelow, &PX_View_RadiusDial::create, nullptr, sizeof(PX_View_RadiusDial)},
     {"EQView", 221, 117, kLabelBelow, &PX_View_EQView::create, nullptr, sizeof(PX_View_EQView)},
     {"EQ6_View", 221, 117, kLabelBelow, &PX_View_EQ6_View::create, nullptr, sizeof(PX_View_EQ6_View)},

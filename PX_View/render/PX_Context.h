@@ -173,6 +173,11 @@ public:
     // alpha, compute and multiply by alpha again: alpha stays, transparent pixels become zero bytes.
     // editor thread only.
 
+    // Lays the colour's premultiplied pixel (its first colour) on every pixel whose centre lies in
+    // rect, mapped to device pixels as the fills map it (coordinate x scale + origin) and cut to
+    // the buffer, with PX_Pixel::blend in the mode (0: the composite mode). A rect that is no
+    // number covers nothing.
+    virtual void blendRect(const PX_Rect& rect, const PX_Colour& colour, int32_t mode);
     // Every byte, alpha included, (byte x k) >> 8 with k = trunc(amount x 255) limited to a 16-bit
     // value; k <= 0 clears the buffer, k > 254 leaves it.
     virtual void fade(float amount);

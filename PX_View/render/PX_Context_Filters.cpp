@@ -4,6 +4,8 @@
 // shows as the nearest byte instead of wrapping round.
 #include "PX_View/render/PX_Context.h"
 
+#include "PX_View/render/PX_Colour.h"
+
 #include "PlexarFrame/runtime/PX_STD.h"
 
 #include <algorithm>
@@ -118,6 +120,30 @@ void PX_Context::forEachPlainColour(ColourFunction&& fn) {
         const float A = alphaByte;
         p = {clampToByte(colour.red * A), clampToByte(colour.green * A), clampToByte(colour.blue * A),
              alphaByte};
+    }
+}
+
+void PX_Context::blendRect(const PX_Rect& rect, const PX_Colour& colour, int32_t mode) {
+    if (!pixels || width <= 0 || height <= 0) return;
+    if (mode == 0) mode = compositeMode;
+    // The pixels whose centres lie in [a, b) of one axis, within 0..side.
+    const auto span = [](double a, double b, int32_t side, int32_t& first, int32_t& end) {
+        if (!std::isfinite(a) || !std::isfinite(b)) return false;
+        if (b < a) std::swap(a, b);
+        first = static_cast<int32_t>(std::clamp(std::ceil(a - 0.5), 0.0, static_cast<double>(side)));
+        end = static_cast<int32_t>(std::clamp(std::ceil(b - 0.5), 0.0, static_cast<double>(side)));
+        return first < end;
+    };
+    const double s = scale;
+    int32_t x0, x1, y0, y1;
+    if (!span(rect.x * s + originX, (static_cast<double>(rect.x) + rect.w) * s + originX, width, x0, x1) ||
+        !span(rect.y * s + originY, (static_cast<double>(rect.y) + rect.h) * s + originY, height, y0, y1))
+        return;
+    PX_Pixel source;
+    source.fromColour(colour);
+    for (int32_t y = y0; y < y1; ++y) {
+        PX_Pixel* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int32_t x = x0; x < x1; ++x) row[x].blend(source, mode);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "PX_View/render/PX_Colour.h"
 #include "tests/rendering/RenderingScene.h"
 #include "tests/rendering/RenderingTestKit.h"
 #include "tests/support/PX_TestSupport.h"
@@ -541,6 +542,57 @@ BOOST_AUTO_TEST_CASE(the_filter_sheet) {
         }
     }
     RenderingTest::writePicture(sheet, "pixel_filters");
+}
+
+BOOST_AUTO_TEST_CASE(blendRect_lays_the_colour_on_the_rectangle_moved_by_the_origin) {
+    // A pane's image: the pane stands at (10, 20), its context's origin is (-10, -20).
+    const PX_Pixel grey = pixel(120, 60, 30, 255);
+    PX_Colour red;
+    red.setChannels(1.0f, 0.0f, 0.0f, 0.5f);
+    PX_Pixel source;
+    source.fromColour(red);
+    const auto blended = [&](int32_t mode) {
+        PX_Pixel p = grey;
+        p.blend(source, mode);
+        return word(p);
+    };
+    struct Case {
+        const char* what;
+        PX_Rect rect;
+        int32_t mode;
+        int32_t compositeMode;
+        uint32_t inside;  // the pixel at (1, 1)
+        uint32_t outside; // the pixel at (5, 3)
+    };
+    const uint32_t g = word(grey);
+    const Case cases[] = {
+        {"mode 0 is the composite mode", {10, 20, 6, 4}, 0, PX_Pixel::kMultiply, blended(2), blended(2)},
+        {"overlay", {10, 20, 6, 4}, PX_Pixel::kOverlay, 1, blended(4), blended(4)},
+        {"difference", {10, 20, 6, 4}, PX_Pixel::kDifference, 1, blended(9), blended(9)},
+        {"pixel centres inside only", {10.4f, 20.4f, 4.2f, 2.2f}, 1, 1, blended(1), g},
+        {"reaching beyond the image", {0, 0, 100, 100}, 1, 1, blended(1), blended(1)},
+        {"a negative size counts from the other corner", {16, 24, -6, -4}, 1, 1, blended(1), blended(1)},
+        {"left of the image", {-50, 20, 40, 4}, 1, 1, g, g},
+        {"mode 11 blends nothing", {10, 20, 6, 4}, 11, 1, g, g},
+        {"no number", {NAN, 20, 6, 4}, 1, 1, g, g},
+        {"infinite", {10, 20, INFINITY, 4}, 1, 1, g, g},
+    };
+    for (const Case& c : cases) {
+        auto image = filled(6, 4, grey);
+        image->setOrigin(-10, -20);
+        image->setCompositeMode(c.compositeMode);
+        image->blendRect(c.rect, red, c.mode);
+        BOOST_TEST(word(image->getPixel(1, 1)) == c.inside, c.what);
+        BOOST_TEST(word(image->getPixel(5, 3)) == c.outside, c.what);
+    }
+    // The scale maps the rectangle as the fills map it.
+    auto scaled = filled(6, 4, grey);
+    scaled->setScale(2.0f, 6.0f, 4.0f);
+    scaled->blendRect({0, 0, 1, 1}, red, 1);
+    BOOST_TEST(word(scaled->getPixel(1, 1)) == blended(1));
+    BOOST_TEST(word(scaled->getPixel(2, 1)) == g);
+    PX_Context empty;
+    empty.blendRect({0, 0, 5, 5}, red, 1); // no buffer: nothing
 }
 
 BOOST_AUTO_TEST_SUITE_END()
