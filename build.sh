@@ -213,16 +213,18 @@ fuzz_run() {
   [ ${#targets[@]} -gt 0 ] || { echo "build.sh: no fuzz targets in $dir/fuzz" >&2; return 1; }
   local running=0
   for t in "${targets[@]}"; do
-    local name=${t#fuzz_} dict=() stored=()
+    local name=${t#fuzz_} dict=() stored=() options=()
     stored=("$src/corpus/$name")
     if [ "$running" -ge "$JOBS" ]; then wait -n || true; running=$((running - 1)); fi
     running=$((running + 1))
     rm -rf "$dir/fuzz-findings/$name"
     mkdir -p "$dir/fuzz-work/$name" "$dir/fuzz-findings/$name"
     [ -f "$src/dict/$name.dict" ] && dict=(-dict="$src/dict/$name.dict")
+    # options/<target>.options: the target's own libFuzzer flags (-max_len=...), one a line.
+    [ -f "$src/options/$name.options" ] && mapfile -t options <"$src/options/$name.options"
     [ -d "$src/regression/$name" ] && stored+=("$src/regression/$name")
     ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      "$dir/fuzz/$t" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 "${dict[@]}" \
+      "$dir/fuzz/$t" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 "${dict[@]}" "${options[@]}" \
       -artifact_prefix="$dir/fuzz-findings/$name/" "$dir/fuzz-work/$name" "${stored[@]}" \
       >"$dir/fuzz-findings/$name.log" 2>&1 &
   done

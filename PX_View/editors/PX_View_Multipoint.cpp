@@ -62,9 +62,10 @@ int32_t sampleIndex(float position, float scale, int32_t limit) {
     return at >= limit ? limit : static_cast<int32_t>(at);
 }
 
-bool allFinite(const float* values, std::size_t count) {
+// Every value a number within +-kLargestValue (a NaN fails the comparison too).
+bool allWithinRange(const float* values, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
-        if (!std::isfinite(values[i])) return false;
+        if (!(std::fabs(values[i]) <= PX_View_Multipoint::kLargestValue)) return false;
     return true;
 }
 
@@ -134,10 +135,11 @@ bool PX_View_Multipoint::readCurve(const void* data, int32_t size) {
         PX_STD::print("%s: a curve record of %d points is refused", name, read.count);
         return false;
     }
-    if (!allFinite(read.x, std::size(read.x)) || !allFinite(read.level, std::size(read.level)) ||
-        !allFinite(read.inCurve, std::size(read.inCurve)) ||
-        !allFinite(read.outCurve, std::size(read.outCurve))) {
-        PX_STD::print("%s: a curve record holding no number is refused", name);
+    if (!allWithinRange(read.x, std::size(read.x)) || !allWithinRange(read.level, std::size(read.level)) ||
+        !allWithinRange(read.inCurve, std::size(read.inCurve)) ||
+        !allWithinRange(read.outCurve, std::size(read.outCurve))) {
+        PX_STD::print("%s: a curve record holding no number or one beyond %d is refused", name,
+                      static_cast<int32_t>(kLargestValue));
         return false;
     }
     curve = read;
@@ -150,8 +152,9 @@ bool PX_View_Multipoint::readSamples(const void* data, int32_t size) {
     float read[kWaves * kSamples];
     std::memcpy(read, samples, sizeof read);
     std::memcpy(read, data, bytes);
-    if (!allFinite(read, kWaves * kSamples)) {
-        PX_STD::print("%s: wave samples holding no number are refused", name);
+    if (!allWithinRange(read, kWaves * kSamples)) {
+        PX_STD::print("%s: wave samples holding no number or one beyond %d are refused", name,
+                      static_cast<int32_t>(kLargestValue));
         return false;
     }
     std::memcpy(samples, read, sizeof read);

@@ -7,9 +7,9 @@
 // waves (PX_WaveCompanion) hears of every change.
 //
 // Records from a preset or a host are untrusted: a curve record whose point count lies outside 1
-// to 32, or either block holding a value that is not a finite number, is refused with a log line
-// and the editor keeps what it had. Every edit is sent at once on port 0 (curve) or 1 (samples).
-// The wave clipboard and the 256-sample render buffer are shared by every editor of the process.
+// to 32, or either block holding a value that is not a number within +-kLargestValue, is refused
+// with a log line and the editor keeps what it had. Every edit is sent at once on port 0 (curve) or 1
+// (samples). The wave clipboard and the 256-sample render buffer are shared by every editor of the process.
 // editor thread only.
 #pragma once
 
@@ -45,6 +45,10 @@ public:
     static constexpr int32_t kSampleBytes = kWaves * kSamples * 4;
     static constexpr int32_t kRenderSize = 256;
     static constexpr float kInset = 5.0f;
+    // The largest magnitude a record's x, level, curvature or sample may have. Edits keep them
+    // within -1 to 1 (an inserted point's level may overshoot a little); far beyond, the segment
+    // formula's squares overflow and the rendered wave would hold no number.
+    static constexpr float kLargestValue = 1000.0f;
     // Points are inserted while fewer than 32 exist and removed while more than 4 do.
     static constexpr int32_t kMinEditedPoints = 4;
     // Popup items (kind 5).

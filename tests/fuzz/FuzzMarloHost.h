@@ -1,9 +1,12 @@
 // The product's core as a host drives it, for the fuzz targets of the state and preset readers:
 // created, named, initialised and given a sample rate, then run in short stereo blocks (queued
 // parameter writes land in a block). One core serves every input of the process (making a core
-// costs seven times an input's reads); restore() puts back its first state text and parameter
+// costs seven times an input's reads); begin() puts back its first state text and parameter
 // flags before each input, so that nothing an input sets (values, locks, meta texts) reaches the
-// next one. One thread.
+// next one. A state read is most of an input's time, so begin() reads the first state again only
+// after an input that may have changed something: one the harness saw leave the state text and
+// the values as begin() made them (a refused preset, a read that changed nothing) lets the next
+// input start from there. One thread.
 #pragma once
 
 #include "Marlo/Marlo_AudioMan.h"
@@ -38,14 +41,29 @@ public:
         }
     }
 
-    // The state the core had after it was made: its parameter flags (a host state's "#lock" sets
-    // them), then its first state text read as a host state.
-    void restore() {
+    // Before each input: the parameter flags as they were (a host state's "#lock" sets them), and
+    // unless the last input left it so, the first state text read as a host state; then
+    // restoredText and restoredValues describe the core (the first state always reads to the
+    // same, so they are taken once).
+    void begin() {
+        restoreFlags();
+        if (asRestored) return;
+        core->setStateInfo(firstState.c_str(), static_cast<int32_t>(firstState.size()), 1);
+        block();
+        if (restoredText.empty()) {
+            restoredText = stateText();
+            restoredValues = values();
+        }
+        asRestored = true;
+    }
+    // After an input: whether it left the core as begin() made it (the harness has compared the
+    // state text and values); false makes the next begin() read the first state again.
+    void leftAsRestored(bool same) { asRestored = same; }
+
+    void restoreFlags() {
         const int32_t count = core->getNumParameters(false);
         for (int32_t n = 0; n < count && n < static_cast<int32_t>(firstFlags.size()); ++n)
             if (ParameterInfo* info = core->getParameterInfo(n, false)) info->flags = firstFlags[n];
-        core->setStateInfo(firstState.c_str(), static_cast<int32_t>(firstState.size()), 1);
-        block();
     }
     MarloHost(const MarloHost&) = delete;
     MarloHost& operator=(const MarloHost&) = delete;
@@ -88,6 +106,9 @@ public:
     std::unique_ptr<Marlo_AudioMan>& core;
     std::string firstState;
     std::vector<uint32_t> firstFlags;
+    bool asRestored = false;
+    std::string restoredText;
+    std::vector<uint32_t> restoredValues;
     float left[kFrames] = {};
     float right[kFrames] = {};
 };

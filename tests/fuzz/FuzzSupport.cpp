@@ -48,6 +48,7 @@ void prepareProcess() {
         setenv("XDG_DATA_HOME", (homeFolder() + "/.local/share").c_str(), 1);
         setenv("XDG_DESKTOP_DIR", (homeFolder() + "/Desktop").c_str(), 1);
         setenv("XDG_DOCUMENTS_DIR", (homeFolder() + "/Documents").c_str(), 1);
+        setenv("TMPDIR", made, 1); // temporary files too (the NKS targets write two per input)
         std::atexit(removeHome);
     }
 

@@ -12,7 +12,7 @@
 
 namespace FuzzSupport {
 
-// Once per process: HOME and XDG_* point at a fresh temporary folder (removed at exit; in /dev/shm
+// Once per process: HOME, TMPDIR and XDG_* point at a fresh temporary folder (removed at exit; in /dev/shm
 // when it is there), the debug log and standard output go nowhere, unless PX_FUZZ_VERBOSE is set
 // in the environment.
 void prepareProcess();

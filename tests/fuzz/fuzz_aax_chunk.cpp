@@ -28,7 +28,8 @@ public:
     AAX_Result SetSignalLatency(int32_t) override { return AAX_SUCCESS; }
 };
 
-// The process's data model, initialised once; its first state is put back before each input.
+// The process's data model, initialised once; its first state is put back before an input unless
+// the last one was refused (its state text seen unchanged).
 struct Instance {
     Instance() {
         PX_Platform::setTimerDriver(PX_Platform::TimerDriver::Manual);
@@ -40,9 +41,17 @@ struct Instance {
         const char* text = model.getCore()->getStateInfo(&length, 1, nullptr);
         return text && length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
     }
+    void begin() {
+        if (asRestored) return;
+        model.getCore()->setStateInfo(first.c_str(), static_cast<int32_t>(first.size()), 1);
+        if (restored.empty()) restored = stateText(); // the first state always reads to the same
+        asRestored = true;
+    }
     Controller controller;
     PX_AAX_Parameters model{&PX_PluginDefinitions[0]};
     std::string first;
+    bool asRestored = false;
+    std::string restored; // the state text after the first state was put back
 };
 
 } // namespace
@@ -51,9 +60,7 @@ PX_FUZZ_TARGET(aax_chunk) {
     FuzzSupport::prepareProcess();
     if (size > kMaxInput) return 0;
     static Instance* instance = new Instance;
-    PX_AudioMan* core = instance->model.getCore();
-    core->setStateInfo(instance->first.c_str(), static_cast<int32_t>(instance->first.size()), 1);
-    const std::string before = instance->stateText();
+    instance->begin();
 
     // The record in memory of its own, aligned as a host's allocation, with nothing behind it.
     std::unique_ptr<uint8_t[]> bytes(new uint8_t[size > 0 ? size : 1]);
@@ -71,7 +78,8 @@ PX_FUZZ_TARGET(aax_chunk) {
     FuzzSupport::check((result == AAX_SUCCESS) == wellFormed, kName,
                        "a record is taken exactly when its header and size are whole");
     if (result != AAX_SUCCESS)
-        FuzzSupport::check(instance->stateText() == before, kName,
+        FuzzSupport::check(instance->stateText() == instance->restored, kName,
                            "a refused chunk leaves the state unchanged");
+    instance->asRestored = result != AAX_SUCCESS;
     return 0;
 }

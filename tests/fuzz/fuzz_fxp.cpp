@@ -17,22 +17,21 @@ PX_FUZZ_TARGET(fxp) {
     FuzzSupport::prepareProcess();
     if (size > kMaxFile) return 0;
     FuzzSupport::MarloHost& host = FuzzSupport::MarloHost::shared();
-    host.restore();
+    host.begin();
     if (!host.core->filesystem ||
         !host.core->filesystem->replaceFile(PX_FilePath(kPath), data, static_cast<int64_t>(size))) {
         // An empty file may not be writable everywhere; anything else is the harness's fault.
         FuzzSupport::check(size == 0, kName, "the preset file could be written");
         return 0;
     }
-    const std::vector<uint32_t> before = host.values();
-    const std::string stateBefore = host.stateText();
     const bool loaded = host.core->loadPreset(kPath);
     host.block();
     if (!loaded) {
-        FuzzSupport::check(host.values() == before, kName,
+        FuzzSupport::check(host.values() == host.restoredValues, kName,
                            "a refused preset leaves the parameters unchanged");
-        FuzzSupport::check(host.stateText() == stateBefore, kName,
+        FuzzSupport::check(host.stateText() == host.restoredText, kName,
                            "a refused preset leaves the state unchanged");
     }
+    host.leftAsRestored(!loaded);
     return 0;
 }

@@ -2,8 +2,10 @@
 // input's first 8196 bytes (zero-padded) are a "Curve" block, the next 8192 a "Wavetables" block,
 // each handed to an editor bound to parameters of exactly those sizes; a further byte picks the
 // mode and a float the "Select" value. Then the editor is drawn, every wave rendered and previewed
-// at a count taken from the input. Properties: a curve is taken only with 1 to 32 points and finite
-// values, a refused one leaves the editor's record as it was, and the previews stay finite.
+// at a count taken from the input. Properties: a curve is taken only with 1 to 32 points and values
+// within the editor's largest magnitude, a refused one leaves the editor's record as it was, and the
+// renderings and previews stay finite.
+#include "tests/fuzz/FuzzContexts.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include "PX_VST/common/PX_View_Interface.h"
@@ -75,10 +77,13 @@ Editor& editor() {
     return *made;
 }
 
-bool finiteRecord(const PX_MultipointCurve& c) {
+bool within(float v) {
+    return std::fabs(v) <= PX_View_Multipoint::kLargestValue;
+}
+
+bool recordInRange(const PX_MultipointCurve& c) {
     for (size_t i = 0; i < std::size(c.x); ++i)
-        if (!std::isfinite(c.x[i]) || !std::isfinite(c.level[i]) || !std::isfinite(c.inCurve[i]) ||
-            !std::isfinite(c.outCurve[i]))
+        if (!within(c.x[i]) || !within(c.level[i]) || !within(c.inCurve[i]) || !within(c.outCurve[i]))
             return false;
     return true;
 }
@@ -94,7 +99,7 @@ PX_FUZZ_TARGET(multipoint) {
     wave.setParameterValue(0, block.data());
     PX_MultipointCurve delivered;
     std::memcpy(&delivered, block.data(), kCurveBytes);
-    const bool wellFormed = delivered.count >= 1 && delivered.count <= 32 && finiteRecord(delivered);
+    const bool wellFormed = delivered.count >= 1 && delivered.count <= 32 && recordInRange(delivered);
     FuzzSupport::check(std::memcmp(&wave.getCurve(), wellFormed ? &delivered : &before, kCurveBytes) == 0,
                        kName, "a well-formed curve is taken, a malformed one changes nothing");
     FuzzSupport::check(wave.getCurve().count >= 1 && wave.getCurve().count <= 32, kName,
@@ -111,8 +116,9 @@ PX_FUZZ_TARGET(multipoint) {
     const float select = size >= tail + 5 ? FuzzSupport::floatAt(data + tail + 1, 4, 0) : 0.0f;
     wave.setParameterValue(2, &select);
 
-    PX_AGG_Context context(220, 120);
-    wave.draw(&context);
+    static PX_AGG_Context* context = new PX_AGG_Context(220, 120);
+    FuzzSupport::resetContext(*context, 220, 120);
+    wave.draw(context);
     const int32_t count = size > tail + 5 ? static_cast<int32_t>(data[tail + 5]) - 8 : 64;
     for (int32_t w = -1; w <= 16; ++w) {
         const float* rendered = wave.renderWave(w);

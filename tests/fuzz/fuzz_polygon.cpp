@@ -12,6 +12,8 @@
 
 namespace {
 constexpr const char* kName = "polygon";
+// Points an input may give (a skin's shapes make far fewer); the rest of the input is not read.
+constexpr size_t kMaxPoints = 128;
 } // namespace
 
 PX_FUZZ_TARGET(polygon) {
@@ -26,7 +28,7 @@ PX_FUZZ_TARGET(polygon) {
     context->setOrigin(FuzzSupport::floatAt(data, size, 1), FuzzSupport::floatAt(data, size, 2));
     const float width = FuzzSupport::floatAt(data, size, 3);
     std::vector<PX_Point> points;
-    for (size_t i = 4; (i + 2) * 4 <= size; i += 2)
+    for (size_t i = 4; (i + 2) * 4 <= size && points.size() < kMaxPoints; i += 2)
         points.push_back({FuzzSupport::floatAt(data, size, i), FuzzSupport::floatAt(data, size, i + 1)});
     const int32_t n = static_cast<int32_t>(points.size());
     try {

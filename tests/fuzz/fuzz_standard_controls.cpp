@@ -7,6 +7,7 @@
 // that divides by zero or makes a loop endless shows as a crash, a sanitizer report or a
 // libFuzzer timeout. Properties: nothing throws, a knob's drawn position stays in 0..1, a
 // slider's value per pixel is a finite number above 0.
+#include "tests/fuzz/FuzzContexts.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include "PX_View/controls/PX_View_FaderBox.h"
@@ -90,8 +91,9 @@ PX_FUZZ_TARGET(standard_controls) {
         viewMan.parseSkin(text.data(), static_cast<int32_t>(text.size()), true);
         std::vector<PX_ViewControl*> controls;
         collect(root, controls);
-        PX_AGG_Context context(96, 96);
-        for (PX_ViewControl* control : controls) work(control, context);
+        static PX_AGG_Context* context = new PX_AGG_Context(96, 96);
+        FuzzSupport::resetContext(*context, 96, 96);
+        for (PX_ViewControl* control : controls) work(control, *context);
     } catch (...) {
         FuzzSupport::propertyFailed(kName, "working the controls threw");
     }

@@ -22,7 +22,7 @@ PX_FUZZ_TARGET(state_text) {
     FuzzSupport::prepareProcess();
     if (size > kMaxText) return 0;
     FuzzSupport::MarloHost& host = FuzzSupport::MarloHost::shared();
-    host.restore();
+    host.begin();
     // A heap copy of exactly the input's bytes: the reader is bounded by the length it is given.
     std::vector<char> text(data, data + size);
     const int32_t mode = static_cast<int32_t>(size % 4);
@@ -50,5 +50,6 @@ PX_FUZZ_TARGET(state_text) {
     host.block();
     const std::string again = host.stateText();
     FuzzSupport::check(again == written, kName, "write(read(text)) reads back as the same text");
+    host.leftAsRestored(again == host.restoredText && host.values() == host.restoredValues);
     return 0;
 }

@@ -27,7 +27,9 @@ intptr_t dispatch(PX_VST2::AEffect* effect, int32_t opcode, int32_t index, intpt
     return effect->dispatcher(effect, opcode, index, value, ptr, 0.0f);
 }
 
-// The process's effect, opened once; its first bank chunk is put back before each input.
+// The process's effect, opened once; its first bank chunk is put back before each input (every
+// chunk above 8 bytes is taken). The bank chunk it then writes is the same each time: it is
+// written once, for the short chunks' property.
 struct Instance {
     Instance() {
         PX_Platform::setTimerDriver(PX_Platform::TimerDriver::Manual);
@@ -35,6 +37,12 @@ struct Instance {
         effect->dispatcher(effect, PX_VST2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
         dispatch(effect, PX_VST2::effMainsChanged, 0, 1, nullptr);
         first = chunk(false);
+        restore();
+        restored = chunk(false);
+    }
+    void restore() {
+        dispatch(effect, PX_VST2::effSetChunk, 0, static_cast<intptr_t>(first.size()),
+                 const_cast<char*>(first.data()));
     }
     std::string chunk(bool preset) {
         void* data = nullptr;
@@ -43,6 +51,7 @@ struct Instance {
     }
     PX_VST2::AEffect* effect = nullptr;
     std::string first;
+    std::string restored; // the bank chunk after the first one was put back
 };
 
 } // namespace
@@ -52,16 +61,15 @@ PX_FUZZ_TARGET(vst2_chunk) {
     if (size > kMaxInput) return 0;
     static Instance* instance = new Instance;
     PX_VST2::AEffect* effect = instance->effect;
-    dispatch(effect, PX_VST2::effSetChunk, 0, static_cast<intptr_t>(instance->first.size()),
-             const_cast<char*>(instance->first.data()));
-    const std::string before = instance->chunk(false);
+    instance->restore();
     std::string input(reinterpret_cast<const char*>(data), size); // the host's copy, exactly its size
     const bool preset = size > 0 && (data[size - 1] & 1) != 0;
     const intptr_t answer = dispatch(effect, PX_VST2::effSetChunk, preset ? 1 : 0,
                                      static_cast<intptr_t>(size), size ? input.data() : nullptr);
     FuzzSupport::check(answer == 1, kName, "setChunk takes every chunk below the cap");
     if (size <= 8)
-        FuzzSupport::check(instance->chunk(false) == before, kName, "a short chunk changes nothing");
+        FuzzSupport::check(instance->chunk(false) == instance->restored, kName,
+                           "a short chunk changes nothing");
     char name[256];
     std::memset(name, 'x', sizeof name);
     dispatch(effect, PX_VST2::effGetProgramName, 0, 0, name);

@@ -56,7 +56,8 @@ private:
     bool seekable;
 };
 
-// The process's processor, initialised once; its first state is put back before each input.
+// The process's processor, initialised once; its first state is put back before an input unless
+// the last one was refused (its state text seen unchanged).
 struct Instance {
     Instance() {
         PX_Platform::setTimerDriver(PX_Platform::TimerDriver::Manual);
@@ -70,8 +71,16 @@ struct Instance {
         const char* text = processor->getCore()->getStateInfo(&length, 1, nullptr);
         return text && length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
     }
+    void begin() {
+        if (asRestored) return;
+        processor->getCore()->setStateInfo(first.c_str(), static_cast<int32_t>(first.size()), 1);
+        if (restored.empty()) restored = stateText(); // the first state always reads to the same
+        asRestored = true;
+    }
     PX_VST3::PX_VST3_Processor* processor = new PX_VST3::PX_VST3_Processor_nvMR;
     std::string first;
+    bool asRestored = false;
+    std::string restored; // the state text after the first state was put back
 };
 
 } // namespace
@@ -80,15 +89,14 @@ PX_FUZZ_TARGET(vst3_state) {
     FuzzSupport::prepareProcess();
     if (size > kMaxInput) return 0;
     static Instance* instance = new Instance;
-    instance->processor->getCore()->setStateInfo(instance->first.c_str(),
-                                                 static_cast<int32_t>(instance->first.size()), 1);
-    const std::string before = instance->stateText();
+    instance->begin();
     InputStream stream(data, size, size == 0 || (data[size - 1] & 1) == 0);
     const PX_VST3::tresult result = instance->processor->setState(&stream);
     FuzzSupport::check(result == PX_VST3::kResultOk || result == PX_VST3::kResultFalse, kName,
                        "setState answers ok or false");
     if (result != PX_VST3::kResultOk)
-        FuzzSupport::check(instance->stateText() == before, kName,
+        FuzzSupport::check(instance->stateText() == instance->restored, kName,
                            "a refused state leaves the state unchanged");
+    instance->asRestored = result != PX_VST3::kResultOk;
     return 0;
 }

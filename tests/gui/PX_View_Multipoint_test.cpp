@@ -7,6 +7,7 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -139,24 +140,36 @@ BOOST_AUTO_TEST_CASE(a_new_editor) {
     BOOST_TEST(editor->curveLevel(0, 0.95f) == -0.25f, boost::test_tools::tolerance(1e-6f));
 }
 
-// Records from a preset or a host: a point count outside 1 to 32 or a value that is no number is
-// refused with a log line and changes nothing; a block shorter than the record leaves the rest.
+// Records from a preset or a host: a point count outside 1 to 32 or a value that is no number or
+// lies far beyond any edit's range is refused with a log line and changes nothing; a block shorter
+// than the record leaves the rest. What is taken renders finite waves: a level of -1.7e38 (a
+// record a fuzzer found) once overflowed the segment formula into a wave of NaNs.
 BOOST_AUTO_TEST_CASE(malformed_records_are_refused) {
     const struct {
         const char* what;
         int32_t count;
         float x;
+        float level;
         bool accepted;
-    } cases[] = {{"no points", 0, 0.5f, false},    {"33 points", 33, 0.5f, false},
-                 {"negative", -4, 0.5f, false},    {"huge", 1 << 30, 0.5f, false},
-                 {"nan", 5, std::nanf(""), false}, {"infinite", 5, INFINITY, false},
-                 {"one point", 1, 0.5f, true},     {"32 points", 32, 0.5f, true}};
+    } cases[] = {{"no points", 0, 0.5f, 0.0f, false},
+                 {"33 points", 33, 0.5f, 0.0f, false},
+                 {"negative", -4, 0.5f, 0.0f, false},
+                 {"huge", 1 << 30, 0.5f, 0.0f, false},
+                 {"nan", 5, std::nanf(""), 0.0f, false},
+                 {"infinite", 5, INFINITY, 0.0f, false},
+                 {"level far out", 4, 0.5f, -1.7014118e38f, false},
+                 {"level beyond 1000", 4, 0.5f, 1000.5f, false},
+                 {"one point", 1, 0.5f, 0.0f, true},
+                 {"32 points", 32, 0.5f, 0.0f, true},
+                 {"level overshooting", 4, 0.5f, -1.25f, true},
+                 {"level at 1000", 4, 0.5f, 1000.0f, true}};
     for (const auto& c : cases) {
         BOOST_TEST_CONTEXT(c.what) {
             WaveDesk desk;
             PX_MultipointCurve record = desk.editor->getCurve();
             record.count = c.count;
             record.x[3 * 32 + 1] = c.x;
+            record.level[11 * 32] = c.level;
             PX_Test::LogCapture log;
             desk.deliver(record);
             BOOST_TEST((std::memcmp(&desk.editor->getCurve(), &record, sizeof record) == 0) == c.accepted);
@@ -164,18 +177,24 @@ BOOST_AUTO_TEST_CASE(malformed_records_are_refused) {
             BOOST_TEST(countLines(log, "is refused") == (c.accepted ? 0 : 1));
             PX_AGG_Context context(220, 120);
             desk.editor->draw(&context);
-            desk.editor->renderWave(3);
+            for (int32_t w : {3, 11}) {
+                const float* rendered = desk.editor->renderWave(w);
+                BOOST_TEST(std::all_of(rendered, rendered + 256, [](float v) { return std::isfinite(v); }));
+            }
         }
     }
-    // Samples: a NaN is refused; a block of another size is logged and fills only its bytes.
+    // Samples: a NaN or a value far out is refused; a block of another size is logged and fills
+    // only its bytes.
     WaveDesk desk;
     WaveDesk small(8196, 400);
     std::vector<float> block(2048, 0.25f);
-    block[700] = std::nanf("");
     PX_Test::LogCapture log;
-    desk.editor->setParameterValue(1, block.data());
+    for (float bad : {std::nanf(""), 3e38f}) {
+        block[700] = bad;
+        desk.editor->setParameterValue(1, block.data());
+    }
     BOOST_TEST(desk.wave(5)[60] == 0.0f);
-    BOOST_TEST(countLines(log, "wave samples holding no number are refused") == 1);
+    BOOST_TEST(countLines(log, "wave samples holding no number or one beyond 1000 are refused") == 2);
     std::vector<float> hundred(100, 0.5f);
     small.editor->setParameterValue(1, hundred.data());
     BOOST_TEST(small.wave(0)[99] == 0.5f);
