@@ -65,13 +65,29 @@ void PX_Marlo::setup(PX_ProcessDescription*) {
         s->blinkFollowerReady = 0;
         s->blinkRestart = 0;
         s->tape.reset();
-        // A host's audio thread must not fault its way through fresh pages of the long ring once
-        // Delay mode starts; an offline render lets its rings be touched as they are used.
-        if (!getAudioMan() || !getAudioMan()->isOfflineRendering()) s->tape.touchDelayLines();
+        // The rings' pages are touched later, once, by the host's first reset (touchRings).
+        s->ringPages = kRingsFresh;
         s->tapeResetDone = 1;
         s->prepare();
     }
     referenceBypassRequest.store(0);
+}
+
+void PX_Marlo::touchRings(PX_MarloState& s) {
+    PX_AudioMan* core = getAudioMan();
+    // An offline render lets its rings be touched as they are used; a reset from inside a block
+    // runs on the audio thread, which must not walk 19 MB.
+    if (s.ringPages == kRingsTouched ||
+        (core && (core->isOfflineRendering() || core->isResettingFromBlock())))
+        return;
+    // The core's initialisation resets once right after set-up: an instance a host only creates
+    // (scanning, loading a session) keeps its rings untouched until the host's own reset.
+    if (s.ringPages == kRingsFresh) {
+        s.ringPages = kRingsArmed;
+        return;
+    }
+    s.tape.touchDelayLines();
+    s.ringPages = kRingsTouched;
 }
 
 void PX_Marlo::reset() {
@@ -90,6 +106,7 @@ void PX_Marlo::reset() {
         if (!s) continue;
         s->reinitRequest = 1;
         if (!s->tapeResetDone) s->prepare();
+        touchRings(*s);
     }
     const PX_MarloLatency pair = computeLatency();
     if (PX_MarloState* first = stateCopy(0)) applyLatency(*first, pair);

@@ -125,7 +125,9 @@ public:
     void process(int32_t* startChunk, int32_t* numChunks, PX_ModuleRecord* record,
                  PX_ProcessDescription* processDescription) override;
     // The flanger at rest, then every state block re-initialises at its next block; the latency
-    // pair is recomputed and, when it changed, reported (main instance only).
+    // pair is recomputed and, when it changed, reported (main instance only). The first reset a
+    // host asks for after the core's initialisation (its rate, its resume, a state it loads)
+    // touches every page of the long rings, so that the audio thread takes no page fault there.
     void reset() override;
     // The flanger's set-up words, then every state block: rates 44100, the tape reset (which
     // allocates the delay rings the first time), prepare. Clears the reference bypass request.
@@ -153,6 +155,8 @@ private:
     // Stores the pair in the state block and, for the main instance, reports a latency that differs
     // from the last one reported.
     void applyLatency(PX_MarloState& state, const PX_MarloLatency& pair);
+    // The ring pages' step of a reset (see reset): set-up thread only.
+    void touchRings(PX_MarloState& state);
     void migrateHeadModRates(intptr_t version);
     void idleTickReference();
     void idleTickMain();

@@ -424,20 +424,36 @@ BOOST_AUTO_TEST_CASE(gate_events_arm_the_trigger) {
     BOOST_TEST(r.params().manualMoved == 1);
 }
 
-// A host instance's set-up makes every page of the long tape rings its own, so that the audio
-// thread takes no page fault when Delay mode first writes them.
-BOOST_AUTO_TEST_CASE(setup_touches_the_long_rings_of_a_host_instance) {
-    ModuleRig r;
-    BOOST_TEST(!r.rig.core.isOfflineRendering());
+// Creating a host instance leaves the long tape rings untouched (a host scanning or loading a
+// session creates many); the host's first reset after it (its rate, its resume, a state) makes
+// every page of them the process's own, so that the audio thread takes no page fault when Delay
+// mode first writes them. An offline render leaves them to be touched as used.
+BOOST_AUTO_TEST_CASE(the_hosts_first_reset_touches_the_long_rings) {
     const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    for (const PX_SampleDelay& line : r.state().tape.tapeDelay) {
-        const auto first = (reinterpret_cast<uintptr_t>(line.data) + page - 1) / page * page;
-        const auto end = reinterpret_cast<uintptr_t>(line.data + line.max) / page * page;
-        std::vector<unsigned char> resident((end - first) / page);
-        BOOST_REQUIRE(mincore(reinterpret_cast<void*>(first), end - first, resident.data()) == 0);
+    const auto missingPages = [page](PX_MarloState& state) {
         std::size_t missing = 0;
-        for (const unsigned char bits : resident) missing += (bits & 1u) == 0;
-        BOOST_TEST(missing == 0u);
+        for (const PX_SampleDelay& line : state.tape.tapeDelay) {
+            const auto first = (reinterpret_cast<uintptr_t>(line.data) + page - 1) / page * page;
+            const auto end = reinterpret_cast<uintptr_t>(line.data + line.max) / page * page;
+            std::vector<unsigned char> resident((end - first) / page);
+            BOOST_REQUIRE(mincore(reinterpret_cast<void*>(first), end - first, resident.data()) == 0);
+            for (const unsigned char bits : resident) missing += (bits & 1u) == 0;
+        }
+        return missing;
+    };
+    {
+        ModuleRig r;
+        BOOST_TEST(!r.rig.core.isOfflineRendering());
+        BOOST_TEST(missingPages(r.state()) > 1000u); // set-up and the core's own reset: untouched
+        r.rig.core.reset();
+        BOOST_TEST(missingPages(r.state()) == 0u);
+        BOOST_TEST(r.state().ringPages == kRingsTouched);
+    }
+    {
+        ModuleRig r;
+        r.rig.core.setOfflineRendering(true);
+        r.rig.core.reset();
+        BOOST_TEST(missingPages(r.state()) > 1000u);
     }
 }
 
