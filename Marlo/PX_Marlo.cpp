@@ -76,16 +76,12 @@ void PX_Marlo::setup(PX_ProcessDescription*) {
 void PX_Marlo::touchRings(PX_MarloState& s) {
     PX_AudioMan* core = getAudioMan();
     // An offline render lets its rings be touched as they are used; a reset from inside a block
-    // runs on the audio thread, which must not walk 19 MB.
+    // runs on the audio thread, which must not walk 19 MB; the resets of the core's own
+    // initialisation come before any host asked for audio (a host scanning or loading a session
+    // creates many instances).
     if (s.ringPages == kRingsTouched ||
-        (core && (core->isOfflineRendering() || core->isResettingFromBlock())))
+        (core && (core->isOfflineRendering() || core->isResettingFromBlock() || core->initState.load() == 1)))
         return;
-    // The core's initialisation resets once right after set-up: an instance a host only creates
-    // (scanning, loading a session) keeps its rings untouched until the host's own reset.
-    if (s.ringPages == kRingsFresh) {
-        s.ringPages = kRingsArmed;
-        return;
-    }
     s.tape.touchDelayLines();
     s.ringPages = kRingsTouched;
 }

@@ -51,7 +51,7 @@ enum PX_MarloSmoother : int32_t {
 static_assert(kNumSmoothers == 25);
 
 // PX_MarloState::ringPages.
-enum PX_MarloRingPages : uint8_t { kRingsFresh = 0, kRingsArmed = 1, kRingsTouched = 2 };
+enum PX_MarloRingPages : uint8_t { kRingsFresh = 0, kRingsTouched = 1 };
 
 struct PX_MarloState {
     static constexpr int kMaxHostFrames = 64;
@@ -133,8 +133,8 @@ struct PX_MarloState {
     uint8_t lastBypass;
     uint8_t blinkFollowerReady;
     uint8_t blinkRestart; // set by a write of Bypass on, taken by the idle tick
-    // The long rings' pages: kRingsFresh after set-up, kRingsArmed once the set-up's own reset
-    // passed, kRingsTouched when the host's first reset made them resident.
+    // The long rings' pages: kRingsFresh after set-up, kRingsTouched once the host's first reset
+    // made them resident.
     uint8_t ringPages;
     int32_t lastMode;
     int32_t lastReportedLatency;

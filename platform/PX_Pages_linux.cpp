@@ -1,5 +1,6 @@
 #include "platform/PX_Pages.h"
 
+#include <cstdint>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -20,6 +21,20 @@ void* mapPages(std::size_t bytes) noexcept {
 
 bool unmapPages(void* start, std::size_t bytes) noexcept {
     return munmap(start, bytes) == 0;
+}
+
+bool populatePages(void* start, std::size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    if (!start || bytes == 0) return true;
+    const auto page = static_cast<std::uintptr_t>(pageSize());
+    const auto first = reinterpret_cast<std::uintptr_t>(start) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes + page - 1) / page * page;
+    return madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0;
+#else
+    (void)start;
+    (void)bytes;
+    return false;
+#endif
 }
 
 } // namespace PX_Platform
