@@ -8,7 +8,7 @@
 
 namespace PX_STD {
 
-constexpr std::size_t kMappedBlockBytes = 256 * 1024;
+constexpr std::size_t kMappedBlockBytes = 128 * 1024;
 
 // The system's pages (PX_Platform::mapPages / unmapPages) unless a test installs its own; a map
 // answers null on failure.
