@@ -1,6 +1,7 @@
 // What a user waits for when the editor paints: Marlo's product skin over a fresh core, drawn whole
 // at 100 % (920 x 680) and 200 % (1840 x 1360), and a knob turn's repaint (the knob's dirty
-// rectangle only, after a new value). Each iteration also copies a buffer of the same size with
+// rectangle only, after a new value), each painted as the view manager paints a piece (the root's
+// tree under the piece's clip). Each iteration also copies a buffer of the same size with
 // memcpy, in alternation with the paint, so that "xCopy" (median paint / median copy) compares the
 // two under the same machine load. The core's user folders go to a temporary HOME.
 #include "tests/bridge/BridgeKit.h"
@@ -10,6 +11,8 @@
 #include "PX_View/core/PX_ViewMan.h"
 #include "PX_View/render/PX_AGG_ViewGraphic.h"
 #include "tools/marlo-skin/MarloSkin.h"
+
+#include "bench/BenchKit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,25 +28,8 @@
 
 namespace {
 
-class TempHome {
-public:
-    TempHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "px-bench-XXXXXX").string();
-        if (char* made = mkdtemp(pattern.data())) {
-            path = made;
-            setenv("HOME", path.c_str(), 1);
-            setenv("XDG_DATA_HOME", (path + "/.local/share").c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (path + "/.config").c_str(), 1);
-        }
-    }
-    ~TempHome() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    TempHome(const TempHome&) = delete;
-    TempHome& operator=(const TempHome&) = delete;
-    std::string path;
-};
+using BenchKit::median;
+using BenchKit::TempHome;
 
 const TempHome home;
 const bool kFormattersInstalled = (PX_ProductFormatters::install(), true);
@@ -57,22 +43,12 @@ struct SkinnedEditor : BridgeKit::Editor {
     }
 };
 
-double seconds(std::chrono::steady_clock::time_point from) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-double median(std::vector<double>& v) {
-    if (v.empty()) return 0.0;
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
 // Paints `dirty` (null: everything) of the skin at the scale, alternating with a memcpy of the
 // whole buffer; reports both medians and their ratio.
 void paintSkin(benchmark::State& state, float scale, bool knobTurn) {
     SkinnedEditor editor;
-    PX_ViewControl* pane = editor.viewMan->getRootPane();
-    if (!pane) {
+    PX_ViewControl* root = editor.viewMan->getRootControl();
+    if (!root) {
         state.SkipWithError("the skin did not load");
         return;
     }
@@ -82,8 +58,7 @@ void paintSkin(benchmark::State& state, float scale, bool knobTurn) {
     PX_Rect dirty = all;
     const int32_t number = editor.number("Marlo", "ingain");
     if (knobTurn) {
-        PX_ViewControl* root = editor.viewMan->getRootControl();
-        auto* knob = root ? dynamic_cast<PX_ViewControl*>(root->findByName32("Knob ingain")) : nullptr;
+        auto* knob = dynamic_cast<PX_ViewControl*>(root->findByName32("Knob ingain"));
         if (!knob || number < 0) {
             state.SkipWithError("no knob ingain");
             return;
@@ -93,14 +68,21 @@ void paintSkin(benchmark::State& state, float scale, bool knobTurn) {
     const size_t bytes =
         static_cast<size_t>(context.getWidth()) * static_cast<size_t>(context.getHeight()) * 4;
     std::vector<unsigned char> copy(bytes);
-    pane->drawInRect(&context, &all, true, true, false);
+    // As the view manager paints a piece: the tree under the piece's clip.
+    const auto paint = [&](const PX_Rect& piece) {
+        context.pushClip();
+        context.clipRect(piece);
+        root->drawInRect(&context, &piece, true, true, true);
+        context.popClip();
+    };
+    paint(all);
     std::vector<double> paints, copies;
     float value = 0.0f;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         std::memcpy(copy.data(), context.getPixels(), bytes);
         benchmark::ClobberMemory();
-        copies.push_back(seconds(start));
+        copies.push_back(BenchKit::secondsSince(start));
         start = std::chrono::steady_clock::now();
         if (knobTurn) {
             value = value > 0.5f ? 0.25f : 0.75f;
@@ -109,14 +91,14 @@ void paintSkin(benchmark::State& state, float scale, bool knobTurn) {
             context.setPaintColour(0xFFFFFFFFu);
             context.fillRect(all);
         }
-        pane->drawInRect(&context, &dirty, true, true, false);
+        paint(dirty);
         benchmark::DoNotOptimize(context.getPixels());
-        paints.push_back(seconds(start));
+        paints.push_back(BenchKit::secondsSince(start));
     }
-    const double paint = median(paints), memcopy = median(copies);
-    state.counters["paint_ms"] = paint * 1e3;
+    const double painted = median(paints), memcopy = median(copies);
+    state.counters["paint_ms"] = painted * 1e3;
     state.counters["copy_ms"] = memcopy * 1e3;
-    state.counters["xCopy"] = memcopy > 0.0 ? paint / memcopy : 0.0;
+    state.counters["xCopy"] = memcopy > 0.0 ? painted / memcopy : 0.0;
 }
 
 void BM_FullRepaint100(benchmark::State& state) {

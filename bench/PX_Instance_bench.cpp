@@ -1,6 +1,6 @@
-// What a host pays for Marlo's instances. "Create": the core constructed and initialised as an
-// adapter does it (what a host's scan or a session load waits for), against a dlopen and dlclose
-// of an empty module in alternation with it; "xDlopen" is the ratio of the medians. "Create and
+// What a host pays for Marlo's instances. "Create": 16 cores constructed and initialised as an
+// adapter does it (what a host's scan or a session load waits for), kept alive, against a dlopen
+// and dlclose of an empty module in alternation with each; "xDlopen" is the ratio of the medians. "Create and
 // start": the same plus the host's sample rate (its set-up before the first block, which makes
 // the delay rings resident). "Cycles": five rounds of 16 instances created, started and released;
 // the resident size after each creation and each release, in MB.
@@ -8,6 +8,8 @@
 #include "PlexarFrame/core/PX_PluginDefinition.h"
 #include "platform/PX_Platform.h"
 #include "platform/PX_Timer.h"
+
+#include "bench/BenchKit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,25 +27,8 @@
 
 namespace {
 
-class TempHome {
-public:
-    TempHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "px-bench-XXXXXX").string();
-        if (char* made = mkdtemp(pattern.data())) {
-            path = made;
-            setenv("HOME", path.c_str(), 1);
-            setenv("XDG_DATA_HOME", (path + "/.local/share").c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (path + "/.config").c_str(), 1);
-        }
-    }
-    ~TempHome() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    TempHome(const TempHome&) = delete;
-    TempHome& operator=(const TempHome&) = delete;
-    std::string path;
-};
+using BenchKit::median;
+using BenchKit::TempHome;
 
 const TempHome home;
 
@@ -60,16 +45,6 @@ std::unique_ptr<Marlo_AudioMan> createInstance(bool start) {
     return core;
 }
 
-double seconds(std::chrono::steady_clock::time_point from) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-double median(std::vector<double>& v) {
-    if (v.empty()) return 0.0;
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
 double residentMB() {
     long pages = 0, resident = 0;
     if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -79,8 +54,10 @@ double residentMB() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
 }
 
+// Instances stay alive until the end, as in a session a host loads: each one takes fresh memory.
 void createAgainstDlopen(benchmark::State& state, bool start) {
     std::vector<double> creates, loads;
+    std::vector<std::unique_ptr<Marlo_AudioMan>> alive;
     for (auto _ : state) {
         auto from = std::chrono::steady_clock::now();
         void* module = dlopen(PX_EMPTY_MODULE, RTLD_NOW | RTLD_LOCAL);
@@ -89,14 +66,12 @@ void createAgainstDlopen(benchmark::State& state, bool start) {
             return;
         }
         dlclose(module);
-        loads.push_back(seconds(from));
+        loads.push_back(BenchKit::secondsSince(from));
         from = std::chrono::steady_clock::now();
-        auto core = createInstance(start);
-        creates.push_back(seconds(from));
-        state.PauseTiming();
-        core.reset();
-        state.ResumeTiming();
+        alive.push_back(createInstance(start));
+        creates.push_back(BenchKit::secondsSince(from));
     }
+    alive.clear(); // after the timed loop
     const double create = median(creates), load = median(loads);
     state.counters["create_ms"] = create * 1e3;
     state.counters["dlopen_ms"] = load * 1e3;
@@ -123,8 +98,8 @@ void BM_Cycles(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Create)->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK(BM_CreateAndStart)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_Create)->Unit(benchmark::kMillisecond)->Iterations(16);
+BENCHMARK(BM_CreateAndStart)->Unit(benchmark::kMillisecond)->Iterations(16);
 BENCHMARK(BM_Cycles)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
