@@ -65,13 +65,25 @@ void PX_Marlo::setup(PX_ProcessDescription*) {
         s->blinkFollowerReady = 0;
         s->blinkRestart = 0;
         s->tape.reset();
-        // A host's audio thread must not fault its way through fresh pages of the long ring once
-        // Delay mode starts; an offline render lets its rings be touched as they are used.
-        if (!getAudioMan() || !getAudioMan()->isOfflineRendering()) s->tape.touchDelayLines();
+        // The rings' pages are touched later, once, by the host's first reset (touchRings).
+        s->ringPages = kRingsFresh;
         s->tapeResetDone = 1;
         s->prepare();
     }
     referenceBypassRequest.store(0);
+}
+
+void PX_Marlo::touchRings(PX_MarloState& s) {
+    PX_AudioMan* core = getAudioMan();
+    // An offline render lets its rings be touched as they are used; a reset from inside a block
+    // runs on the audio thread, which must not walk 19 MB; the resets of the core's own
+    // initialisation come before any host asked for audio (a host scanning or loading a session
+    // creates many instances).
+    if (s.ringPages == kRingsTouched ||
+        (core && (core->isOfflineRendering() || core->isResettingFromBlock() || core->initState.load() == 1)))
+        return;
+    s.tape.touchDelayLines();
+    s.ringPages = kRingsTouched;
 }
 
 void PX_Marlo::reset() {
@@ -90,6 +102,7 @@ void PX_Marlo::reset() {
         if (!s) continue;
         s->reinitRequest = 1;
         if (!s->tapeResetDone) s->prepare();
+        touchRings(*s);
     }
     const PX_MarloLatency pair = computeLatency();
     if (PX_MarloState* first = stateCopy(0)) applyLatency(*first, pair);

@@ -125,7 +125,10 @@ public:
     void process(int32_t* startChunk, int32_t* numChunks, PX_ModuleRecord* record,
                  PX_ProcessDescription* processDescription) override;
     // The flanger at rest, then every state block re-initialises at its next block; the latency
-    // pair is recomputed and, when it changed, reported (main instance only).
+    // pair is recomputed and, when it changed, reported (main instance only). The first reset
+    // after the core's initialisation (the host's rate, its resume, a state it loads) touches
+    // every page of the long rings, so that the audio thread takes no page fault there; the
+    // resets of the initialisation itself, of an offline render and from inside a block do not.
     void reset() override;
     // The flanger's set-up words, then every state block: rates 44100, the tape reset (which
     // allocates the delay rings the first time), prepare. Clears the reference bypass request.
@@ -153,6 +156,8 @@ private:
     // Stores the pair in the state block and, for the main instance, reports a latency that differs
     // from the last one reported.
     void applyLatency(PX_MarloState& state, const PX_MarloLatency& pair);
+    // The ring pages' step of a reset (see reset): set-up thread only.
+    void touchRings(PX_MarloState& state);
     void migrateHeadModRates(intptr_t version);
     void idleTickReference();
     void idleTickMain();

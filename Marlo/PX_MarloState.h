@@ -50,6 +50,9 @@ enum PX_MarloSmoother : int32_t {
 };
 static_assert(kNumSmoothers == 25);
 
+// PX_MarloState::ringPages.
+enum PX_MarloRingPages : uint8_t { kRingsFresh = 0, kRingsTouched = 1 };
+
 struct PX_MarloState {
     static constexpr int kMaxHostFrames = 64;
     static constexpr int kMaxFactor = 8;
@@ -130,6 +133,9 @@ struct PX_MarloState {
     uint8_t lastBypass;
     uint8_t blinkFollowerReady;
     uint8_t blinkRestart; // set by a write of Bypass on, taken by the idle tick
+    // The long rings' pages: kRingsFresh after set-up, kRingsTouched once the host's first reset
+    // made them resident.
+    uint8_t ringPages;
     int32_t lastMode;
     int32_t lastReportedLatency;
     // The last inputs and results of the per-block set-ups outside the tape engine, one memo

@@ -1,6 +1,7 @@
 #include "ObjectLibrary/PX_SampleDelay.h"
 
 #include "PlexarFrame/runtime/PX_STD.h"
+#include "platform/PX_Pages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,7 +53,9 @@ void PX_SampleDelay::init(int32_t inMax) {
 
 void PX_SampleDelay::touch() {
     if (!data) return;
-    // One word per page, rewritten as it is: the page is the process's own afterwards.
+    // The system's batch first; else one word per page, rewritten as it is: either way the
+    // page is the process's own afterwards.
+    if (PX_Platform::populatePages(data, static_cast<std::size_t>(max) * sizeof(float))) return;
     constexpr std::size_t kPageFloats = 4096 / sizeof(float);
     volatile float* ring = data;
     for (std::size_t i = 0; i < static_cast<std::size_t>(max); i += kPageFloats) ring[i] = ring[i];

@@ -11,6 +11,8 @@
 #include "platform/PX_Platform.h"
 #include "platform/PX_Timer.h"
 
+#include "bench/BenchKit.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -27,30 +29,7 @@ namespace {
 
 constexpr int32_t kBlock = 512;
 
-// HOME and the XDG folders the core writes its preferences and caches into, for the whole run.
-class TempHome {
-public:
-    TempHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "px-bench-XXXXXX").string();
-        if (char* made = mkdtemp(pattern.data())) {
-            path = made;
-            setenv("HOME", path.c_str(), 1);
-            setenv("XDG_DATA_HOME", (path + "/.local/share").c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (path + "/.config").c_str(), 1);
-            setenv("XDG_DESKTOP_DIR", (path + "/Desktop").c_str(), 1);
-            setenv("XDG_DOCUMENTS_DIR", (path + "/Documents").c_str(), 1);
-        }
-    }
-    ~TempHome() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    TempHome(const TempHome&) = delete;
-    TempHome& operator=(const TempHome&) = delete;
-
-private:
-    std::string path;
-};
+using BenchKit::TempHome;
 
 const TempHome home;
 

@@ -45,6 +45,18 @@ bool crosses(float y0, float y1, float y) {
     return (y0 - y) * (y1 - y) <= 0.0f && y0 != y1;
 }
 
+// The least device x of the points (separators passed over), as the edges compute it; NaN when a
+// coordinate is not a number, infinity without points.
+float leftmost(const PX_Point* pts, int32_t n, float scale, float originX) {
+    float least = INFINITY;
+    for (int32_t i = 0; i < n; ++i) {
+        if (pts[i].isSeparator()) continue;
+        const float x = pts[i].x * scale + originX;
+        if (!(x >= least)) least = x == x ? x : -INFINITY; // NaN keeps the fill as it was
+    }
+    return least;
+}
+
 // The polynomial sine of the circle, for 0 <= a <= pi / 2.
 float polySin(float a) {
     const float a2 = a * a;
@@ -121,21 +133,45 @@ void PX_Context::paintRow(int32_t row, int32_t from, int32_t to, int32_t left, f
     PX_Colour& rowColour = scratch->rowColour;
     rowColour.setFromGradient(paint, (static_cast<float>(row) - top) / (bottom - top));
     PX_Pixel* line = pixels + static_cast<size_t>(row) * static_cast<size_t>(width);
-    for (int32_t c = from; c < to; ++c) {
-        const float a = coverage[c] * 63.75f * rowColour.alpha;
+    // Columns left of the clip are cleared, never painted.
+    const int32_t start = std::clamp(left, from, std::max(from, to));
+    std::fill(coverage + from, coverage + start, 0.0f);
+    // Neighbours of the same coverage take the same source pixel: it is made once per run, and an
+    // opaque one is stored (source-over of an opaque pixel is the pixel itself).
+    float runCoverage = 0.0f;
+    bool runPaints = false;
+    PX_Pixel source{};
+    for (int32_t c = start; c < to; ++c) {
+        const float covered = coverage[c];
+        if (covered == 0.0f) continue; // no colour times zero coverage reaches a whole byte
         coverage[c] = 0.0f;
-        if (!(a >= 1.0f) || c < left) continue;
-        const PX_Colour* colour = &rowColour;
-        if (shader) {
-            scratch->shaded.copyRGBA(rowColour);
-            shader->shade(static_cast<float>(c) - originX + 0.5f, static_cast<float>(row) - originY + 0.5f,
-                          scratch->shaded);
-            colour = &scratch->shaded;
+        if (!shader) {
+            if (covered != runCoverage) {
+                runCoverage = covered;
+                const float a = covered * 63.75f * rowColour.alpha;
+                runPaints = a >= 1.0f;
+                if (runPaints)
+                    source = {PX_Pixel::truncToByte(rowColour.red * a),
+                              PX_Pixel::truncToByte(rowColour.green * a),
+                              PX_Pixel::truncToByte(rowColour.blue * a), PX_Pixel::truncToByte(a)};
+            }
+            if (!runPaints) continue;
+            if (source.a == 255)
+                line[c] = source;
+            else
+                line[c].blendSourceOver(source);
+            continue;
         }
-        const PX_Pixel source{PX_Pixel::truncToByte(colour->red * a),
+        const float a = covered * 63.75f * rowColour.alpha;
+        if (!(a >= 1.0f)) continue;
+        scratch->shaded.copyRGBA(rowColour);
+        shader->shade(static_cast<float>(c) - originX + 0.5f, static_cast<float>(row) - originY + 0.5f,
+                      scratch->shaded);
+        const PX_Colour* colour = &scratch->shaded;
+        const PX_Pixel shaded{PX_Pixel::truncToByte(colour->red * a),
                               PX_Pixel::truncToByte(colour->green * a),
                               PX_Pixel::truncToByte(colour->blue * a), PX_Pixel::truncToByte(a)};
-        line[c].blendSourceOver(source);
+        line[c].blendSourceOver(shaded);
     }
 }
 
@@ -155,6 +191,11 @@ void PX_Context::fillPolygon(const PX_Point* pts, int32_t n, PathShader* shader)
     const int32_t first = std::max({0, clipTop, toInt(std::floor(top), -1, kMaxSide)});
     const int32_t last = std::min({clipBottom, toInt(std::ceil(bottom), -1, kMaxSide), height});
     if (first >= last || right <= 0) return;
+    // Work no pixel would show: a plain colour too transparent to reach one alpha step at full
+    // coverage, or a shape wholly right of the clip (crossings there are passed over; one column
+    // of margin for the rounding of a crossing between its edge's ends).
+    if (!paint->isGradient() && !(255.0f * paint->alpha >= 1.0f)) return;
+    if (!(leftmost(pts, n, scale, originX) - 1.0f < static_cast<float>(right))) return;
 
     int32_t count = buildEdges(pts, n, true);
     Edge* edges = scratch->edges;
@@ -163,6 +204,8 @@ void PX_Context::fillPolygon(const PX_Point* pts, int32_t n, PathShader* shader)
     float* coverage = scratch->coverage;
     float* partial = scratch->partial;
     float* full = scratch->full;
+    // The columns one sub-row's edges cross, in the crossing list (columns as floats, exact).
+    Crossing* crossed = crossings;
     int32_t start = 0;
     int32_t finished = 0;
     // The columns the row's coverage reaches: only those are summed, painted and cleared.
@@ -170,8 +213,7 @@ void PX_Context::fillPolygon(const PX_Point* pts, int32_t n, PathShader* shader)
     for (int32_t r = 4 * first; r < 4 * last; ++r) {
         const float y = (static_cast<float>(r) + 0.5f) * 0.25f;
         float running = 0.0f;
-        bool crossed = false;
-        int32_t lowest = right, highest = -1;
+        int32_t numCrossed = 0;
         // Groups of four edges from the first unfinished one, until a group starts below y.
         for (int32_t g = start; g < count && y > edges[g].y0; g += 4) {
             for (int32_t e = g; e < g + 4; ++e) {
@@ -180,15 +222,15 @@ void PX_Context::fillPolygon(const PX_Point* pts, int32_t n, PathShader* shader)
                     const float x = crossingX(edge.x0, edge.y0, edge.x1, edge.y1, y);
                     const float column = std::floor(x);
                     if (!(column < static_cast<float>(right))) continue;
-                    crossed = true;
                     if (column < 0.0f) {
                         running += edge.direction;
+                        if (numCrossed == 0)
+                            crossed[numCrossed++] = {-1.0f, 0.0f}; // marks the row as crossed
                     } else {
                         const int32_t px = static_cast<int32_t>(column);
                         partial[px] += (1.0f - (x - column)) * edge.direction;
                         full[px] += edge.direction;
-                        lowest = std::min(lowest, px);
-                        highest = std::max(highest, px);
+                        crossed[numCrossed++] = {column, edge.direction};
                     }
                 } else if (e < count && !edge.finished && edge.y1 < y) {
                     edge.finished = true;
@@ -208,20 +250,36 @@ void PX_Context::fillPolygon(const PX_Point* pts, int32_t n, PathShader* shader)
             start = 0;
             finished = 0;
         }
-        if (crossed) {
-            // Columns left of the first crossing and right of the last one take the winding
-            // that reaches them; where that is 0 they gain nothing and are passed over.
-            auto sumColumn = [&](int32_t c) {
-                coverage[c] += std::min(1.0f, std::fabs(partial[c] + running));
-                running += full[c];
-                partial[c] = 0.0f;
-                full[c] = 0.0f;
-            };
+        if (numCrossed > 0) {
+            // Left to right over the crossed columns: each takes its partial coverage and passes
+            // the winding on; the runs between them take the winding that reaches them (nothing
+            // where it is 0). Columns left of the clip pass the winding on and gain nothing.
+            std::sort(crossed, crossed + numCrossed,
+                      [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+            const float lowestColumn = crossed[0].x < 0.0f
+                                           ? (numCrossed > 1 ? crossed[1].x : static_cast<float>(right))
+                                           : crossed[0].x;
+            const auto lowest = static_cast<int32_t>(lowestColumn);
             int32_t c = running != 0.0f ? 0 : lowest;
-            rowFrom = std::min(rowFrom, c);
-            for (; c <= highest; ++c) sumColumn(c);
+            rowFrom = std::min(rowFrom, std::max(c, left));
+            auto addRun = [&](int32_t from, int32_t to) {
+                if (running == 0.0f) return;
+                const float covered = std::min(1.0f, std::fabs(running));
+                for (int32_t k = std::max(from, left); k < to; ++k) coverage[k] += covered;
+            };
+            for (int32_t i = 0; i < numCrossed; ++i) {
+                const auto px = static_cast<int32_t>(crossed[i].x);
+                if (px < c) continue; // the mark, or a column crossed twice
+                addRun(c, px);
+                if (px >= left) coverage[px] += std::min(1.0f, std::fabs(partial[px] + running));
+                running += full[px];
+                partial[px] = 0.0f;
+                full[px] = 0.0f;
+                c = px + 1;
+            }
             if (running != 0.0f) {
-                for (; c < right; ++c) sumColumn(c);
+                addRun(c, right);
+                c = right;
             }
             rowTo = std::max(rowTo, c);
         }

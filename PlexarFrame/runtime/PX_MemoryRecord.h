@@ -20,6 +20,7 @@ public:
         void* start;              // the address the block was allocated at, holding the tag
         std::size_t size;         // requested size in bytes
         std::uintptr_t untracked; // 1 when allocated with line -1: never reported
+        std::size_t mapped;       // bytes mapped from the system for the block; 0: from the C heap
     };
     static BlockHeader* headerOf(const void* userPointer) {
         return reinterpret_cast<BlockHeader*>(reinterpret_cast<std::uintptr_t>(userPointer) -

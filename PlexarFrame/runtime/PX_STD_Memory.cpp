@@ -5,6 +5,8 @@
 #include "PlexarFrame/runtime/PX_STD.h"
 
 #include "PlexarFrame/runtime/PX_MemoryRecord.h"
+#include "PlexarFrame/runtime/PX_PageSource.h"
+#include "platform/PX_Pages.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -15,6 +17,22 @@ namespace PX_STD {
 namespace {
 
 std::atomic<int> g_liveBlocks{0};
+
+void* mapPages(std::size_t bytes) {
+    return PX_Platform::mapPages(bytes);
+}
+
+void unmapPages(void* start, std::size_t bytes) {
+    if (!PX_Platform::unmapPages(start, bytes))
+        print("PX_STD::Free: giving back %u bytes failed", static_cast<uint32_t>(bytes));
+}
+
+std::atomic<void* (*)(std::size_t)> g_map{&mapPages};
+std::atomic<void (*)(void*, std::size_t)> g_unmap{&unmapPages};
+
+std::size_t pageBytes() {
+    return PX_Platform::pageSize();
+}
 
 void reportAtUnload() {
     PX_MemoryRecord::global().report();
@@ -67,11 +85,16 @@ void* allocate(std::size_t size, std::size_t alignment, const char* file, int li
     const std::size_t tagBytes = std::strlen(base) + 1 + std::strlen(lineText) + 1;
     const std::size_t overhead = tagBytes + sizeof(PX_MemoryRecord::BlockHeader) + alignment;
     void* block = nullptr;
-    if (size <= SIZE_MAX - overhead - alignment) {
+    std::size_t mapped = 0;
+    if (size <= SIZE_MAX - overhead - alignment - pageBytes()) {
         const std::size_t total = (size + overhead + alignment - 1) / alignment * alignment;
-        // calloc hands large blocks straight from the system's fresh pages, which are zero
-        // already: nothing is written, and pages the caller never uses are never touched.
-        if (zeroed && alignment <= alignof(std::max_align_t)) {
+        if (total >= kMappedBlockBytes) {
+            // Fresh pages of its own, zero already: nothing is written, pages the caller never
+            // uses are never touched, and Free gives them all back. The mapping starts on a page,
+            // so the layout below aligns the user pointer within it as in a heap block.
+            mapped = (total + pageBytes() - 1) / pageBytes() * pageBytes();
+            block = g_map.load(std::memory_order_relaxed)(mapped);
+        } else if (zeroed && alignment <= alignof(std::max_align_t)) {
             block = std::calloc(1, total);
         } else {
             block = std::aligned_alloc(alignment, total);
@@ -91,6 +114,7 @@ void* allocate(std::size_t size, std::size_t alignment, const char* file, int li
     header->start = block;
     header->size = size;
     header->untracked = line == -1 ? 1 : 0;
+    header->mapped = mapped;
 
     record.add(reinterpret_cast<void*>(user));
     return reinterpret_cast<void*>(user);
@@ -116,6 +140,7 @@ void Free(void* pointer, const char* file, int line) {
     const PX_MemoryRecord::BlockHeader* header = PX_MemoryRecord::headerOf(pointer);
     void* start = header->start;
     const bool untracked = header->untracked != 0;
+    const std::size_t mapped = header->mapped;
     PX_MemoryRecord& record = PX_MemoryRecord::global();
     if (record.isActive()) {
         record.remove(pointer, file);
@@ -124,7 +149,19 @@ void Free(void* pointer, const char* file, int line) {
     } else if (live < 100 || live % 100 == 0) {
         print("%d alloCounter", live);
     }
-    std::free(start);
+    if (mapped != 0)
+        g_unmap.load(std::memory_order_relaxed)(start, mapped);
+    else
+        std::free(start);
+}
+
+PageSource setPageSource(PageSource source) {
+    if (!source.map || !source.unmap) source = systemPageSource();
+    return {g_map.exchange(source.map), g_unmap.exchange(source.unmap)};
+}
+
+PageSource systemPageSource() {
+    return {&mapPages, &unmapPages};
 }
 
 int getLiveBlocks() {

@@ -1,15 +1,21 @@
 #include "PlexarFrame/runtime/PX_MemoryRecord.h"
+#include "PlexarFrame/runtime/PX_PageSource.h"
 #include "PlexarFrame/runtime/PX_STD.h"
 #include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -112,6 +118,62 @@ BOOST_AUTO_TEST_CASE(out_of_memory_is_a_failed_assertion) {
     BOOST_TEST(message.find(": \"Out of Memory?\"") != std::string::npos);
     BOOST_TEST(log.contains(message));
     BOOST_TEST(PX_STD::getLiveBlocks() == live);
+}
+
+// Large blocks are mappings of their own: what Free gives back goes to the system whole (the
+// same start and length the allocation mapped), so that the memory leaves the process, and the
+// pages are zero even where a freed block lay before. Small blocks stay on the C heap.
+namespace {
+struct PageLog {
+    std::vector<std::pair<void*, std::size_t>> maps, unmaps;
+};
+PageLog pageLog;
+void* loggedMap(std::size_t bytes) {
+    void* start = PX_STD::systemPageSource().map(bytes);
+    pageLog.maps.emplace_back(start, bytes);
+    return start;
+}
+void loggedUnmap(void* start, std::size_t bytes) {
+    pageLog.unmaps.emplace_back(start, bytes);
+    PX_STD::systemPageSource().unmap(start, bytes);
+}
+} // namespace
+
+BOOST_AUTO_TEST_CASE(large_blocks_go_back_to_the_system) {
+    pageLog = {};
+    const PX_STD::PageSource previous = PX_STD::setPageSource({&loggedMap, &loggedUnmap});
+    void* small = PX_STD::Calloc(1000, 16, "small.cpp", 1);
+    BOOST_TEST(pageLog.maps.empty());
+    PX_STD::Free(small, "small.cpp", 2);
+    BOOST_TEST(pageLog.unmaps.empty());
+
+    for (const std::size_t alignment : {16u, 64u, 8192u}) {
+        auto* block = static_cast<unsigned char*>(PX_STD::Calloc(3u << 20, alignment, "big.cpp", 3));
+        BOOST_TEST_REQUIRE(pageLog.maps.size() == 1u);
+        const auto [start, bytes] = pageLog.maps[0];
+        BOOST_TEST(alignedTo(block, alignment));
+        BOOST_TEST((block > start && block + (3u << 20) <= static_cast<unsigned char*>(start) + bytes));
+        BOOST_TEST(bytes % static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) == 0u);
+        std::size_t nonZero = 0;
+        for (std::size_t i = 0; i < (3u << 20); i += 997) nonZero += block[i] != 0;
+        BOOST_TEST(nonZero == 0u);
+        std::memset(block, 0xA5, 3u << 20);
+        PX_STD::Free(block, "big.cpp", 4);
+        BOOST_TEST_REQUIRE(pageLog.unmaps.size() == 1u);
+        BOOST_TEST((pageLog.unmaps[0] == pageLog.maps[0]));
+        // Gone from the process: the system knows no page of it any more.
+        unsigned char resident = 0;
+        BOOST_TEST(mincore(start, static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), &resident) == -1);
+        BOOST_TEST(errno == ENOMEM);
+        pageLog = {};
+    }
+    // A system that refuses the mapping is out of memory, as the heap is.
+    const int live = PX_STD::getLiveBlocks();
+    PX_STD::setPageSource({[](std::size_t) -> void* { return nullptr; }, &loggedUnmap});
+    PX_Test::LogCapture log;
+    BOOST_CHECK_THROW(PX_STD::Malloc(1u << 20, 16, "refused.cpp", 5), const char*);
+    BOOST_TEST(PX_STD::getLiveBlocks() == live);
+    PX_STD::setPageSource(previous);
 }
 
 BOOST_AUTO_TEST_CASE(a_block_the_record_does_not_hold_is_logged_and_freed) {

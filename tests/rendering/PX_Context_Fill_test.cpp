@@ -5,6 +5,7 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -176,6 +177,81 @@ BOOST_AUTO_TEST_CASE(the_clip_limits_the_fill) {
     context->clear();
     context->fillPolygon(all.data(), 4);
     checkPixels(*context, [](int32_t, int32_t) { return kNone; });
+}
+
+// Inside a clip a fill paints exactly what it paints without one, whatever part of the shape the
+// clip cuts away: fractional rectangles, a ring with a hole, a self-crossing star, half a shape
+// off the buffer's left, over a half-transparent background, at scale 1 and 1.5.
+BOOST_AUTO_TEST_CASE(a_clip_changes_no_pixel_inside_it) {
+    const std::vector<std::vector<PX_Point>> shapes = {
+        box(2.3f, 1.6f, 37.7f, 20.2f),
+        box(-6.5f, 3.25f, 12.5f, 27.75f),
+        {{4, 4},
+         {36, 4},
+         {36, 26},
+         {4, 26},
+         {-10000, -10000},
+         {8.5f, 8.5f},
+         {8.5f, 21.5f},
+         {31.5f, 21.5f},
+         {31.5f, 8.5f}},
+        {{20, 1}, {27, 28}, {3, 10}, {37, 10}, {13, 28}},
+    };
+    const PX_Rect clips[] = {
+        {0, 0, 40, 30}, {10.4f, 5, 12, 9}, {0, 12, 7, 40}, {25, 0, 30, 8}, {38, 2, 9, 9}};
+    for (const float scale : {1.0f, 1.5f}) {
+        for (size_t s = 0; s < shapes.size(); ++s) {
+            auto whole = redContext(64, 48);
+            whole->setScale(scale, 64, 48);
+            whole->setPaintColour(0.2f, 0.4f, 0.9f, 0.5f);
+            whole->fillPolygon(box(0, 0, 64, 48).data(), 4);
+            whole->setPaintColour(0.9f, 0.6f, 0.1f, 0.8f);
+            whole->fillPolygon(shapes[s].data(), static_cast<int32_t>(shapes[s].size()));
+            for (const PX_Rect& clip : clips) {
+                auto part = redContext(64, 48);
+                part->setScale(scale, 64, 48);
+                part->setPaintColour(0.2f, 0.4f, 0.9f, 0.5f);
+                part->fillPolygon(box(0, 0, 64, 48).data(), 4);
+                part->clipRect(clip);
+                part->setPaintColour(0.9f, 0.6f, 0.1f, 0.8f);
+                part->fillPolygon(shapes[s].data(), static_cast<int32_t>(shapes[s].size()));
+                const PX_Rect& c = part->getClip();
+                int32_t wrong = 0;
+                for (int32_t y = 0; y < 48; ++y)
+                    for (int32_t x = 0; x < 64; ++x) {
+                        const bool in = x >= static_cast<int32_t>(c.x * scale) &&
+                                        y >= static_cast<int32_t>(c.y * scale) &&
+                                        x < static_cast<int32_t>(std::ceil((c.x + c.w) * scale)) &&
+                                        y < static_cast<int32_t>(std::ceil((c.y + c.h) * scale));
+                        if (in && !(part->getPixel(x, y) == whole->getPixel(x, y))) ++wrong;
+                    }
+                BOOST_TEST(wrong == 0, "shape " << s << " scale " << scale << " clip " << c.x << "," << c.y);
+            }
+        }
+    }
+}
+
+// Work no pixel shows is skipped: a colour below one alpha step at full coverage, a shape wholly
+// right of the clip; the pixels under them stay as they were.
+BOOST_AUTO_TEST_CASE(invisible_fills_leave_the_pixels) {
+    auto context = redContext(20, 20);
+    const auto square = box(2, 2, 18, 18);
+    context->fillPolygon(square.data(), 4);
+    const uint64_t before = pixelHash(*context);
+    context->setPaintColour(0.0f, 1.0f, 0.0f, 0.0039f); // 255 x alpha < 1
+    context->fillPolygon(square.data(), 4);
+    BOOST_TEST(pixelHash(*context) == before);
+    context->setPaintColour(0.0f, 1.0f, 0.0f, 0.004f); // one step: every covered pixel changes
+    context->fillPolygon(square.data(), 4);
+    BOOST_TEST(pixelHash(*context) != before);
+    context->clear();
+    context->fillPolygon(square.data(), 4);
+    const uint64_t red = pixelHash(*context);
+    context->clipRect({0, 0, 10, 20});
+    context->setPaintColour(0.0f, 0.0f, 1.0f, 1.0f);
+    const auto right = box(11, 0, 20, 20);
+    context->fillPolygon(right.data(), 4);
+    BOOST_TEST(pixelHash(*context) == red);
 }
 
 // The shader sees each pixel's centre relative to the origin and may recolour it.

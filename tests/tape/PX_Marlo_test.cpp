@@ -1,10 +1,13 @@
 #include "tests/support/PX_TestSupport.h"
+#include "tests/tape/MarloHostKit.h"
 #include "tests/tape/MarloModuleKit.h"
 #include "tests/tape/TapeEngineKit.h"
 
+#include "Marlo/Marlo_AudioMan.h"
 #include "Marlo/PX_MarloBlock.h"
 #include "ObjectLibrary/PX_ModuleInsp.h"
 #include "PlexarFrame/runtime/PX_MemoryRecord.h"
+#include "platform/PX_Timer.h"
 
 #include <boost/test/unit_test.hpp>
 
@@ -424,20 +427,40 @@ BOOST_AUTO_TEST_CASE(gate_events_arm_the_trigger) {
     BOOST_TEST(r.params().manualMoved == 1);
 }
 
-// A host instance's set-up makes every page of the long tape rings its own, so that the audio
-// thread takes no page fault when Delay mode first writes them.
-BOOST_AUTO_TEST_CASE(setup_touches_the_long_rings_of_a_host_instance) {
-    ModuleRig r;
-    BOOST_TEST(!r.rig.core.isOfflineRendering());
+// Creating a host instance leaves the long tape rings untouched (a host scanning or loading a
+// session creates many, and the core's initialisation resets several times); the host's first
+// reset after it (its rate here) makes every page of them the process's own, so that the audio
+// thread takes no page fault when Delay mode first writes them. An offline render leaves them to
+// be touched as used.
+BOOST_AUTO_TEST_CASE(the_hosts_first_reset_touches_the_long_rings) {
     const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    for (const PX_SampleDelay& line : r.state().tape.tapeDelay) {
-        const auto first = (reinterpret_cast<uintptr_t>(line.data) + page - 1) / page * page;
-        const auto end = reinterpret_cast<uintptr_t>(line.data + line.max) / page * page;
-        std::vector<unsigned char> resident((end - first) / page);
-        BOOST_REQUIRE(mincore(reinterpret_cast<void*>(first), end - first, resident.data()) == 0);
+    const auto missingPages = [page](Marlo_AudioMan& core) {
+        auto* tape = dynamic_cast<PX_Marlo*>(core.findModule("Marlo"));
+        BOOST_REQUIRE(tape);
         std::size_t missing = 0;
-        for (const unsigned char bits : resident) missing += (bits & 1u) == 0;
-        BOOST_TEST(missing == 0u);
+        for (const PX_SampleDelay& line : ModuleRig::state(tape).tape.tapeDelay) {
+            const auto first = (reinterpret_cast<uintptr_t>(line.data) + page - 1) / page * page;
+            const auto end = reinterpret_cast<uintptr_t>(line.data + line.max) / page * page;
+            std::vector<unsigned char> resident((end - first) / page);
+            BOOST_REQUIRE(mincore(reinterpret_cast<void*>(first), end - first, resident.data()) == 0);
+            for (const unsigned char bits : resident) missing += (bits & 1u) == 0;
+        }
+        return missing;
+    };
+    for (const bool offline : {false, true}) {
+        BOOST_TEST_CONTEXT("offline " << offline) {
+            PX_Platform::setTimerDriver(PX_Platform::TimerDriver::Manual);
+            Marlo_AudioMan core(MarloHostKit::kMarloID);
+            core.setOfflineRendering(offline);
+            core.initialize();
+            BOOST_TEST(missingPages(core) > 1000u);
+            BOOST_TEST(core.setHostSampleRate(48000.0));
+            if (offline)
+                BOOST_TEST(missingPages(core) > 1000u);
+            else
+                BOOST_TEST(missingPages(core) == 0u);
+            core.writeMidiBankCache();
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "tools/marlo-render/RenderOutput.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -261,6 +262,71 @@ std::unique_ptr<RenderSource> makeImpulseSignal(double sampleRate) {
     return std::make_unique<ImpulseSignal>(sampleRate);
 }
 
+namespace {
+
+constexpr int32_t kStreamHeaderBytes = 44;
+constexpr uint32_t kUnknownSize = 0xFFFFFFFFu; // "until the stream ends", as WAV readers take it
+
+void putLittleEndian(unsigned char* at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// The canonical 44-byte header of a WAV whose length is not known when it starts: the RIFF and
+// data sizes say "unknown" until patched. Floats are format 3, integers format 1.
+std::array<unsigned char, kStreamHeaderBytes> streamHeader(int32_t channels, int32_t rate,
+                                                           RenderSampleFormat format) {
+    const uint32_t bytesPerSample = format == RenderSampleFormat::Pcm16   ? 2
+                                    : format == RenderSampleFormat::Pcm24 ? 3
+                                                                          : 4;
+    const uint32_t blockAlign = bytesPerSample * static_cast<uint32_t>(channels);
+    std::array<unsigned char, kStreamHeaderBytes> h = {};
+    std::memcpy(&h[0], "RIFF", 4);
+    putLittleEndian(&h[4], kUnknownSize, 4);
+    std::memcpy(&h[8], "WAVEfmt ", 8);
+    putLittleEndian(&h[16], 16, 4);
+    putLittleEndian(&h[20], format == RenderSampleFormat::Float32 ? 3 : 1, 2);
+    putLittleEndian(&h[22], static_cast<uint32_t>(channels), 2);
+    putLittleEndian(&h[24], static_cast<uint32_t>(rate), 4);
+    putLittleEndian(&h[28], static_cast<uint32_t>(rate) * blockAlign, 4);
+    putLittleEndian(&h[32], blockAlign, 2);
+    putLittleEndian(&h[34], 8 * bytesPerSample, 2);
+    std::memcpy(&h[36], "data", 4);
+    putLittleEndian(&h[40], kUnknownSize, 4);
+    return h;
+}
+
+} // namespace
+
+// The stream's samples on their way to the standard output: libsndfile encodes them as for a
+// file and hands the bytes over in order; the only position it is told is the end.
+struct RenderWavWriter::StreamSink {
+    RenderOutputFile* output = nullptr;
+    sf_count_t written = 0;
+
+    static SF_VIRTUAL_IO calls() {
+        SF_VIRTUAL_IO io = {};
+        io.get_filelen = [](void* self) { return static_cast<StreamSink*>(self)->written; };
+        io.seek = [](sf_count_t offset, int whence, void* self) -> sf_count_t {
+            const sf_count_t at = static_cast<StreamSink*>(self)->written;
+            const bool stays = whence == SEEK_SET ? offset == at : offset == 0;
+            return stays ? at : -1;
+        };
+        io.read = [](void*, sf_count_t, void*) -> sf_count_t { return 0; };
+        io.write = [](const void* bytes, sf_count_t count, void* self) -> sf_count_t {
+            auto* sink = static_cast<StreamSink*>(self);
+            std::string ignored; // the writer names the failure from libsndfile's short count
+            if (count <= 0 || !sink->output->writeAll(bytes, static_cast<std::size_t>(count), ignored))
+                return 0;
+            sink->written += count;
+            return count;
+        };
+        io.tell = [](void* self) { return static_cast<StreamSink*>(self)->written; };
+        return io;
+    }
+};
+
+RenderWavWriter::RenderWavWriter() = default;
+
 RenderWavWriter::~RenderWavWriter() {
     if (sound) sf_close(sound);
 }
@@ -271,11 +337,30 @@ bool RenderWavWriter::open(RenderOutputFile& output, int32_t channels, double sa
     SF_INFO info = {};
     info.channels = channels;
     info.samplerate = static_cast<int>(sampleRate);
-    info.format = SF_FORMAT_WAV | (format == RenderSampleFormat::Pcm16   ? SF_FORMAT_PCM_16
-                                   : format == RenderSampleFormat::Pcm24 ? SF_FORMAT_PCM_24
-                                                                         : SF_FORMAT_FLOAT);
-    // The descriptor stays the output's: it flushes and closes it after libsndfile is done.
-    sound = sf_open_fd(output.descriptor(), SFM_WRITE, &info, SF_FALSE);
+    const int encoding = format == RenderSampleFormat::Pcm16   ? SF_FORMAT_PCM_16
+                         : format == RenderSampleFormat::Pcm24 ? SF_FORMAT_PCM_24
+                                                               : SF_FORMAT_FLOAT;
+    info.format = SF_FORMAT_WAV | encoding;
+    streamStart = -1;
+    streaming = output.toStandardOutput();
+    if (streaming) {
+        // A pipe cannot take the header back at the end, so the stream starts with a header of
+        // unknown length and libsndfile writes the samples after it as they come, encoded as in
+        // a file. Where the standard output can seek (a file), close patches the sizes.
+        // (An output opened for appending cannot write back into its header.)
+        const int flags = fcntl(output.descriptor(), F_GETFL);
+        streamStart = flags >= 0 && (flags & O_APPEND) == 0 ? lseek(output.descriptor(), 0, SEEK_CUR) : -1;
+        const auto header = streamHeader(channels, info.samplerate, format);
+        if (!output.writeAll(header.data(), header.size(), error)) return false;
+        info.format = SF_FORMAT_RAW | encoding | SF_ENDIAN_LITTLE;
+        sink = std::make_unique<StreamSink>();
+        sink->output = &output;
+        SF_VIRTUAL_IO calls = StreamSink::calls();
+        sound = sf_open_virtual(&calls, SFM_WRITE, &info, sink.get());
+    } else {
+        // The descriptor stays the output's: it flushes and closes it after libsndfile is done.
+        sound = sf_open_fd(output.descriptor(), SFM_WRITE, &info, SF_FALSE);
+    }
     if (!sound) {
         error = "cannot write '" + output.name() + "': " + sf_strerror(nullptr);
         output.discard();
@@ -333,6 +418,21 @@ bool RenderWavWriter::close(std::string& error) {
     if (closed != 0) {
         error = "cannot write '" + file->name() + "': " + sf_error_number(closed);
         return false;
+    }
+    if (streaming && streamStart >= 0) {
+        // A stream into a file: the sizes it can tell now, when they fit the header's words.
+        const off_t end = lseek(file->descriptor(), 0, SEEK_CUR);
+        const int64_t data = static_cast<int64_t>(end) - streamStart - kStreamHeaderBytes;
+        if (end >= 0 && data >= 0 && data <= int64_t{kUnknownSize} - 36) {
+            unsigned char riff[4], chunk[4];
+            putLittleEndian(riff, static_cast<uint32_t>(data + 36), 4);
+            putLittleEndian(chunk, static_cast<uint32_t>(data), 4);
+            if (pwrite(file->descriptor(), riff, 4, streamStart + 4) != 4 ||
+                pwrite(file->descriptor(), chunk, 4, streamStart + 40) != 4) {
+                error = systemError("cannot write", file->name());
+                return false;
+            }
+        }
     }
     return file->finish(error);
 }

@@ -34,10 +34,11 @@ std::unique_ptr<RenderSource> makeDemoSignal(double sampleRate);
 // (a fresh tape fades its bias in first, so an impulse at frame 0 would be muted).
 std::unique_ptr<RenderSource> makeImpulseSignal(double sampleRate);
 
-// A WAV file written in blocks into an output's temporary file.
+// A WAV file written in blocks into an output's temporary file, or streamed to the standard output
+// (its header's sizes unknown, patched at the end when the output can seek).
 class RenderWavWriter {
 public:
-    RenderWavWriter() = default;
+    RenderWavWriter();
     ~RenderWavWriter();
     RenderWavWriter(const RenderWavWriter&) = delete;
     RenderWavWriter& operator=(const RenderWavWriter&) = delete;
@@ -63,4 +64,8 @@ private:
     std::vector<float> pending; // interleaved frames not yet handed to libsndfile, at its start
     int64_t pendingFrames = 0;
     int32_t frameSize = 0;
+    struct StreamSink;
+    std::unique_ptr<StreamSink> sink; // the standard output's bytes, through libsndfile's virtual I/O
+    bool streaming = false;           // the standard output: written as it comes, header first
+    int64_t streamStart = -1;         // where the stream's header starts, when the output can seek
 };

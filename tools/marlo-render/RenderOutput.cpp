@@ -143,12 +143,13 @@ bool RenderOutputFile::prepare(const std::string& path, std::string& error) {
 
 bool RenderOutputFile::create(std::string& error) {
     discard();
-    std::string base = resolved;
     if (standardOutput) {
-        const char* tmp = std::getenv("TMPDIR");
-        base = std::string(tmp && *tmp ? tmp : "/tmp") + "/marlo-render-stdout.wav";
+        // Written as it comes: nothing to replace, nothing to remove.
+        fd = STDOUT_FILENO;
+        finished = false;
+        return true;
     }
-    temp = base + ".part" + std::to_string(getpid());
+    temp = resolved + ".part" + std::to_string(getpid());
     slot = registerTemporary(temp);
     if (slot < 0) {
         error = "cannot write '" + given + "': the temporary name is too long";
@@ -179,7 +180,7 @@ bool RenderOutputFile::writeAll(const void* bytes, std::size_t size, std::string
 }
 
 void RenderOutputFile::closeDescriptor() {
-    if (fd >= 0) close(fd);
+    if (fd >= 0 && !standardOutput) close(fd);
     fd = -1;
 }
 
@@ -187,6 +188,12 @@ bool RenderOutputFile::finish(std::string& error) {
     if (fd < 0) {
         error = "cannot write '" + given + "': nothing was written";
         return false;
+    }
+    if (standardOutput) {
+        // A pipe has nothing to flush to disk, and the standard output stays open.
+        fd = -1;
+        finished = true;
+        return true;
     }
     const bool synced = fsync(fd) == 0;
     const int savedErrno = errno;
@@ -201,28 +208,11 @@ bool RenderOutputFile::finish(std::string& error) {
 }
 
 bool RenderOutputFile::commit(std::string& error) {
-    if (temp.empty() || fd >= 0) {
+    if (standardOutput ? !finished : temp.empty() || fd >= 0) {
         error = "cannot write '" + given + "': not finished";
         return false;
     }
-    if (standardOutput) {
-        const int in = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-        bool ok = in >= 0;
-        char buffer[1 << 16];
-        while (ok) {
-            const ssize_t n = read(in, buffer, sizeof(buffer));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            ok = writeFully(STDOUT_FILENO, buffer, static_cast<std::size_t>(n));
-        }
-        if (!ok) error = systemError("cannot write", "the standard output");
-        if (in >= 0) close(in);
-        discard();
-        return ok;
-    }
+    if (standardOutput) return true; // already there
     if (std::rename(temp.c_str(), resolved.c_str()) != 0) {
         error = systemError("cannot write", given);
         discard();

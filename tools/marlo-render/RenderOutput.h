@@ -1,7 +1,8 @@
 // The renderer's output files. Each is checked before anything is rendered, written under a
 // temporary name in the folder of the file it replaces (through symbolic links, so that a link
 // stays a link), flushed to disk, and moved into place only when every output is complete. A
-// temporary file never outlives a failed write, nor SIGINT, SIGTERM, SIGHUP or SIGPIPE.
+// temporary file never outlives a failed write, nor SIGINT, SIGTERM, SIGHUP or SIGPIPE. The
+// standard output ("-") is written as the render goes, with no temporary file.
 // Main thread only (the signal handler only removes files).
 #pragma once
 
@@ -24,15 +25,17 @@ public:
     const std::string& target() const { return resolved; }
     bool toStandardOutput() const { return standardOutput; }
 
-    // Creates the temporary file; false with the reason. Its descriptor stays open until finish.
+    // Creates the temporary file (the standard output: its own descriptor); false with the reason.
+    // Its descriptor stays open until finish.
     bool create(std::string& error);
     int descriptor() const { return fd; }
     // Writes all of `bytes`; false (with the reason) on a short write.
     bool writeAll(const void* bytes, std::size_t size, std::string& error);
-    // Flushes the temporary file to disk and closes it; false with the reason.
+    // Flushes the temporary file to disk and closes it (the standard output stays open); false with
+    // the reason.
     bool finish(std::string& error);
-    // Moves the finished temporary file into place (for the standard output: copies it there);
-    // false with the reason, the temporary file removed.
+    // Moves the finished temporary file into place (nothing for the standard output, written
+    // already); false with the reason, the temporary file removed.
     bool commit(std::string& error);
     // Removes the temporary file, if there is one.
     void discard();
@@ -50,6 +53,7 @@ private:
     int fd = -1;
     int slot = -1; // the signal handler's entry of `temp`
     bool standardOutput = false;
+    bool finished = false; // the standard output: finish was called
 };
 
 // "what 'path': reason" for the last failed system call.

@@ -544,6 +544,61 @@ BOOST_AUTO_TEST_CASE(links_are_written_through_and_the_standard_output_takes_the
     BOOST_TEST(readText(targets / "report").find("wrote         the standard output") != std::string::npos);
 }
 
+// The standard output is written as the render goes: the header and the first megabyte arrive
+// while a long render still runs. On a pipe the header's sizes say "unknown"; redirected to a
+// file they are patched at the end. Either way the WAV decodes to the samples of a file render,
+// in every sample format.
+BOOST_AUTO_TEST_CASE(the_standard_output_streams_as_it_renders) {
+    const auto word = [](const std::string& bytes, size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+        return v;
+    };
+    {
+        const Child child = start("--tail 600 - 2>/dev/null");
+        std::string head;
+        char buffer[1 << 16];
+        while (head.size() < (1u << 20)) {
+            const ssize_t n = read(child.output, buffer, sizeof buffer);
+            if (n <= 0) break;
+            head.append(buffer, static_cast<size_t>(n));
+        }
+        int status = 0;
+        BOOST_TEST(waitpid(child.pid, &status, WNOHANG) == 0, "the render ended before its output came");
+        BOOST_TEST_REQUIRE(head.size() >= (1u << 20));
+        BOOST_TEST(head.compare(0, 4, "RIFF") == 0);
+        BOOST_TEST(head.compare(8, 8, "WAVEfmt ") == 0);
+        BOOST_TEST(head.compare(36, 4, "data") == 0);
+        BOOST_TEST(word(head, 4) == 0xFFFFFFFFu);
+        BOOST_TEST(word(head, 40) == 0xFFFFFFFFu);
+        kill(child.pid, SIGTERM);
+        finish(child);
+    }
+    Folder dir;
+    const std::string tool = std::string(MARLO_RENDER_PATH) + " --signal impulse --rate 8000 --tail 0.3 ";
+    for (const char* format : {"float", "16", "24"}) {
+        BOOST_TEST_CONTEXT("format " << format) {
+            const std::string args = std::string("--format ") + format + " ";
+            BOOST_TEST_REQUIRE(
+                render("--signal impulse --rate 8000 --tail 0.3 " + args + (dir / "file.wav")).status == 0);
+            BOOST_TEST_REQUIRE(
+                std::system((tool + args + "- 2>/dev/null | cat >" + (dir / "piped.wav")).c_str()) == 0);
+            BOOST_TEST_REQUIRE(
+                std::system((tool + args + "- 2>/dev/null >" + (dir / "redirected.wav")).c_str()) == 0);
+            const Wav file = readWav(dir / "file.wav");
+            BOOST_TEST(file.frames() == 8000 + 2400);
+            BOOST_TEST((readWav(dir / "piped.wav").samples == file.samples));
+            BOOST_TEST((readWav(dir / "redirected.wav").samples == file.samples));
+            BOOST_TEST(word(readText(dir / "piped.wav"), 40) == 0xFFFFFFFFu);
+            const std::string redirected = readText(dir / "redirected.wav");
+            BOOST_TEST(word(redirected, 40) == redirected.size() - 44);
+            BOOST_TEST(word(redirected, 4) == redirected.size() - 8);
+        }
+    }
+    BOOST_TEST(dir.holdsOnly(3)); // no temporary file beside them
+}
+
 BOOST_AUTO_TEST_CASE(an_interrupted_render_leaves_no_temporary_file) {
     for (const int signal : {SIGINT, SIGTERM}) {
         BOOST_TEST_CONTEXT("signal " << signal) {
