@@ -78,13 +78,30 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
     BOOST_TEST(PX_View_ControlsRegistrar::getBuiltInType(60) == nullptr);
     BOOST_TEST(PX_View_ControlsRegistrar::findBuiltInType("MultiKnob") == nullptr);
 
-    BOOST_TEST(typeNames(viewMan.getPrototypeList()) ==
-                   (std::vector<std::string>{
-                       "Knob",          "Rotary Switch", "Pane",       "RoundedPane",   "Display",
-                       "Label",         "LayerSelector", "Meter",      "Button On-Off", "Radio/Buttongroup",
-                       "Slider",        "Surface",       "EQView",     "MultiPoint",    "Grid",
-                       "Rack",          "CollPane",      "FaderBox16", "InfoDisplay",   "GSwitch",
-                       "ShapeEditView", "TreeGraph"}),
+    BOOST_TEST(typeNames(viewMan.getPrototypeList()) == (std::vector<std::string>{"Knob",
+                                                                                  "Rotary Switch",
+                                                                                  "Pane",
+                                                                                  "RoundedPane",
+                                                                                  "Display",
+                                                                                  "Label",
+                                                                                  "EditMenus",
+                                                                                  "LayerSelector",
+                                                                                  "Meter",
+                                                                                  "Button On-Off",
+                                                                                  "Radio/Buttongroup",
+                                                                                  "Slider",
+                                                                                  "Surface",
+                                                                                  "EQView",
+                                                                                  "MultiPoint",
+                                                                                  "Grid",
+                                                                                  "Rack",
+                                                                                  "CollPane",
+                                                                                  "FaderBox16",
+                                                                                  "InfoDisplay",
+                                                                                  "GSwitch",
+                                                                                  "ColourView",
+                                                                                  "ShapeEditView",
+                                                                                  "TreeGraph"}),
                boost::test_tools::per_element());
     BOOST_TEST(formatterNames(viewMan.getRegistrar()) == kBuiltInFormatters,
                boost::test_tools::per_element());
@@ -115,10 +132,10 @@ BOOST_AUTO_TEST_CASE(editors_share_one_registry_until_the_last_one_goes) {
         BOOST_TEST(second.viewMan->getRegistrar() == registrar);
         BOOST_TEST(second.viewMan->findValueToStringObject("generic") == generic);
         BOOST_TEST(formatterNames(registrar) == names, boost::test_tools::per_element());
-        BOOST_TEST(registrar->getNumControlTypes() == 22);
+        BOOST_TEST(registrar->getNumControlTypes() == 24);
         BOOST_TEST(GuiKit::countLines(log,
                                       "warning: control type already registered (call will be ignored. This "
-                                      "might be ok, if multiple ui instances are initialized)") == 22);
+                                      "might be ok, if multiple ui instances are initialized)") == 24);
         BOOST_TEST(
             GuiKit::countLines(log, "warning: ValueToStringObject already registered (call will be ignored. "
                                     "This might be ok, if multiple ui instances are initialized)") == 13);
