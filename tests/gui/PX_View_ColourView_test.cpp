@@ -76,6 +76,21 @@ public:
     std::vector<std::string> assigned;
 };
 
+// A slider stand-in with a float port ("type 1"): it keeps the values the colour view hands it.
+constexpr int32_t kFloatKinds[] = {k_float};
+constexpr PX_PortDefinition kSliderPorts[] = {{0, "Value", 1, kFloatKinds}};
+class Slider : public PX_ViewControl {
+public:
+    Slider(PX_ViewMan* viewManager, const PX_Rect* rect) : PX_ViewControl(viewManager, rect) {
+        init(0, 1, kSliderPorts);
+    }
+    void setParameterValue(int32_t port, const float* value) override {
+        if (value) values.push_back(*value);
+        PX_ViewControl::setParameterValue(port, value);
+    }
+    std::vector<float> values;
+};
+
 } // namespace
 
 BOOST_AUTO_TEST_SUITE(PX_View_ColourView_suite)
@@ -342,6 +357,34 @@ BOOST_AUTO_TEST_CASE(picture_of_check_pattern_and_gradient_rows) {
     context.fillRect({0, 0, 64, 300});
     for (PX_ViewControl* row : rows) row->draw(&context);
     GuiKit::checkGoldenPicture("colour_view_gradient_rows", context);
+}
+
+// A listened view (listener 0 connected to a float port): the listened controls follow the edited
+// colour, a plain click opens the menu instead of telling the others, the wheel is ignored, and
+// message 94 with -1 is taken.
+BOOST_AUTO_TEST_CASE(a_listened_view_drives_its_sliders) {
+    Studio studio;
+    PX_View_ColourView* view = studio.view();
+    std::vector<Slider*> sliders;
+    for (int32_t i = 0; i < 4; ++i) {
+        const PX_Rect rect{200, 20.0f * static_cast<float>(i), 20, 20};
+        auto* slider = new Slider(studio.viewMan.get(), &rect);
+        studio.root->addControl(slider, -1, false);
+        view->setListener(i, slider->getPort(0));
+        sliders.push_back(slider);
+    }
+    BOOST_TEST(view->isListened());
+    PX_Colour* veil = studio.colour("veil", 0xFF7F3F80u);
+    view->receive(studio.root, PX_ViewMsg::kColourSelect, -1, veil);
+    BOOST_TEST(view->getEditColour() == veil);
+    BOOST_TEST_REQUIRE(sliders[3]->values.size() == 1u);
+    BOOST_TEST(sliders[0]->values[0] == 1.0f);
+    BOOST_TEST(sliders[3]->values[0] == veil->alpha);
+    view->mouseWheel(1.0f, 0);
+    BOOST_TEST(view->getEditColour() == veil);
+    studio.choose("");
+    view->mouseDown({20, 20}, 0);
+    BOOST_TEST(studio.menuItem("create new Colour") != nullptr);
 }
 
 BOOST_AUTO_TEST_SUITE_END()
