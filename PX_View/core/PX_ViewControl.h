@@ -109,6 +109,8 @@ public:
     virtual void bindParameterPort(PX_ViewControl* owner, int32_t port) = 0;
     virtual void bindDescriptor(PX_ViewControl* owner, const PX_PropertyDescriptor* descriptor) = 0;
     virtual void bindText(PX_ViewControl* owner, char* text, int32_t length, const char* label) = 0;
+    // The owner's layer of that index (a composite view's layers); a row without layers ignores it.
+    virtual void bindLayer(PX_ViewControl* /*owner*/, int32_t /*layer*/) {}
 };
 
 class PX_ViewControl : public PX_ViewControlBase, public PX_View_IPreferenceListener {

@@ -5,8 +5,10 @@
 #include "PX_View/controls/PX_ViewGraphicFilters.h"
 #include "PX_View/controls/PX_ViewLight.h"
 #include "PX_View/controls/PX_View_Button.h"
+#include "PX_View/controls/PX_View_ColourView.h"
 #include "PX_View/controls/PX_View_ControlLink.h"
 #include "PX_View/controls/PX_View_Draggable.h"
+#include "PX_View/controls/PX_View_EditMenus.h"
 #include "PX_View/controls/PX_View_FaderBox.h"
 #include "PX_View/controls/PX_View_GSwitch.h"
 #include "PX_View/controls/PX_View_Hotspot.h"
@@ -81,7 +83,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"RoundedPane", 200, 200, 0, &PX_View_Pane::createRounded, nullptr, sizeof(PX_View_Pane)},
     {"Display", 64, 12, kLabelLeft, &PX_View_Display::create, nullptr, sizeof(PX_View_Display)},
     {"Label", 64, 12, 0, &PX_View_Label::create, nullptr, sizeof(PX_View_Label)},
-    {"EditMenus", 64, 12, kLabelLeft, nullptr, nullptr, 0},
+    {"EditMenus", 64, 12, kLabelLeft, &PX_View_EditMenus::create, nullptr, sizeof(PX_View_EditMenus)},
     {"LayerSelector", 200, 16, 0, &PX_View_LayerSelector::create, nullptr, sizeof(PX_View_LayerSelector)},
     {"Meter", 103, 16, kLabelBelow, &PX_View_Meter::create, nullptr, sizeof(PX_View_Meter)},
     {"Button On-Off", 26, 12, kLabelBelow, &PX_View_Button::create, nullptr, sizeof(PX_View_Button)},
@@ -128,7 +130,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"FaderBox16", 161, 103, kLabelBelow, &PX_View_FaderBox::create, nullptr, sizeof(PX_View_FaderBox)},
     {"InfoDisplay", 200, 24, 0, &PX_View_InfoDisplay::create, nullptr, sizeof(PX_View_InfoDisplay)},
     {"GSwitch", 16, 16, kLabelLeft, &PX_View_GSwitch::create, nullptr, sizeof(PX_View_GSwitch)},
-    {"ColourView", 100, 100, kLabelBelow, nullptr, nullptr, 0},
+    {"ColourView", 100, 100, kLabelBelow, &PX_View_ColourView::create, nullptr, sizeof(PX_View_ColourView)},
     {"ShapeEditView", 300, 100, kLabelBelow, &PX_View_ShapeView::create, nullptr, sizeof(PX_View_ShapeView)},
     {"Hotspot", 24, 24, kLabelBelow, &PX_View_Hotspot::create, nullptr, sizeof(PX_View_Hotspot)},
     {"ControlLink", 28, 28, kLabelBelow, &PX_View_ControlLink::create, nullptr, sizeof(PX_View_ControlLink)},

@@ -25,14 +25,15 @@ struct Editor {
     PX_ViewControl* root = nullptr;
     Editor() {
         SkinTest::registerTypes(viewMan);
-        // The pane family, the label, the button, the radio group, the meter, the graphic switch and
-        // the displays read their own PROPERTY lines (layers, switches, surfaces, captions, commands,
-        // masters and panes, meter modes, status types).
+        // The pane family, the label, the button, the radio group, the meter, the graphic switch,
+        // the displays, the inspector's field and the colour view read their own PROPERTY lines
+        // (layers, switches, surfaces, captions, commands, masters and panes, meter modes, status
+        // types, the edited colour).
         if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
             for (const char* typeName :
                  {"CollPane", "RoundedPane", "Surface", "Label", "Button On-Off", "Radio/Buttongroup",
                   "Meter", "GSwitch", "ShapeEditView", "Display", "InfoDisplay", "MultiPoint", "EQView",
-                  "EQ6_View", "GenericEQ_View", "GraphicControl"})
+                  "EQ6_View", "GenericEQ_View", "GraphicControl", "EditMenus", "ColourView"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         // The standard controls read skin values that divide, count and end loops (and links that

@@ -78,18 +78,49 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
     BOOST_TEST(PX_View_ControlsRegistrar::getBuiltInType(60) == nullptr);
     BOOST_TEST(PX_View_ControlsRegistrar::findBuiltInType("MultiKnob") == nullptr);
 
-    BOOST_TEST(
-        typeNames(viewMan.getPrototypeList()) ==
-            (std::vector<std::string>{
-                "Knob",         "Rotary Switch", "Pane",           "RoundedPane",   "Display",
-                "Label",        "LayerSelector", "Meter",          "Button On-Off", "Radio/Buttongroup",
-                "Dragable",     "Slider",        "Keyboard",       "KeyboardV2",    "MetaXY",
-                "Surface",      "ViewLight",     "StandardFilter", "Shadow",        "PNoise",
-                "BumpFilter",   "RadiusDial",    "EQView",         "EQ6_View",      "GenericEQ_View",
-                "SnapshotDial", "MultiPoint",    "Grid",           "Rack",          "CollPane",
-                "Rec_Knob",     "FaderBox16",    "InfoDisplay",    "GSwitch",       "ShapeEditView",
-                "Hotspot",      "ControlLink",   "GraphicControl", "TreeGraph",     "MultiKnob"}),
-        boost::test_tools::per_element());
+    BOOST_TEST(typeNames(viewMan.getPrototypeList()) == (std::vector<std::string>{"Knob",
+                                                                                  "Rotary Switch",
+                                                                                  "Pane",
+                                                                                  "RoundedPane",
+                                                                                  "Display",
+                                                                                  "Label",
+                                                                                  "EditMenus",
+                                                                                  "LayerSelector",
+                                                                                  "Meter",
+                                                                                  "Button On-Off",
+                                                                                  "Radio/Buttongroup",
+                                                                                  "Dragable",
+                                                                                  "Slider",
+                                                                                  "Keyboard",
+                                                                                  "KeyboardV2",
+                                                                                  "MetaXY",
+                                                                                  "Surface",
+                                                                                  "ViewLight",
+                                                                                  "StandardFilter",
+                                                                                  "Shadow",
+                                                                                  "PNoise",
+                                                                                  "BumpFilter",
+                                                                                  "RadiusDial",
+                                                                                  "EQView",
+                                                                                  "EQ6_View",
+                                                                                  "GenericEQ_View",
+                                                                                  "SnapshotDial",
+                                                                                  "MultiPoint",
+                                                                                  "Grid",
+                                                                                  "Rack",
+                                                                                  "CollPane",
+                                                                                  "Rec_Knob",
+                                                                                  "FaderBox16",
+                                                                                  "InfoDisplay",
+                                                                                  "GSwitch",
+                                                                                  "ColourView",
+                                                                                  "ShapeEditView",
+                                                                                  "Hotspot",
+                                                                                  "ControlLink",
+                                                                                  "GraphicControl",
+                                                                                  "TreeGraph",
+                                                                                  "MultiKnob"}),
+               boost::test_tools::per_element());
     BOOST_TEST(formatterNames(viewMan.getRegistrar()) == kBuiltInFormatters,
                boost::test_tools::per_element());
 }
@@ -119,10 +150,10 @@ BOOST_AUTO_TEST_CASE(editors_share_one_registry_until_the_last_one_goes) {
         BOOST_TEST(second.viewMan->getRegistrar() == registrar);
         BOOST_TEST(second.viewMan->findValueToStringObject("generic") == generic);
         BOOST_TEST(formatterNames(registrar) == names, boost::test_tools::per_element());
-        BOOST_TEST(registrar->getNumControlTypes() == 40);
+        BOOST_TEST(registrar->getNumControlTypes() == 42);
         BOOST_TEST(GuiKit::countLines(log,
                                       "warning: control type already registered (call will be ignored. This "
-                                      "might be ok, if multiple ui instances are initialized)") == 40);
+                                      "might be ok, if multiple ui instances are initialized)") == 42);
         BOOST_TEST(
             GuiKit::countLines(log, "warning: ValueToStringObject already registered (call will be ignored. "
                                     "This might be ok, if multiple ui instances are initialized)") == 13);

@@ -2,6 +2,7 @@
 // the parameter strip (a click picks the cell, a drag upwards raises the parameter), the menu it
 // builds (create, select, colour slots, native drawing) and what its commands do, the colour
 // views it feeds, and its picture with and without a shape.
+#include "PX_View/controls/PX_View_ColourView.h"
 #include "PX_View/core/PX_ViewControl.h"
 #include "PX_View/core/PX_ViewMan.h"
 #include "PX_View/render/PX_AGG_ViewGraphic.h"
@@ -304,6 +305,29 @@ BOOST_AUTO_TEST_CASE(picture_of_the_view) {
     desk.view->moveBy(0, 120, false, false);
     desk.view->draw(&context);
     GuiKit::checkGoldenPicture("shape_view", context);
+}
+
+// The inspector's colour views serve the shape editor: "*i*Col_Co2" takes the shape's colour of
+// slot 1 (message 94) and hands the colour chosen in its menu back to that slot (message 95).
+BOOST_AUTO_TEST_CASE(colour_views_take_and_hand_back_shape_colours) {
+    Desk desk;
+    const PX_Rect at{0, 0, 20, 20};
+    auto* colourView = dynamic_cast<PX_View_ColourView*>(desk.viewMan->createControl("ColourView", &at));
+    BOOST_TEST_REQUIRE(colourView != nullptr);
+    colourView->setName("*i*Col_Co2");
+    desk.root->addControl(colourView, -1, false);
+    PX_CaptionRect* shape = desk.captioned();
+    BOOST_TEST_REQUIRE(shape != nullptr);
+    shape->setColour(1, desk.viewMan->findColour("green"));
+    desk.view->updateColourViews();
+    BOOST_TEST(colourView->getEditColour() == desk.viewMan->findColour("green"));
+    BOOST_TEST(colourView->requester == desk.view);
+
+    auto* ink = new PX_Colour(desk.viewMan.get(), "ink", 0x102040FFu);
+    desk.viewMan->addColour(ink);
+    desk.chooser.choice = "ink";
+    colourView->mouseDown({5, 5}, 4);
+    BOOST_TEST(shape->getColour(1) == ink);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

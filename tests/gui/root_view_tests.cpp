@@ -3,6 +3,7 @@
 // edit mode, the view manager's edit-mode switch, and the work surface with the grid as a picture.
 #include "tests/gui/UndoTestKit.h"
 
+#include "PX_View/controls/PX_View_EditMenus.h"
 #include "PX_View/core/PX_RootView.h"
 #include "PX_View/render/PX_AGG_ViewGraphic.h"
 
@@ -363,6 +364,27 @@ BOOST_AUTO_TEST_CASE(the_inspector_fields_are_bound_by_name) {
     }
     BOOST_TEST(std::string(fields[1]->names[0]) == "off");
     BOOST_TEST(std::string(fields[4]->names[17]) == "next Module");
+}
+
+// With the inspector's value fields, '?' shows the settings and the fields edit them: the grid
+// switch shows "off" and toggles on a click, the grid spacing steps by the wheel up to 32.
+BOOST_AUTO_TEST_CASE(value_fields_show_and_edit_the_settings) {
+    Designer d;
+    PX_RootView& r = *d.rootView;
+    const PX_Rect at{0, 0, 64, 12};
+    auto* gridSwitch = new PX_View_EditMenus(d.desk.viewMan.get(), &at);
+    gridSwitch->setName("*i*GridSwitch");
+    auto* spacing = new PX_View_EditMenus(d.desk.viewMan.get(), &at);
+    spacing->setName("*i*GridMenu");
+    d.desk.root->addControl(gridSwitch, -1, false);
+    d.desk.root->addControl(spacing, -1, false);
+    r.showGrid = 0;
+    r.receive(d.desk.viewMan.get(), '?', 0, nullptr);
+    BOOST_TEST(std::string(gridSwitch->valueName(gridSwitch->value)) == "off");
+    gridSwitch->mouseDown({5, 5}, 0);
+    BOOST_TEST(r.showGrid == 1);
+    spacing->mouseWheel(100.0f, 0);
+    BOOST_TEST(r.gridSpacing == 32);
 }
 
 // '!' (33): outside edit mode the root view writes its properties anyway; in edit mode the
