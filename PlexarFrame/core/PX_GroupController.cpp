@@ -589,7 +589,10 @@ void PX_GroupController::setBinaryState(const void* state) {
     applyPendingWrites();
     manager->setBinaryState(state); // before the walk, as setParameter
     audioMan->callHost(2, 0);
-    // The registry is held while the members are walked, so none can leave or die meanwhile.
+    // The registry is held while the members are walked, so none can leave or die meanwhile; the
+    // forwarding mutex comes first, as everywhere: a member's delivery may drain its queue, which
+    // takes both.
+    std::lock_guard<std::recursive_mutex> forwarding(forwardingMutex());
     std::lock_guard<std::recursive_mutex> registry(registryMutex());
     GroupObject* cursor = findGroupHead(node);
     while (cursor) {
