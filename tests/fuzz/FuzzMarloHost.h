@@ -43,17 +43,15 @@ public:
 
     // Before each input: the parameter flags as they were (a host state's "#lock" sets them), and
     // unless the last input left it so, the first state text read as a host state; then
-    // restoredText and restoredValues describe the core (the first state always reads to the
-    // same, so they are taken once).
+    // restoredText and restoredValues describe the core. They are taken after every reading: a
+    // state sets only the parameters it names, so what an accepted input set elsewhere stays.
     void begin() {
         restoreFlags();
         if (asRestored) return;
         core->setStateInfo(firstState.c_str(), static_cast<int32_t>(firstState.size()), 1);
         block();
-        if (restoredText.empty()) {
-            restoredText = stateText();
-            restoredValues = values();
-        }
+        restoredText = stateText();
+        restoredValues = values();
         asRestored = true;
     }
     // After an input: whether it left the core as begin() made it (the harness has compared the
