@@ -547,7 +547,11 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
             }
             int32_t size = 0;
             const char* data = findChunk(std::atoi(value), !(info.flags & PX_ParamFlag::PlainBytes), &size);
-            if (data)
+            // An empty block holds nothing to copy (a length of 0 would ask for the parameter's
+            // whole size, read beyond the block).
+            if (data && size == 0 && info.maxValue >= 1.0f)
+                notTaken(lineOfLine, "binary block %s of '%s' is empty", value, name);
+            else if (data)
                 setParameterValueComplex(found, data, size);
             else {
                 PX_STD::print("CHUNK IS NULL\n");
