@@ -80,16 +80,16 @@ PX_Context* PX_ViewGraphicControl::ensureCanvas(PX_Context*& which, float width,
         return nullptr;
     const PX_Rect area{0.0f, 0.0f, std::floor(width), std::floor(height)};
     if (!which && viewMan) which = viewMan->createContext(&area);
+    if (which && (which->getWidth() != wholeOf(area.w) || which->getHeight() != wholeOf(area.h)))
+        which->setSize(wholeOf(area.w), wholeOf(area.h));
     return which;
 }
 
 void PX_ViewGraphicControl::layout() {
-    if (canvas) canvas->setSize(wholeOf(bounds.w), wholeOf(bounds.h));
-    if (imageCanvas) {
+    if (canvas) ensureCanvas(canvas, bounds.w, bounds.h);
+    if (imageCanvas)
         if (PX_Graphic* picture = graphics[kEditImage])
-            imageCanvas->setSize(wholeOf(std::min(picture->getWidth(), kLargestSide)),
-                                 wholeOf(std::min(picture->getHeight(), kLargestSide)));
-    }
+            ensureCanvas(imageCanvas, picture->getWidth(), picture->getHeight());
     invalidate();
 }
 
@@ -109,9 +109,6 @@ PX_Context* PX_ViewGraphicControl::processPicture() {
     const float height = picture->getHeight();
     PX_Context* image = ensureCanvas(imageCanvas, width, height);
     if (!image) return nullptr;
-    if (image->getWidth() != static_cast<int32_t>(width) ||
-        image->getHeight() != static_cast<int32_t>(height))
-        image->setSize(static_cast<int32_t>(width), static_cast<int32_t>(height));
     image->clear();
     picture->draw(image, {0.0f, 0.0f, std::floor(width), std::floor(height)}, 1.0f, 0.0f, 1.0f, nullptr,
                   nullptr);
@@ -128,8 +125,6 @@ void PX_ViewGraphicControl::draw(PX_Context* context) {
     if (!context) return;
     PX_Context* target = ensureCanvas(canvas, bounds.w, bounds.h);
     if (!target) return;
-    if (target->getWidth() != wholeOf(bounds.w) || target->getHeight() != wholeOf(bounds.h))
-        target->setSize(wholeOf(bounds.w), wholeOf(bounds.h));
     const PX_Rect whole{0.0f, 0.0f, static_cast<float>(target->getWidth()),
                         static_cast<float>(target->getHeight())};
     target->setCompositeMode(1);

@@ -77,7 +77,8 @@ public:
     PX_Context* imageCanvas = nullptr;
 
 private:
-    // The canvas of that size, made on first use; none when the view manager makes none.
+    // The canvas of that size (whole pixels), made on first use and resized when the size changed;
+    // none when the view manager makes none or a side is below 1 or above 16384.
     PX_Context* ensureCanvas(PX_Context*& which, float width, float height);
     // The picture drawn into imageCanvas and run through the filters; none without a picture.
     PX_Context* processPicture();
