@@ -11,6 +11,7 @@
 #include "PX_View/controls/PX_View_EditMenus.h"
 #include "PX_View/controls/PX_View_FaderBox.h"
 #include "PX_View/controls/PX_View_GSwitch.h"
+#include "PX_View/controls/PX_View_GenericStep.h"
 #include "PX_View/controls/PX_View_Hotspot.h"
 #include "PX_View/controls/PX_View_Keyboard.h"
 #include "PX_View/controls/PX_View_KeyboardV2.h"
@@ -23,6 +24,7 @@
 #include "PX_View/controls/PX_View_Radio.h"
 #include "PX_View/controls/PX_View_RadiusDial.h"
 #include "PX_View/controls/PX_View_Rec_Knob.h"
+#include "PX_View/controls/PX_View_Scale4.h"
 #include "PX_View/controls/PX_View_Slider.h"
 #include "PX_View/controls/PX_View_SnapshotDial.h"
 #include "PX_View/core/PX_ValueToStringObject.h"
@@ -120,13 +122,13 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"MultiOrder", 200, 16, kLabelBelow, nullptr, nullptr, 0},
     {"Grid", 200, 100, kLabelBelow, &PX_View_Grid::create, nullptr, sizeof(PX_View_Grid)},
     {"Rack", 200, 400, 0, &PX_View_Rack::create, nullptr, sizeof(PX_View_Rack)},
-    {"Scale4", 132, 68, kLabelBelow, nullptr, nullptr, 0},
+    {"Scale4", 132, 68, kLabelBelow, &PX_View_Scale4::create, nullptr, sizeof(PX_View_Scale4)},
     {"CollPane", 200, 200, 0, &PX_View_Pane::createCollapsible, nullptr, sizeof(PX_View_Pane)},
     {"MultiStage", 200, 100, kLabelBelow, nullptr, nullptr, 0},
     {"XY", 167, 167, kLabelBelow, nullptr, nullptr, 0},
     {"MetaRange", 167, 167, kLabelBelow, nullptr, nullptr, 0},
     {"Rec_Knob", 28, 28, kLabelBelow, &PX_View_Rec_Knob::create, nullptr, sizeof(PX_View_Rec_Knob)},
-    {"GenericStep", 132, 68, kLabelBelow, nullptr, nullptr, 0},
+    {"GenericStep", 132, 68, kLabelBelow, &PX_View_GenericStep::create, nullptr, sizeof(PX_View_GenericStep)},
     {"FaderBox16", 161, 103, kLabelBelow, &PX_View_FaderBox::create, nullptr, sizeof(PX_View_FaderBox)},
     {"InfoDisplay", 200, 24, 0, &PX_View_InfoDisplay::create, nullptr, sizeof(PX_View_InfoDisplay)},
     {"GSwitch", 16, 16, kLabelLeft, &PX_View_GSwitch::create, nullptr, sizeof(PX_View_GSwitch)},
