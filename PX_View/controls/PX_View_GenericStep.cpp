@@ -109,8 +109,10 @@ void PX_View_GenericStep::setParameterValue(int32_t port, const float* value) {
     if (!target) return;
     const ParameterInfo* info = target->parameter;
     if (port == kNumStepsPort && value) {
-        const int32_t v = truncated(value, n);
-        if (!listMode) {
+        const int32_t v = truncated(value, -1);
+        if (!std::isfinite(*value)) {
+            PX_STD::print("%s: a step count that is no number", name);
+        } else if (!listMode) {
             setCount(v);
         } else if (v >= 0 && v < kNumCounts) {
             setCount(kStepCounts[v]);

@@ -31,7 +31,12 @@ public:
     enum Slot : int32_t { kBackground = 0, kBorder, kDot, kLine, kText, kSelectDot, kMeter };
     enum StepMode : int32_t { kStaircase = 0, kLineMode = 1, kBars = 2 };
     enum DragKind : int32_t { kDraw = 0, kLineDrag = 1, kAltDraw = 2, kSelect = 3, kDeselect = 4 };
-    enum AltDrawMode : int32_t { kErase = 0, kScaleMode = 1, kShift = 2, kWarp = 3, kFine = 4 };
+    // The alternative-draw modes (item kAltDrawFirst + mode).
+    static constexpr int32_t kErase = 0;
+    static constexpr int32_t kScaleMode = 1;
+    static constexpr int32_t kShift = 2;
+    static constexpr int32_t kWarp = 3;
+    static constexpr int32_t kFine = 4;
     // Menu items (command kind 5, the item number in the high 16 bits).
     enum Item : int32_t {
         kCopy = 1,

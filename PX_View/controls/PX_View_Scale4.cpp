@@ -85,12 +85,14 @@ bool PX_View_Scale4::usablePlot(const PX_ViewControl* control, const PX_Rect& pl
 }
 
 PX_Point PX_View_Scale4::velocityPoint(uint32_t positionWord, uint32_t levelWord, int32_t i) const {
+    const PX_Rect plot = plotOf(bounds);
     const float v = static_cast<float>(pointOf(positionWord, i));
     const float l = static_cast<float>(pointOf(levelWord, i));
     return {plot.x + v / 127.0f * plot.w, plot.y + (1.0f - l / 127.0f) * plot.h};
 }
 
 PX_Point PX_View_Scale4::keyPoint(uint32_t positionWord, uint32_t levelWord, int32_t i) const {
+    const PX_Rect plot = plotOf(bounds);
     const int32_t d = std::clamp(pointOf(positionWord, i) - kFirstDrawnKey, 0, kDrawnKeys);
     const float l = static_cast<float>(pointOf(levelWord, i));
     return {plot.x + static_cast<float>(d) / static_cast<float>(kDrawnKeys) * plot.w,
@@ -162,8 +164,7 @@ void PX_View_Scale4::sendRecord() {
 bool PX_View_Scale4::mouseDown(PX_Point point, int32_t modifiers) {
     grabbed = -1;
     if ((modifiers & PX_Modifier::kRightButton) != 0) return false;
-    plot = plotOf(bounds);
-    if (!usablePlot(this, plot, &plotLogged)) return false;
+    if (!usablePlot(this, plotOf(bounds), &plotLogged)) return false;
     lastMouse = point;
     float best = 1000.0f;
     int32_t nearest = -1;
@@ -187,7 +188,7 @@ bool PX_View_Scale4::mouseDown(PX_Point point, int32_t modifiers) {
 
 void PX_View_Scale4::dragTo(PX_Point point) {
     if (grabbed < 0 || grabbed > 3) return;
-    plot = plotOf(bounds);
+    const PX_Rect plot = plotOf(bounds);
     if (!usablePlot(this, plot, &plotLogged)) return;
     const float dx = point.x - lastMouse.x;
     dragged.x += dx;
@@ -269,7 +270,7 @@ void PX_View_Scale4::drawFace(PX_ViewControl* control, PX_Context* context) {
 
 void PX_View_Scale4::draw(PX_Context* context) {
     if (!context) return;
-    plot = plotOf(bounds);
+    const PX_Rect plot = plotOf(bounds);
     drawFace(this, context);
     if (!usablePlot(this, plot, &plotLogged)) return;
     PX_Point points[4];

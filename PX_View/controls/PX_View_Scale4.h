@@ -55,8 +55,9 @@ public:
     static bool usablePlot(const PX_ViewControl* control, const PX_Rect& plot, bool* logged);
 
     //--- own operations ----------------------------------------------------------------------------
-    // Screen position of point i of the words in the plot: velocity mode x = v / 127, key mode the
-    // key minus 20 over 90 (clamped to 0..90); y = 1 - level / 127 from the top.
+    // Screen position of point i of the words in the plot (the bounds inset, taken anew each time): velocity
+    // mode x = v / 127, key mode the key minus 20 over 90 (clamped to 0..90); y = 1 - level / 127 from the
+    // top.
     PX_Point velocityPoint(uint32_t positions, uint32_t levels, int32_t i) const;
     PX_Point keyPoint(uint32_t positions, uint32_t levels, int32_t i) const;
     // The point of the current mode.
@@ -96,7 +97,6 @@ private:
     void dragTo(PX_Point point);
 
     PX_ScaleRecord record;
-    PX_Rect plot;
     int32_t grabbed = -1;
     PX_Point lastMouse;
     PX_Point dragged;
