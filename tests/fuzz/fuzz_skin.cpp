@@ -45,6 +45,11 @@ struct Editor {
                   "StandardFilter", "BumpFilter", "Shadow", "PNoise"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
+        // The scale curve and the step editor read and write their records' properties.
+        if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
+            for (const char* typeName : {"Scale4", "GenericStep"})
+                if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
+                    if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         // The multi-knob has no row of the built-in table.
         if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
             if (!registrar->hasControlType(&PX_View_MultiKnob::kPrototype))
