@@ -141,15 +141,9 @@ void PX_View_GenericStep::setParameter(int32_t port, const float* value) {
         PX_ViewControl::setParameter(port, value);
         return;
     }
-    const PX_ControlPort* target = getPort(port);
-    PX_View_Interface* provider = getProvider();
-    if (!target || !target->parameter || !provider) return;
-    provider->view_setParameter(target->parameter->ParamID, value);
-    PX_StatusRecord* status = viewMan ? viewMan->getStatusRecord(0) : nullptr;
+    PX_StatusRecord* status = PX_View_Scale4::writeWithStatus(this, port, value, "Step Value");
     if (!status) return;
     const int32_t shownIndex = std::clamp(lastIndex, 0, n - 1);
-    status->owner = provider->getParameterGroup(target->parameter->moduleID);
-    PX_STD::StrncpyWhole(status->title, "Step Value", PX_StatusRecord::kTextSize);
     PX_STD::Sprintf(status->detail, "#%d=%.2f", shownIndex + 1,
                     static_cast<double>(steps[shownIndex] * 100.0f));
     viewMan->showStatusRecord(0, true);

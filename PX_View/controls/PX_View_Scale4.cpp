@@ -129,26 +129,33 @@ void PX_View_Scale4::setParameterValue(int32_t port, const float* value) {
     PX_ViewControl::setParameterValue(port, value);
 }
 
+PX_StatusRecord* PX_View_Scale4::writeWithStatus(PX_ViewControl* control, int32_t port, const float* value,
+                                                 const char* title) {
+    const PX_ControlPort* target = control->getPort(port);
+    PX_ViewMan* viewMan = control->getViewMan();
+    PX_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!target || !target->parameter || !provider) return nullptr;
+    provider->view_setParameter(target->parameter->ParamID, value);
+    PX_StatusRecord* status = viewMan->getStatusRecord(0);
+    if (!status) return nullptr;
+    status->owner = provider->getParameterGroup(target->parameter->moduleID);
+    PX_STD::StrncpyWhole(status->title, title, PX_StatusRecord::kTextSize);
+    status->detail[0] = 0;
+    return status;
+}
+
 void PX_View_Scale4::setParameter(int32_t port, const float* value) {
     if (port != kScalePort) {
         PX_ViewControl::setParameter(port, value);
         return;
     }
-    const PX_ControlPort* target = getPort(port);
-    PX_View_Interface* provider = getProvider();
-    if (!target || !target->parameter || !provider) return;
-    provider->view_setParameter(target->parameter->ParamID, value);
-    PX_StatusRecord* status = viewMan ? viewMan->getStatusRecord(0) : nullptr;
+    PX_StatusRecord* status = writeWithStatus(this, port, value, scaleVal ? "Velocity Scale" : "Key Scale");
     if (!status) return;
-    status->owner = provider->getParameterGroup(target->parameter->moduleID);
-    if (scaleVal) {
-        PX_STD::StrncpyWhole(status->title, "Velocity Scale", PX_StatusRecord::kTextSize);
+    if (scaleVal)
         PX_STD::Sprintf(status->detail, "Vel%d -> %d", lastPosition, lastLevel);
-    } else {
-        PX_STD::StrncpyWhole(status->title, "Key Scale", PX_StatusRecord::kTextSize);
+    else
         PX_STD::Sprintf(status->detail, "%s%d -> %d", kNoteNames[lastPosition % 12], lastPosition / 12 - 3,
                         lastLevel);
-    }
     viewMan->showStatusRecord(0, true);
 }
 

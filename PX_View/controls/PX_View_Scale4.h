@@ -54,6 +54,12 @@ public:
     // them logs once per control (the flag), later ones stay quiet until a usable plot returns.
     static bool usablePlot(const PX_ViewControl* control, const PX_Rect& plot, bool* logged);
 
+    // Writes the value to the port's parameter through the bridge, then starts status record 0 with
+    // the parameter's module and the title; answers the record for its value text (none without a
+    // bound parameter, a bridge or the record).
+    static PX_StatusRecord* writeWithStatus(PX_ViewControl* control, int32_t port, const float* value,
+                                            const char* title);
+
     //--- own operations ----------------------------------------------------------------------------
     // Screen position of point i of the words in the plot (the bounds inset, taken anew each time): velocity
     // mode x = v / 127, key mode the key minus 20 over 90 (clamped to 0..90); y = 1 - level / 127 from the
