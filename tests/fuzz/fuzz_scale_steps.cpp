@@ -203,5 +203,8 @@ PX_FUZZ_TARGET(scale_steps) {
     e.step->draw(context);
     e.scale->draw(context);
     checkControls(e);
+    // The history would keep growing over the first inputs, each then scanned for leaks.
+    e.viewMan.closeUndoGroup();
+    e.viewMan.flushUndoHistory();
     return 0;
 }
