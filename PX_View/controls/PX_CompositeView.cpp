@@ -4,6 +4,7 @@
 #include "PX_View/controls/PX_CompositeGraphic.h"
 #include "PX_View/core/PX_ViewMan.h"
 #include "PX_View/core/PX_View_ControlsRegistrar.h"
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
 #include "PX_View/render/PX_Context.h"
 #include "PlexarFrame/runtime/PX_STD.h"
 
@@ -246,17 +247,26 @@ void PX_CompositeView::createLayer(const char*) {
 
 //--- drawing -------------------------------------------------------------------------------------
 
+void PX_CompositeView::placeImage(PX_Context* image, bool drawnInto) const {
+    image->setOrigin(-bounds.x, -bounds.y);
+    // Controls draw into the layer image in editor coordinates; the AGG context places its own
+    // drawing by its bounds position rather than the origin. The other images only take pixels
+    // and keep their bounds at 0, 0, where both kinds of clip agree.
+    auto* agg = drawnInto ? dynamic_cast<PX_AGG_Context*>(image) : nullptr;
+    if (agg && (agg->getBounds().x != bounds.x || agg->getBounds().y != bounds.y))
+        agg->setBounds({bounds.x, bounds.y, static_cast<float>(image->getWidth()),
+                        static_cast<float>(image->getHeight())});
+    image->clear();
+}
+
 void PX_CompositeView::renderLayers() {
     if (!hasImages()) return;
-    resultImage->setOrigin(-bounds.x, -bounds.y);
-    resultImage->clear();
-    maskImage->clear();
+    placeImage(resultImage, false);
+    placeImage(maskImage, false);
     for (int32_t i = 0; i < numLayers; ++i) {
         if (layers[i].hidden != 0) continue;
-        layerImage->setOrigin(-bounds.x, -bounds.y);
-        scratchImage->setOrigin(-bounds.x, -bounds.y);
-        layerImage->clear();
-        scratchImage->clear();
+        placeImage(layerImage, true);
+        placeImage(scratchImage, false);
         renderLayer(i);
     }
 }
@@ -412,8 +422,7 @@ bool PX_CompositeView::layerIdFits(const char* propertyName, int32_t id) const {
 
 void PX_CompositeView::copyName(char* to, const char* value, const char* what) const {
     const std::size_t length = std::strlen(value);
-    if (length >= kNameSize)
-        PX_STD::print("%s: %s '%.31s...' cut to %d characters", name, what, value, kNameSize - 1);
+    if (length >= kNameSize) PX_STD::print("%s: %s cut to %d characters", name, what, kNameSize - 1);
     const std::size_t take = length < kNameSize ? length : kNameSize - 1;
     std::memcpy(to, value, take);
     to[take] = '\0';

@@ -170,6 +170,8 @@ public:
 private:
     // Whether all four images exist.
     bool hasImages() const { return resultImage && layerImage && scratchImage && maskImage; }
+    // Gives the image the view's rectangle of the editor, cleared; drawnInto: controls draw into it.
+    void placeImage(PX_Context* image, bool drawnInto) const;
     // Whether the id names one of the 32 layer records; logs the rest.
     bool layerIdFits(const char* propertyName, int32_t id) const;
     // Copies the value into the 32-character name, cut (and logged) beyond 31 characters.
