@@ -7,6 +7,7 @@
 // by what was read.
 #include "tests/fuzz/FuzzSupport.h"
 
+#include "PX_View/controls/PX_CompositeGraphic.h"
 #include "PX_View/controls/PX_View_MultiKnob.h"
 #include "PX_View/core/PX_SkinLine.h"
 #include "PX_View/core/PX_ViewMan.h"
@@ -42,9 +43,11 @@ struct Editor {
             for (const char* typeName :
                  {"Knob", "Rotary Switch", "Slider", "FaderBox16", "Keyboard", "KeyboardV2", "ControlLink",
                   "Dragable", "Hotspot", "ViewLight", "Rec_Knob", "RadiusDial", "SnapshotDial", "MetaXY",
-                  "StandardFilter", "BumpFilter", "Shadow", "PNoise"})
+                  "StandardFilter", "BumpFilter", "Shadow", "PNoise", "CompositeView", "ViewPrimitive"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
+        // The composite view publishes its result as a GRAPHIC of type "comp".
+        PX_CompositeGraphic::registerType(viewMan.getRegistrar());
         // The multi-knob has no row of the built-in table.
         if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
             if (!registrar->hasControlType(&PX_View_MultiKnob::kPrototype))
