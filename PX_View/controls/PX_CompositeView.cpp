@@ -152,8 +152,8 @@ void PX_CompositeView::mouseDoubleClick(PX_Point, int32_t) {
 }
 
 bool PX_CompositeView::mouseDown(PX_Point point, int32_t modifiers) {
-    if (PX_ViewControl* parentControl = asControl(parent))
-        forwardingMouse = parentControl->mouseDown(point, modifiers);
+    PX_ViewControl* parentControl = asControl(parent);
+    forwardingMouse = parentControl && parentControl->mouseDown(point, modifiers);
     return forwardingMouse;
 }
 
@@ -332,6 +332,15 @@ void PX_CompositeView::timer() {
 }
 
 void PX_CompositeView::layout() {
+    // Skin sizes are untrusted: a side no image can have leaves the images as they are.
+    const auto fits = [](float side) {
+        return side >= 0.0f && side <= static_cast<float>(PX_Context::kMaxSide);
+    };
+    if (!fits(bounds.w) || !fits(bounds.h)) {
+        PX_STD::print("%s: no images of %f x %f", name, static_cast<double>(bounds.w),
+                      static_cast<double>(bounds.h));
+        return;
+    }
     const auto w = static_cast<int32_t>(bounds.w), h = static_cast<int32_t>(bounds.h);
     // A view that had no area when it was made gets its images once it has one.
     PX_Context** images[] = {&resultImage, &layerImage, &scratchImage, &maskImage};

@@ -12,6 +12,7 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -538,6 +539,15 @@ BOOST_AUTO_TEST_CASE(a_view_without_area_has_no_images_until_it_has_one) {
     for (PX_Context* image : {view->resultImage, view->layerImage, view->scratchImage, view->maskImage})
         BOOST_TEST(image->getWidth() == 30);
     BOOST_TEST(view->compositeGraphic->getWidth() == 30.0f);
+
+    // A skin size no image can have leaves the images as they were.
+    PX_Test::LogCapture log;
+    view->bounds.w = 1e30f;
+    view->layout();
+    view->bounds.w = std::nanf("");
+    view->layout();
+    BOOST_TEST(view->resultImage->getWidth() == 30);
+    BOOST_TEST(GuiKit::countLines(log, "no images of") == 2);
 }
 
 BOOST_AUTO_TEST_CASE(the_edit_menu_renames_layers_switches_the_shadow_and_makes_the_graphic) {
@@ -622,6 +632,9 @@ BOOST_AUTO_TEST_CASE(presses_go_to_the_parent_and_the_timer_tells_the_graphic_ch
     BOOST_TEST(parent->drags == 1);
     BOOST_TEST(parent->ups == 1);
     BOOST_TEST(!view->handleKey('a', 0));
+    auto* alone = dynamic_cast<PX_CompositeView*>(desk.viewMan->createControl("CompositeView", nullptr));
+    BOOST_TEST(!alone->mouseDown({5, 5}, 0)); // no parent to hand the press to
+    delete alone;
 
     view->layout();
     view->bounds.w = 64;
