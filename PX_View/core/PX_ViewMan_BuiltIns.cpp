@@ -1,9 +1,12 @@
 // The view manager's built-in registrations: its named colours, the control types, the vector
 // shapes' graphic types and the formatters. The control types are one table in registration order; a type
 // whose class does not exist yet has no creator and is not registered.
+#include "PX_View/controls/PX_CompositeGraphic.h"
+#include "PX_View/controls/PX_CompositeView.h"
 #include "PX_View/controls/PX_ViewGraphicControl.h"
 #include "PX_View/controls/PX_ViewGraphicFilters.h"
 #include "PX_View/controls/PX_ViewLight.h"
+#include "PX_View/controls/PX_ViewPrimitive.h"
 #include "PX_View/controls/PX_View_Button.h"
 #include "PX_View/controls/PX_View_ColourView.h"
 #include "PX_View/controls/PX_View_ControlLink.h"
@@ -103,9 +106,9 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Keyboard", 720, 108, kLabelBelow, &PX_View_Keyboard::create, nullptr, sizeof(PX_View_Keyboard)},
     {"KeyboardV2", 720, 108, kLabelBelow, &PX_View_KeyboardV2::create, nullptr, sizeof(PX_View_KeyboardV2)},
     {"MetaXY", 28, 28, kLabelBelow, &PX_View_MetaXY::create, nullptr, sizeof(PX_View_MetaXY)},
-    {"CompositeView", 128, 128, 0, nullptr, nullptr, 0},
+    {"CompositeView", 128, 128, 0, &PX_CompositeView::create, nullptr, sizeof(PX_CompositeView)},
     {"Surface", 32, 32, 0, &PX_View_Surface::create, nullptr, sizeof(PX_View_Surface)},
-    {"ViewPrimitive", 128, 32, kLabelBelow, nullptr, nullptr, 0},
+    {"ViewPrimitive", 128, 32, kLabelBelow, &PX_ViewPrimitive::create, nullptr, sizeof(PX_ViewPrimitive)},
     {"ViewLight", 128, 32, 0, &PX_ViewLight::create, nullptr, sizeof(PX_ViewLight)},
     {"StandardFilter", 128, 32, 0, &PX_View_StandardFilter::create, nullptr, sizeof(PX_View_StandardFilter)},
     {"Shadow", 128, 32, 0, &PX_View_Shadow::create, nullptr, sizeof(PX_View_Shadow)},
@@ -171,6 +174,7 @@ void PX_ViewMan::registerBuiltIns() {
     if (registrar)
         registrar->registerControlType(&PX_View_MultiKnob::kPrototype, PX_View_MultiKnob::kPrototype.size);
     if (registrar) PX_Shape::registerTypes(registrar);
+    PX_CompositeGraphic::registerType(registrar);
 
     addValueToStringObject(new PX_ValueToStringObject("generic"));
     addValueToStringObject(new PX_RatioValueToStringObject("ratio"));

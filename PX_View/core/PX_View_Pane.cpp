@@ -7,6 +7,7 @@
 #include "PX_View/core/PX_View_ControlsRegistrar.h"
 #include "PX_View/render/PX_Colour.h"
 #include "PX_View/render/PX_Context.h"
+#include "PX_View/render/PX_ContextShading.h"
 #include "PX_View/render/PX_ViewGraphic.h"
 #include "PX_View/shapes/PX_Shape.h"
 #include "PlexarFrame/runtime/PX_STD.h"
@@ -341,6 +342,11 @@ void PX_View_Pane::drawOffscreen(PX_Context* target, const PX_Rect* rect, bool d
     fitOffscreen(buffer);
     buffer->clearLights();
     for (int32_t i = 0; i < target->getNumLights(); ++i) buffer->addLight(target->getLight(i));
+    // The pane's own visible lights join them, registered anew at every paint so that no pointer
+    // outlives its light.
+    for (PX_ViewControl* child = asControl(firstChild); child; child = asControl(child->next))
+        if (auto* light = dynamic_cast<PX_ContextLight*>(child); light && child->isVisible(false))
+            buffer->addLight(light);
     int32_t effects = 0;
     for (PX_ViewControl* child = asControl(firstChild); child; child = asControl(child->next)) {
         const PX_ControlPrototype* type = child->getPrototype();

@@ -125,7 +125,7 @@ void PX_AGG_Context::beginPaint() {
                                                sharedMemoryAllowed);
     }
     clipIndex = 0;
-    clip = {-bounds.x, -bounds.y, static_cast<float>(width) / scale, static_cast<float>(height) / scale};
+    clip = {bounds.x, bounds.y, static_cast<float>(width) / scale, static_cast<float>(height) / scale};
     clipStack[0] = clip;
 }
 
@@ -193,10 +193,12 @@ uint32_t PX_AGG_Context::packedColour() const {
 }
 
 void PX_AGG_Context::applyClip(const PX_Rect& rect) {
+    // The clip is in drawing units: it lands where drawing does, at (p - bounds position) x scale.
     const double s = scale;
-    const double x1 = rect.x * s, y1 = rect.y * s;
-    const double x2 = std::ceil((static_cast<double>(rect.x) + rect.w) * s);
-    const double y2 = std::ceil((static_cast<double>(rect.y) + rect.h) * s);
+    const double left = static_cast<double>(rect.x) - bounds.x, top = static_cast<double>(rect.y) - bounds.y;
+    const double x1 = left * s, y1 = top * s;
+    const double x2 = std::ceil((left + rect.w) * s);
+    const double y2 = std::ceil((top + rect.h) * s);
     Pipeline& p = *pipeline;
     if (p.renderer.clip_box(clampToInt(x1), clampToInt(y1), clampToInt(x2), clampToInt(y2))) {
         // The rasteriser clips too, so that nothing outside the box is ever rasterised.

@@ -111,6 +111,13 @@ public:
         fileAtLoad.push_back(file ? bridge->readTextParameter(file->ParamID) : "");
     }
     void makeDefault() override { ++defaultsMade; }
+    // Off-screen images of the product's kind (AGG, which fills) when set; plain contexts otherwise.
+    PX_Context* createContext(const PX_Rect* rect) override {
+        if (!aggContexts) return ContainerKit::ContainerViewMan::createContext(rect);
+        if (!rect || !(rect->w >= 1.0f) || !(rect->h >= 1.0f)) return nullptr;
+        return new PX_AGG_Context(static_cast<int32_t>(rect->w), static_cast<int32_t>(rect->h));
+    }
+    bool aggContexts = false;
     struct Command {
         uint32_t code;
         std::string text;

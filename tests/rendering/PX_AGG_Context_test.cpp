@@ -82,6 +82,23 @@ uint64_t hashOf(PX_Context& c) {
 
 BOOST_AUTO_TEST_SUITE(PX_AGG_Context_suite)
 
+// A context placed at a bounds position clips where it draws: its whole clip reaches every pixel,
+// and a narrowed clip keeps the drawing inside it.
+BOOST_AUTO_TEST_CASE(a_context_at_a_bounds_position_clips_in_drawing_units) {
+    PX_AGG_Context context(40, 30);
+    context.setBounds({100, 50, 40, 30});
+    context.setPaintColour(0xFF0000FFu);
+    context.fillRect({100, 50, 40, 30});
+    BOOST_TEST(word(context.getPixel(0, 0)) != 0u);
+    BOOST_TEST(word(context.getPixel(39, 29)) != 0u);
+    context.clear();
+    context.clipRect({110, 60, 10, 10});
+    context.fillRect({100, 50, 40, 30});
+    BOOST_TEST(word(context.getPixel(9, 9)) == 0u);
+    BOOST_TEST(word(context.getPixel(10, 10)) != 0u);
+    BOOST_TEST(word(context.getPixel(21, 21)) == 0u);
+}
+
 BOOST_AUTO_TEST_CASE(bounds_pixel_map_and_scale) {
     PX_AGG_Context context(40, 30);
     BOOST_TEST_REQUIRE(context.getPixelMap() != nullptr);

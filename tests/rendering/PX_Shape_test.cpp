@@ -91,13 +91,13 @@ BOOST_AUTO_TEST_CASE(the_registrar_makes_every_shape_by_its_type_name) {
         BOOST_TEST(std::string(shape->getName()).rfind(prefix, 0) == 0u, shape->getName());
         if (c.namePrefix) BOOST_TEST(std::string(shape->getName()) == prefix + suffix);
     }
-    BOOST_TEST(registrar->getNumGraphicTypes() == 7);
+    BOOST_TEST(registrar->getNumGraphicTypes() == 8); // the seven shapes and "comp"
     BOOST_TEST(registrar->createGraphic("png", editor.viewMan.get(), 0) == nullptr);
     BOOST_TEST(registrar->createGraphic(nullptr, editor.viewMan.get(), 0) == nullptr);
     // A second editor's start-up registers the same types again without a second entry.
     PX_Test::LogCapture log;
     editor.viewMan->registerBuiltIns();
-    BOOST_TEST(registrar->getNumGraphicTypes() == 7);
+    BOOST_TEST(registrar->getNumGraphicTypes() == 8); // the seven shapes and "comp"
     BOOST_TEST(!log.contains("graphic type"));
 }
 
