@@ -25,7 +25,8 @@ constexpr PX_PortDefinition kPorts[] = {{0, "Curve", 1, kCurveKinds},
                                         {1, "Cluster", 1, kClusterKinds},
                                         {2, "Select", 1, kFloatKinds},
                                         {3, "Mode", 1, kIntegerKinds}};
-constexpr char kColours[][32] = {"Background", "Border", "Dot", "Line", "Text", "SelectBorder", "TweenBorder"};
+constexpr char kColours[][32] = {"Background", "Border",       "Dot",        "Line",
+                                 "Text",       "SelectBorder", "TweenBorder"};
 constexpr char kGraphics[][32] = {"Background"};
 constexpr const char* kClientProperty = "clientmultipoint";
 // The strip's margins: 3.5 pixels in, 6 pixels for the glide, 36 pixels for the 16 cells' gaps.
@@ -177,7 +178,8 @@ bool PX_View_MultiOrder::mouseDown(PX_Point point, int32_t modifiers) {
         menuTarget = hit;
         viewMan->beginMenu(this, point, 0);
         viewMan->addMenuItem(0, PX_EditorHelpers::menuValue(kMorph, kItemKind), "morph", 0, 0, nullptr);
-        viewMan->addMenuItem(0, PX_EditorHelpers::menuValue(kDuplicate, kItemKind), "duplicate", 0, 0, nullptr);
+        viewMan->addMenuItem(0, PX_EditorHelpers::menuValue(kDuplicate, kItemKind), "duplicate", 0, 0,
+                             nullptr);
         viewMan->addMenuItem(0, PX_EditorHelpers::menuValue(kExchange, kItemKind), "exchange", 0, 0, nullptr);
         viewMan->showMenu(0);
         return false;

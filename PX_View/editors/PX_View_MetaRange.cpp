@@ -95,8 +95,8 @@ bool PX_View_MetaRange::targetMarker(PX_Rect* rect) const {
         return false;
     }
     const float gw = marker->getWidth(), gh = marker->getHeight();
-    *rect = {static_cast<float>(bounds.x + bounds.w / 2.0 - gw * share), bounds.y + (bounds.h - gh) / 2.0f, gw,
-             gh};
+    *rect = {static_cast<float>(bounds.x + bounds.w / 2.0 - gw * share), bounds.y + (bounds.h - gh) / 2.0f,
+             gw, gh};
     return true;
 }
 
@@ -140,14 +140,15 @@ void PX_View_MetaRange::setParameterValue(int32_t port, const float* value) {
         return;
     }
     PX_View_Interface* provider = getProvider();
-    const ParameterInfo* found =
-        provider && *value < 2147483520.0f ? provider->getParameterInfo(static_cast<int32_t>(*value), false) : nullptr;
+    const ParameterInfo* found = provider && *value < 2147483520.0f
+                                     ? provider->getParameterInfo(static_cast<int32_t>(*value), false)
+                                     : nullptr;
     if (!found) return;
     target = found;
     bipolar = target->maxValue == -target->minValue ? 1 : 0;
     const float span = target->maxValue - target->minValue;
-    if (!(span > 0.0f)) logOnce("the target's range is empty");
     setRanges(span);
+    if (!(span > 0.0f)) logOnce("the target's range is empty");
     for (int32_t p = kUpper; p <= kLower; ++p)
         if (const ParameterInfo* bound = getPort(p)->parameter)
             provider->setParameterRange(bound->ParamID, -span, span, 0.0f);
@@ -167,7 +168,8 @@ void PX_View_MetaRange::timer() {
         targetValue = *current;
         changed = true;
     }
-    const float* axis = metaLineParameter ? provider->getParameterValueAddress(metaLineParameter->ParamID) : nullptr;
+    const float* axis =
+        metaLineParameter ? provider->getParameterValueAddress(metaLineParameter->ParamID) : nullptr;
     if (axis && *axis != metaLineValue) {
         metaLineValue = *axis;
         changed = true;
@@ -207,8 +209,8 @@ bool PX_View_MetaRange::mouseDown(PX_Point point, int32_t) {
         if (dragTarget != kNone) return true;
     }
     PX_Rect marker;
-    if (targetMarker(&marker) && point.x >= marker.x && point.x <= marker.x + marker.w && point.y >= marker.y &&
-        point.y <= marker.y + marker.h) {
+    if (targetMarker(&marker) && point.x >= marker.x && point.x <= marker.x + marker.w &&
+        point.y >= marker.y && point.y <= marker.y + marker.h) {
         dragStartTarget = targetValue;
         dragTarget = kDragTarget;
         return true;
@@ -291,7 +293,8 @@ void PX_View_MetaRange::draw(PX_Context* context) {
         background->draw(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     PX_Rect marker;
     if (targetMarker(&marker))
-        getGraphic(bipolar != 0 ? kBiPolar : kUniPolar)->draw(context, marker, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+        getGraphic(bipolar != 0 ? kBiPolar : kUniPolar)
+            ->draw(context, marker, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     PX_Colour* metaLine = getColour(kMetaLineColour);
     if (target && metaLineParameter && metaLine && trackUsable()) {
         const float m = metaLineValue;

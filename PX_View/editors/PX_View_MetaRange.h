@@ -19,7 +19,13 @@ class PX_View_MetaRange : public PX_ViewControl {
 public:
     enum Port : int32_t { kUpper = 0, kLower = 1, kParam = 2 };
     enum Colour : int32_t { kBackgroundColour = 0, kBorderColour = 1, kValueColour = 2, kMetaLineColour = 3 };
-    enum Slot : int32_t { kBackground = 0, kUpperGraphic = 1, kLowerGraphic = 2, kUniPolar = 3, kBiPolar = 4 };
+    enum Slot : int32_t {
+        kBackground = 0,
+        kUpperGraphic = 1,
+        kLowerGraphic = 2,
+        kUniPolar = 3,
+        kBiPolar = 4
+    };
     enum DragTarget : int32_t { kNone = -1, kDragUpper = 0, kDragLower = 1, kDragTarget = 2 };
     // A press grabs a marker within this squared distance of the middle of its base.
     static constexpr float kGrabSquared = 100.0f;

@@ -19,12 +19,12 @@ using PX_EditorHelpers::menuValue;
 
 constexpr int32_t kEnvelopeKinds[] = {static_cast<int32_t>(PX_ComplexType::kEnvelope)};
 constexpr int32_t kMeterKinds[] = {k_meter};
-constexpr PX_PortDefinition kPorts[] = {
-    {0, "MSEG1", 1, kEnvelopeKinds}, {1, "MSEG2", 1, kEnvelopeKinds}, {2, "MSEG3", 1, kEnvelopeKinds},
-    {3, "MSEG4", 1, kEnvelopeKinds}, {4, "Phase1", 1, kMeterKinds},   {5, "Phase2", 1, kMeterKinds},
-    {6, "Phase3", 1, kMeterKinds},   {7, "Phase4", 1, kMeterKinds}};
-constexpr char kColours[][32] = {"Background", "Border",     "Dot",       "Line",     "Text",
-                                 "SelectDot",  "Grid",       "SelectLoop", "LoopRegion", "ShadeEnv",
+constexpr PX_PortDefinition kPorts[] = {{0, "MSEG1", 1, kEnvelopeKinds}, {1, "MSEG2", 1, kEnvelopeKinds},
+                                        {2, "MSEG3", 1, kEnvelopeKinds}, {3, "MSEG4", 1, kEnvelopeKinds},
+                                        {4, "Phase1", 1, kMeterKinds},   {5, "Phase2", 1, kMeterKinds},
+                                        {6, "Phase3", 1, kMeterKinds},   {7, "Phase4", 1, kMeterKinds}};
+constexpr char kColours[][32] = {"Background", "Border",    "Dot",        "Line",       "Text",
+                                 "SelectDot",  "Grid",      "SelectLoop", "LoopRegion", "ShadeEnv",
                                  "LoopPoint",  "PhaseLine", "OffLine"};
 constexpr char kGraphics[][32] = {"Background", "EnvDrag0", "EnvDrag1", "EnvDrag2", "MultiEnv"};
 constexpr int32_t kTabSlot = 1;
@@ -130,8 +130,7 @@ bool PX_View_MultiStage::editable() {
 
 void PX_View_MultiStage::sendRecord() {
     const PX_ControlPort* port = getPort(current);
-    if (port && port->parameter)
-        writeParameterBlock(current, &record(), kRecordSize);
+    if (port && port->parameter) writeParameterBlock(current, &record(), kRecordSize);
     invalidate();
 }
 
@@ -301,8 +300,8 @@ int32_t PX_View_MultiStage::hitSegment(PX_Point mouse) const {
     PX_Point curve[11];
     segmentCurve(env, i, area, curve, 10);
     const auto inBox = [&mouse](const PX_Point& a, const PX_Point& b) {
-        return mouse.x >= std::min(a.x, b.x) && mouse.x <= std::max(a.x, b.x) && mouse.y >= std::min(a.y, b.y) &&
-               mouse.y <= std::max(a.y, b.y);
+        return mouse.x >= std::min(a.x, b.x) && mouse.x <= std::max(a.x, b.x) &&
+               mouse.y >= std::min(a.y, b.y) && mouse.y <= std::max(a.y, b.y);
     };
     // Samples at 0.2 steps, then at 0.1 + 0.2 k.
     for (int32_t k = 0; k + 2 <= 10; k += 2)
@@ -380,10 +379,12 @@ void PX_View_MultiStage::openEnvelopeMenu(PX_Point point) {
     item(kUpsideDown, "upside down", 0, 0);
     separator();
     for (const MenuEntry& e : kUnitSnaps)
-        item(kUnitSnap, e.text, e.value, PX_EditorHelpers::checkable(static_cast<float>(e.value) == unitSnap));
+        item(kUnitSnap, e.text, e.value,
+             PX_EditorHelpers::checkable(static_cast<float>(e.value) == unitSnap));
     separator();
     for (const MenuEntry& e : kValueSnaps)
-        item(kValueSnap, e.text, e.value, PX_EditorHelpers::checkable(static_cast<float>(e.value) == valueSnap));
+        item(kValueSnap, e.text, e.value,
+             PX_EditorHelpers::checkable(static_cast<float>(e.value) == valueSnap));
     separator();
     if (unitSnap > 0.0f || valueSnap > 0.0f) item(kQuantise, "quantise to snap", 0, 0);
     item(kUnitSpacing, "unit spacing", 0, 0);
@@ -483,11 +484,13 @@ void PX_View_MultiStage::dragPoint(PX_Point point, const PX_Rect& area) {
     if (hotPoint > 0) {
         time = xTime(point.x + grabOffset.x, area);
         const float before = env.points[hotPoint - 1].time;
-        const float after = hotPoint < env.numSegments && tool != 1 ? env.points[hotPoint + 1].time : kMaxTime;
+        const float after =
+            hotPoint < env.numSegments && tool != 1 ? env.points[hotPoint + 1].time : kMaxTime;
         if (!noSnap && unitSnap > 0.0f) time = snapped(time, unitSnap, kMaxTime);
         time = std::clamp(time, std::min(before, after), std::min(after, kMaxTime));
         if (time < scroll) requestedScroll = std::max(0.0f, time);
-        if (time > scroll + zoom) requestedScroll = std::min(time - requestedRange, kMaxTime - requestedRange);
+        if (time > scroll + zoom)
+            requestedScroll = std::min(time - requestedRange, kMaxTime - requestedRange);
         if (time < scroll || time > scroll + zoom) snapView();
     }
     if (!noSnap && valueSnap > 0.0f) level = snapped(level, valueSnap, 1.0f);
@@ -522,7 +525,7 @@ void PX_View_MultiStage::dragView(PX_Point point, const PX_Rect& area) {
 void PX_View_MultiStage::dragLoop(PX_Point point, const PX_Rect& area) {
     PX_EnvelopeRecord& env = record();
     const float t = xTime(point.x, area);
-    const bool left = point.x < lastMouse.x, rightward = point.x > lastMouse.x;
+    const bool left = point.x<lastMouse.x, rightward = point.x> lastMouse.x;
     int32_t& index = dragMode == kLoopStartDrag ? env.loopStart : env.loopEnd;
     int32_t found = index;
     if (dragMode == kLoopStartDrag && left) {
@@ -646,7 +649,8 @@ bool PX_View_MultiStage::edit(int32_t command, int32_t value) {
     case kHalfSize:
     case kDoubleSize:
         for (int32_t i = 0; i <= n; ++i)
-            env.points[i].time = std::min(env.points[i].time * (command == kHalfSize ? 0.5f : 2.0f), kMaxTime);
+            env.points[i].time =
+                std::min(env.points[i].time * (command == kHalfSize ? 0.5f : 2.0f), kMaxTime);
         return true;
     case kUpsideDown:
         for (int32_t i = 0; i <= n; ++i) env.points[i].level = 1.0f - env.points[i].level;
@@ -658,8 +662,10 @@ bool PX_View_MultiStage::edit(int32_t command, int32_t value) {
         return true;
     case kQuantise:
         for (int32_t i = 0; i <= n; ++i) {
-            if (unitSnap > 0.0f) env.points[i].time = std::max(0.0f, snapped(env.points[i].time, unitSnap, kMaxTime));
-            if (valueSnap > 0.0f) env.points[i].level = std::max(0.0f, snapped(env.points[i].level, valueSnap, 1.0f));
+            if (unitSnap > 0.0f)
+                env.points[i].time = std::max(0.0f, snapped(env.points[i].time, unitSnap, kMaxTime));
+            if (valueSnap > 0.0f)
+                env.points[i].level = std::max(0.0f, snapped(env.points[i].level, valueSnap, 1.0f));
         }
         return true;
     case kUnitSpacing:
@@ -668,7 +674,8 @@ bool PX_View_MultiStage::edit(int32_t command, int32_t value) {
     case kEvenSpacing: {
         if (n < 2) return false;
         const float last = env.points[n].time;
-        for (int32_t i = 0; i <= n; ++i) env.points[i].time = static_cast<float>(i) * last / static_cast<float>(n);
+        for (int32_t i = 0; i <= n; ++i)
+            env.points[i].time = static_cast<float>(i) * last / static_cast<float>(n);
         return true;
     }
     case kRemovePoint:
@@ -730,7 +737,8 @@ void PX_View_MultiStage::drawBackground(PX_Context* context, const PX_Rect& area
             const float x1 = timeX(env.points[env.loopEnd].time, area);
             context->setPaintColour(region);
             if (env.loopStart == env.loopEnd) {
-                const PX_Point mark[] = {{x0 - 8.0f, bounds.y}, {x0 + 8.0f, bounds.y}, {x0, bounds.y + kLoopBarHeight}};
+                const PX_Point mark[] = {
+                    {x0 - 8.0f, bounds.y}, {x0 + 8.0f, bounds.y}, {x0, bounds.y + kLoopBarHeight}};
                 if (finitePoint(mark[0]) && finitePoint(mark[1])) context->fillPolygon(mark, 3);
             } else if (std::isfinite(x0) && std::isfinite(x1)) {
                 context->fillRect({x0, bounds.y, std::max(x1 - x0, 2.0f), kLoopBarHeight});
@@ -754,7 +762,8 @@ void PX_View_MultiStage::drawTimeGrid(PX_Context* context, const PX_Rect& area) 
     int32_t labelStep = 1;
     while (zoom / static_cast<float>(labelStep) > 24.0f) labelStep *= 2;
     const int32_t first = std::max(0, static_cast<int32_t>(std::ceil(scroll)));
-    const int32_t last = std::min(static_cast<int32_t>(kMaxTime), static_cast<int32_t>(std::floor(scroll + zoom)));
+    const int32_t last =
+        std::min(static_cast<int32_t>(kMaxTime), static_cast<int32_t>(std::floor(scroll + zoom)));
     for (int32_t unit = first; unit <= last; ++unit) {
         const float x = timeX(static_cast<float>(unit), area);
         const bool labelled = unit % labelStep == 0;
@@ -774,7 +783,8 @@ void PX_View_MultiStage::drawEnvelope(PX_Context* context, int32_t e, const PX_R
     int32_t segments = env.numSegments;
     if (segments > PX_EnvelopeRecord::kMaxSegments || segments < 0) {
         if (!recordLogged[e])
-            PX_STD::print(isCurrent ? "oh - env[ %d ].numSegments %d" : "env[ %d ].numSegments %d", e, segments);
+            PX_STD::print(isCurrent ? "oh - env[ %d ].numSegments %d" : "env[ %d ].numSegments %d", e,
+                          segments);
         recordLogged[e] = true;
         if (!isCurrent) return;
         segments = segments < 0 ? 0 : 4;

@@ -99,7 +99,8 @@ bool PX_View_XY::mouseDown(PX_Point point, int32_t modifiers) {
 
 void PX_View_XY::mouseDrag(PX_Point point) {
     if (!usable()) return;
-    const double fx = std::clamp((point.x - (bounds.x + kInnerOffset)) / (bounds.w - kInnerShrink), 0.0f, 1.0f);
+    const double fx =
+        std::clamp((point.x - (bounds.x + kInnerOffset)) / (bounds.w - kInnerShrink), 0.0f, 1.0f);
     const double fy =
         std::clamp(1.0f - (point.y - (bounds.y + kInnerOffset)) / (bounds.h - kInnerShrink), 0.0f, 1.0f);
     if (!std::isfinite(fx) || !std::isfinite(fy)) return;
