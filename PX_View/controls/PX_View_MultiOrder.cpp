@@ -129,6 +129,9 @@ void PX_View_MultiOrder::setClient(PX_View_Multipoint* newClient) {
     if (client) client->setWaveCompanion(nullptr);
     client = newClient;
     if (!client) return;
+    // An editor has one companion: a strip it listed before lets go of it.
+    if (PX_WaveCompanion* previous = client->getWaveCompanion(); previous && previous != this)
+        previous->waveEditorGone();
     markAllStale();
     client->setWaveCompanion(this);
     invalidate();
