@@ -699,7 +699,7 @@ bool PX_View_MultiStage::performMenuCommand(PX_Point point, int32_t owner, int32
         if (index == kPointerMode) {
             pointerMode = std::clamp(record->argument, 0, 2);
             invalidate();
-        } else if (index == kCopy || index == kPaste || editable()) {
+        } else if (editable()) {
             if (edit(index, record->argument)) sendRecord();
         }
         if (index >= kRemovePoint && index <= kLoopEnd) hotPoint = -1;

@@ -32,17 +32,18 @@ struct Editor {
         if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
             for (const char* typeName :
                  {"CollPane", "RoundedPane", "Surface", "Label", "Button On-Off", "Radio/Buttongroup",
-                  "Meter", "GSwitch", "ShapeEditView", "Display", "InfoDisplay", "MultiPoint", "EQView",
-                  "EQ6_View", "GenericEQ_View", "GraphicControl", "EditMenus", "ColourView"})
+                  "Meter", "GSwitch", "ShapeEditView", "Display", "InfoDisplay", "MultiPoint", "MultiOrder",
+                  "EQView", "EQ6_View", "GenericEQ_View", "GraphicControl", "EditMenus", "ColourView"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         // The standard controls read skin values that divide, count and end loops (and links that
         // name controls).
         if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
             for (const char* typeName :
-                 {"Knob", "Rotary Switch", "Slider", "FaderBox16", "Keyboard", "KeyboardV2", "ControlLink",
-                  "Dragable", "Hotspot", "ViewLight", "Rec_Knob", "RadiusDial", "SnapshotDial", "MetaXY",
-                  "StandardFilter", "BumpFilter", "Shadow", "PNoise"})
+                 {"Knob",         "Rotary Switch", "Slider",  "FaderBox16", "Keyboard",   "KeyboardV2",
+                  "ControlLink",  "Dragable",      "Hotspot", "ViewLight",  "Rec_Knob",   "RadiusDial",
+                  "SnapshotDial", "MetaXY",        "XY",      "MetaRange",  "MultiStage", "StandardFilter",
+                  "BumpFilter",   "Shadow",        "PNoise"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         // The multi-knob has no row of the built-in table.
