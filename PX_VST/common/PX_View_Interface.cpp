@@ -555,11 +555,28 @@ void PX_View_Interface::assignMetaTarget(int32_t meta, int32_t parameter, int32_
         PX_STD::Sprintf(name, "%s%d%d", prefixes[k], meta + 1, s);
         ParameterInfo* limit = findParameter("PCore", name);
         if (!limit) continue;
-        limit->minValue = -range;
-        limit->maxValue = range;
-        limit->defaultValue = 0.0f;
+        setParameterRange(limit->ParamID, -range, range, 0.0f);
         view_setParameter(limit->ParamID, &values[k]);
     }
+}
+
+bool PX_View_Interface::setParameterRange(int32_t index, float minimum, float maximum, float defaultValue) {
+    ParameterInfo* own = getParameterInfo(index, false);
+    if (!own || !std::isfinite(minimum) || !std::isfinite(maximum) || !std::isfinite(defaultValue)) {
+        PX_STD::print("PX_View_Interface::setParameterRange: no range for parameter %d", index);
+        return false;
+    }
+    const auto apply = [&](ParameterInfo* record) {
+        record->minValue = minimum;
+        record->maxValue = maximum;
+        record->defaultValue = defaultValue;
+    };
+    if (PX_AudioMan* core = getAudioMan()) {
+        std::lock_guard<std::recursive_mutex> render(core->renderLock);
+        if (ParameterInfo* record = core->getParameterInfo(index, false)) apply(record);
+    }
+    apply(own);
+    return true;
 }
 
 //--- pages and lists ---------------------------------------------------------------------------

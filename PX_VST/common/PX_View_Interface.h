@@ -181,6 +181,10 @@ public:
     // Flag 0x800 of the record; "lock Parameter" / "unlock Parameter" to "PCore,GC1" when it
     // changes.
     virtual void setParameterLock(ParameterInfo* info, bool lock);
+    // Gives the parameter a new range and default. The core's record is read by the audio and host
+    // threads, so it changes under the core's render lock; the bridge's own copy follows. False,
+    // logged, for an unknown parameter or a range that is no pair of numbers.
+    virtual bool setParameterRange(int32_t index, float minimum, float maximum, float defaultValue);
     virtual bool isStructuralParameter(const ParameterInfo* info);
 
     //--- meta parameters -------------------------------------------------------------------------

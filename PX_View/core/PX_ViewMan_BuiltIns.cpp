@@ -24,6 +24,7 @@
 #include "PX_View/controls/PX_View_MetaXY.h"
 #include "PX_View/controls/PX_View_Meter.h"
 #include "PX_View/controls/PX_View_MultiKnob.h"
+#include "PX_View/controls/PX_View_MultiOrder.h"
 #include "PX_View/controls/PX_View_Radio.h"
 #include "PX_View/controls/PX_View_RadiusDial.h"
 #include "PX_View/controls/PX_View_Rec_Knob.h"
@@ -43,7 +44,10 @@
 #include "PX_View/editors/PX_View_EQView.h"
 #include "PX_View/editors/PX_View_GenericEQ_View.h"
 #include "PX_View/editors/PX_View_InfoDisplay.h"
+#include "PX_View/editors/PX_View_MetaRange.h"
+#include "PX_View/editors/PX_View_MultiStage.h"
 #include "PX_View/editors/PX_View_Multipoint.h"
+#include "PX_View/editors/PX_View_XY.h"
 #include "PX_View/render/PX_Colour.h"
 #include "PX_View/shapes/PX_Shape.h"
 #include "PX_View/shapes/PX_View_ShapeView.h"
@@ -122,14 +126,14 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"SnapshotDial", 129, 129, kLabelBelow, &PX_View_SnapshotDial::create, nullptr,
      sizeof(PX_View_SnapshotDial)},
     {"MultiPoint", 200, 100, kLabelBelow, &PX_View_Multipoint::create, nullptr, sizeof(PX_View_Multipoint)},
-    {"MultiOrder", 200, 16, kLabelBelow, nullptr, nullptr, 0},
+    {"MultiOrder", 200, 16, kLabelBelow, &PX_View_MultiOrder::create, nullptr, sizeof(PX_View_MultiOrder)},
     {"Grid", 200, 100, kLabelBelow, &PX_View_Grid::create, nullptr, sizeof(PX_View_Grid)},
     {"Rack", 200, 400, 0, &PX_View_Rack::create, nullptr, sizeof(PX_View_Rack)},
     {"Scale4", 132, 68, kLabelBelow, &PX_View_Scale4::create, nullptr, sizeof(PX_View_Scale4)},
     {"CollPane", 200, 200, 0, &PX_View_Pane::createCollapsible, nullptr, sizeof(PX_View_Pane)},
-    {"MultiStage", 200, 100, kLabelBelow, nullptr, nullptr, 0},
-    {"XY", 167, 167, kLabelBelow, nullptr, nullptr, 0},
-    {"MetaRange", 167, 167, kLabelBelow, nullptr, nullptr, 0},
+    {"MultiStage", 200, 100, kLabelBelow, &PX_View_MultiStage::create, nullptr, sizeof(PX_View_MultiStage)},
+    {"XY", 167, 167, kLabelBelow, &PX_View_XY::create, nullptr, sizeof(PX_View_XY)},
+    {"MetaRange", 167, 167, kLabelBelow, &PX_View_MetaRange::create, nullptr, sizeof(PX_View_MetaRange)},
     {"Rec_Knob", 28, 28, kLabelBelow, &PX_View_Rec_Knob::create, nullptr, sizeof(PX_View_Rec_Knob)},
     {"GenericStep", 132, 68, kLabelBelow, &PX_View_GenericStep::create, nullptr, sizeof(PX_View_GenericStep)},
     {"FaderBox16", 161, 103, kLabelBelow, &PX_View_FaderBox::create, nullptr, sizeof(PX_View_FaderBox)},

@@ -93,6 +93,7 @@ PX_View_Multipoint::PX_View_Multipoint(PX_ViewMan* viewManager, const PX_Rect* r
 }
 
 PX_View_Multipoint::~PX_View_Multipoint() {
+    if (companion) companion->waveEditorGone();
     companion = nullptr;
     companionObject = nullptr;
 }

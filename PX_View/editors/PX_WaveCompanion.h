@@ -13,4 +13,7 @@ public:
     virtual void markStale(int32_t wave) = 0;
     // The editor's current wave changed to this one.
     virtual void setSelection(int32_t wave) = 0;
+    // The editor goes (also when its whole tree is destroyed, which sends no message 31): the
+    // companion forgets it.
+    virtual void waveEditorGone() {}
 };

@@ -4,8 +4,13 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using BridgeKit::Editor;
@@ -562,6 +567,43 @@ BOOST_AUTO_TEST_CASE(meta_targets_assign_and_unassign) {
     BOOST_TEST(bridge.getMetaTarget(1, 2) == other);
     bridge.assignMetaTarget(1, 65535, 2);
     BOOST_TEST(bridge.getMetaTarget(1, 2) == -1);
+}
+
+// A parameter's range changes in the core's own record, under the core's render lock (the audio
+// and host threads read that record): while another thread renders, the change waits for it. An
+// unknown parameter or a range that is no number changes nothing.
+BOOST_AUTO_TEST_CASE(parameter_range_changes_under_the_render_lock) {
+    Editor editor(2, 4);
+    HostBridge& bridge = *editor.bridge;
+    const ParameterInfo* slot = bridge.findParameter("PCore", "ML11");
+    BOOST_REQUIRE(slot);
+    const int32_t number = slot->ParamID;
+    std::atomic<bool> locked{false}, release{false}, done{false};
+    std::thread renderer([&] {
+        std::lock_guard<std::recursive_mutex> render(editor.core->renderLock);
+        locked = true;
+        while (!release) std::this_thread::yield();
+    });
+    while (!locked) std::this_thread::yield();
+    std::thread changer([&] {
+        BOOST_TEST(bridge.setParameterRange(number, -7.0f, 7.0f, 1.0f));
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    BOOST_TEST(!done.load());
+    release = true;
+    renderer.join();
+    changer.join();
+    const ParameterInfo* record = editor.core->getParameterInfo(number, false);
+    BOOST_TEST(record->minValue == -7.0f);
+    BOOST_TEST(record->maxValue == 7.0f);
+    BOOST_TEST(record->defaultValue == 1.0f);
+
+    PX_Test::LogCapture log;
+    BOOST_TEST(!bridge.setParameterRange(number, std::nanf(""), 3.0f, 0.0f));
+    BOOST_TEST(!bridge.setParameterRange(-1, 0.0f, 3.0f, 0.0f));
+    BOOST_TEST(record->maxValue == 7.0f);
+    BOOST_TEST(log.contains("PX_View_Interface::setParameterRange: no range for parameter -1"));
 }
 
 // InterCom: a message for "ViewMan" and a control reaches both; a type name becomes a broadcast of

@@ -33,17 +33,21 @@ struct Editor {
         // read skin values that divide, count and end loops (and links that name controls); the
         // scale curve and the step editor their records' properties; the composite view its layers.
         if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
-            for (const char* typeName :
-                 {"CollPane",       "RoundedPane",       "Surface",        "Label",
-                  "Button On-Off",  "Radio/Buttongroup", "Meter",          "GSwitch",
-                  "ShapeEditView",  "Display",           "InfoDisplay",    "MultiPoint",
-                  "EQView",         "EQ6_View",          "GenericEQ_View", "GraphicControl",
-                  "EditMenus",      "ColourView",        "Knob",           "Rotary Switch",
-                  "Slider",         "FaderBox16",        "Keyboard",       "KeyboardV2",
-                  "ControlLink",    "Dragable",          "Hotspot",        "ViewLight",
-                  "Rec_Knob",       "RadiusDial",        "SnapshotDial",   "MetaXY",
-                  "StandardFilter", "BumpFilter",        "Shadow",         "PNoise",
-                  "CompositeView",  "ViewPrimitive",     "Scale4",         "GenericStep"})
+            for (const char* typeName : {"CollPane",       "RoundedPane",   "Surface",
+                                         "Label",          "Button On-Off", "Radio/Buttongroup",
+                                         "Meter",          "GSwitch",       "ShapeEditView",
+                                         "Display",        "InfoDisplay",   "MultiPoint",
+                                         "EQView",         "EQ6_View",      "GenericEQ_View",
+                                         "GraphicControl", "EditMenus",     "ColourView",
+                                         "Knob",           "Rotary Switch", "Slider",
+                                         "FaderBox16",     "Keyboard",      "KeyboardV2",
+                                         "ControlLink",    "Dragable",      "Hotspot",
+                                         "ViewLight",      "Rec_Knob",      "RadiusDial",
+                                         "SnapshotDial",   "MetaXY",        "StandardFilter",
+                                         "BumpFilter",     "Shadow",        "PNoise",
+                                         "CompositeView",  "ViewPrimitive", "Scale4",
+                                         "GenericStep",    "MultiOrder",    "XY",
+                                         "MetaRange",      "MultiStage"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         // The composite view publishes its result as a GRAPHIC of type "comp".

@@ -108,10 +108,14 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
                                                                                   "GenericEQ_View",
                                                                                   "SnapshotDial",
                                                                                   "MultiPoint",
+                                                                                  "MultiOrder",
                                                                                   "Grid",
                                                                                   "Rack",
                                                                                   "Scale4",
                                                                                   "CollPane",
+                                                                                  "MultiStage",
+                                                                                  "XY",
+                                                                                  "MetaRange",
                                                                                   "Rec_Knob",
                                                                                   "GenericStep",
                                                                                   "FaderBox16",
@@ -154,10 +158,10 @@ BOOST_AUTO_TEST_CASE(editors_share_one_registry_until_the_last_one_goes) {
         BOOST_TEST(second.viewMan->getRegistrar() == registrar);
         BOOST_TEST(second.viewMan->findValueToStringObject("generic") == generic);
         BOOST_TEST(formatterNames(registrar) == names, boost::test_tools::per_element());
-        BOOST_TEST(registrar->getNumControlTypes() == 46);
+        BOOST_TEST(registrar->getNumControlTypes() == 50);
         BOOST_TEST(GuiKit::countLines(log,
                                       "warning: control type already registered (call will be ignored. This "
-                                      "might be ok, if multiple ui instances are initialized)") == 46);
+                                      "might be ok, if multiple ui instances are initialized)") == 50);
         BOOST_TEST(
             GuiKit::countLines(log, "warning: ValueToStringObject already registered (call will be ignored. "
                                     "This might be ok, if multiple ui instances are initialized)") == 13);

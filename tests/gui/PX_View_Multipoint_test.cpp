@@ -333,6 +333,8 @@ BOOST_AUTO_TEST_CASE(alt_right_inserts_and_removes) {
     BOOST_TEST(fresh.editor->getCurve().x[1] == 0.5f);
     fresh.editor->mouseDown(fresh.screen(1), PX_Modifier::kRightButton | PX_Modifier::kAlt);
     BOOST_TEST(fresh.editor->getCurve().count == 4);
+    // The companion goes before the editor: it lets go first, as a companion control does.
+    desk.editor->setWaveCompanion(nullptr);
 }
 
 // Copying wave 5 onto wave 2 and wave 2 onto wave 5 works in either mode; moves and distributions
