@@ -193,7 +193,10 @@ const char* PX_View_PreferencesMenu::findValueDisplayName(const char* key, const
 }
 
 void PX_View_PreferencesMenu::addRule(std::vector<std::string>& list, const char* value) {
-    list.push_back(cutText(value));
+    // An entry already listed is not listed again: showing the menu adds the keys that are never
+    // shown, and a skin written afterwards would otherwise carry them once more on every save.
+    const std::string entry = cutText(value);
+    if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
 }
 
 void PX_View_PreferencesMenu::rebuildGroups() {
@@ -649,7 +652,8 @@ int32_t PX_View_PreferencesMenu::getPropertyDescriptors(PX_PropertyDescriptor* l
     add(D::kFloat, "propertyNameOffsetX", &propertyNameOffsetX, 1, 300, 100, 1);
     add(D::kFloat, "valueWidth", &valueWidth, 1, 300, 100, 1);
     add(D::kFloat, "propertyNameWidth", &propertyNameWidth, 1, 300, 100, 1);
-    add(D::kFloat, "scrollbarOffsetX", &scrollbarOffsetX, 1, 100, 10, 1);
+    // From 0, the initial value: a skin written with it reads back the same.
+    add(D::kFloat, "scrollbarOffsetX", &scrollbarOffsetX, 0, 100, 10, 1);
     add(D::kFloat, "scrollbarWidth", &scrollbarWidth, 1, 100, 15, 1);
     add(D::kFloat, "expandButtonSizeFactor", &expandButtonSizeFactor, 0.1f, 1, 0.8f, 0.1f);
     add(D::kFloat, "scrollSpeed", &scrollSpeed, 1, 100, 1, 1);
