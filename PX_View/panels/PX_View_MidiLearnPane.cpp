@@ -76,7 +76,11 @@ PX_ViewControl* PX_View_MidiLearnPane::findInRoot(const char* controlName) const
 PX_ViewControl* PX_View_MidiLearnPane::controlUnder(PX_Point point) {
     PX_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
     if (!root) return nullptr;
+    // Click-through alone hands back the control the search met before the pane without looking
+    // inside it (a knob in a pane or rack would never be found): the pane also counts as hidden
+    // while it searches.
     PX_FlagScope through(clickThrough, true);
+    PX_FlagScope hidden(visible, false);
     PX_ViewControl* found = root->getControlInPoint(point, false, nullptr);
     return found == this || found == root ? nullptr : found;
 }
@@ -208,12 +212,14 @@ void PX_View_MidiLearnPane::collectControls() {
     controlsStale = false;
     PX_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
     if (!root) return;
+    const bool shown = visible;
     PX_FlagScope through(clickThrough, true);
+    PX_FlagScope hidden(visible, false); // see controlUnder
     const int32_t level = getZLevel() - 1;
     const auto visit = [&](auto&& self, PX_ViewControl* c) -> void {
         for (; c; c = dynamic_cast<PX_ViewControl*>(c->next)) {
             // A hidden control is skipped with everything inside it.
-            if (!c->isVisible(false)) continue;
+            if (c == this ? !shown : !c->isVisible(false)) continue;
             if (c != this && c->getZLevel() <= level) {
                 const PX_Point centre{c->bounds.x + c->bounds.w / 2.0f, c->bounds.y + c->bounds.h / 2.0f};
                 if (root->getControlInPoint(centre, false, nullptr) == c) controls.push_back(c);

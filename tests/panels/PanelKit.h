@@ -38,7 +38,21 @@ protected:
         sent.push_back({to[0], subject, body});
     }
 };
-using Bridge = Sending<StandardKit::Bridge>;
+// The standard controls' bridge with the core's "MidiC": every pair the editor writes there is
+// kept as "parameter,action".
+class Bridge : public Sending<StandardKit::Bridge> {
+public:
+    Bridge() { midiC = addParameter(core, ParameterInfo("MidiC", "MidiLearn", k_complex, 0, 8, 0, "")); }
+    void view_setParameter(int32_t index, const float* value) override {
+        if (index == midiC && value) {
+            const auto* pair = reinterpret_cast<const int32_t*>(value);
+            pairs.push_back(std::to_string(pair[0]) + "," + std::to_string(pair[1]));
+        }
+        Sending<StandardKit::Bridge>::view_setParameter(index, value);
+    }
+    int32_t midiC = -1;
+    std::vector<std::string> pairs;
+};
 
 class ViewMan : public StandardKit::ViewMan {
 public:
