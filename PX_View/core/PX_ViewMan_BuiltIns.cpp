@@ -38,10 +38,10 @@
 #include "PX_View/editors/PX_View_EQView.h"
 #include "PX_View/editors/PX_View_GenericEQ_View.h"
 #include "PX_View/editors/PX_View_InfoDisplay.h"
+#include "PX_View/editors/PX_View_Multipoint.h"
 #include "PX_View/panels/PX_View_MidiAssignMenu.h"
 #include "PX_View/panels/PX_View_MidiLearnPane.h"
 #include "PX_View/panels/PX_View_PreferencesMenu.h"
-#include "PX_View/editors/PX_View_Multipoint.h"
 #include "PX_View/render/PX_Colour.h"
 #include "PX_View/shapes/PX_Shape.h"
 #include "PX_View/shapes/PX_View_ShapeView.h"
@@ -138,8 +138,10 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Hotspot", 24, 24, kLabelBelow, &PX_View_Hotspot::create, nullptr, sizeof(PX_View_Hotspot)},
     {"ControlLink", 28, 28, kLabelBelow, &PX_View_ControlLink::create, nullptr, sizeof(PX_View_ControlLink)},
     {"MidiLearnPane", 200, 200, 0, &PX_View_MidiLearnPane::create, nullptr, sizeof(PX_View_MidiLearnPane)},
-    {"MidiAssignMenu", 430, 12, kLabelLeft, &PX_View_MidiAssignMenu::create, nullptr, sizeof(PX_View_MidiAssignMenu)},
-    {"PreferencesMenu", 430, 12, kLabelLeft, &PX_View_PreferencesMenu::create, nullptr, sizeof(PX_View_PreferencesMenu)},
+    {"MidiAssignMenu", 430, 12, kLabelLeft, &PX_View_MidiAssignMenu::create, nullptr,
+     sizeof(PX_View_MidiAssignMenu)},
+    {"PreferencesMenu", 430, 12, kLabelLeft, &PX_View_PreferencesMenu::create, nullptr,
+     sizeof(PX_View_PreferencesMenu)},
     {"GraphicControl", 128, 128, kLabelBelow, &PX_ViewGraphicControl::create, nullptr,
      sizeof(PX_ViewGraphicControl)},
     {"TreeGraph", 24, 24, kLabelBelow, &PX_View_TreeGraph::create, nullptr, sizeof(PX_View_TreeGraph)},

@@ -49,8 +49,8 @@ void PX_ListPanel::drawBox(PX_Context* context, const PX_Rect& rect, PX_Colour* 
 }
 
 void PX_ListPanel::drawCell(PX_Context* context, const PX_Rect& rect, PX_Colour* fill, PX_Colour* border,
-                                   PX_Colour* textColour, const char* text, const PX_FontControl& font,
-                                   int32_t alignment) {
+                            PX_Colour* textColour, const char* text, const PX_FontControl& font,
+                            int32_t alignment) {
     drawBox(context, rect, fill, border);
     if (!textColour || !text) return;
     context->setPaintColour(textColour);
@@ -59,10 +59,10 @@ void PX_ListPanel::drawCell(PX_Context* context, const PX_Rect& rect, PX_Colour*
                       font.FontVAlignment == 1);
 }
 
-PX_ListPanel::Scrollbar PX_ListPanel::drawScrollbarFrame(PX_Context* context, float x, float y,
-                                                                       float sw, float height, PX_Colour* border,
-                                                                       PX_Colour* trackFill, PX_Graphic* up,
-                                                                       PX_Graphic* down) {
+PX_ListPanel::Scrollbar PX_ListPanel::drawScrollbarFrame(PX_Context* context, float x, float y, float sw,
+                                                         float height, PX_Colour* border,
+                                                         PX_Colour* trackFill, PX_Graphic* up,
+                                                         PX_Graphic* down) {
     Scrollbar bar;
     bar.trackTop = 1.2f * sw;
     bar.trackHeight = height - 2.4f * sw;
@@ -73,7 +73,8 @@ PX_ListPanel::Scrollbar PX_ListPanel::drawScrollbarFrame(PX_Context* context, fl
     const PX_Rect topButton{x, y, sw, sw};
     drawBox(context, topButton, nullptr, border);
     if (up) up->draw(context, topButton, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
-    drawBox(context, {x + 1.0f, y + bar.trackTop + 1.0f, sw - 2.0f, bar.trackHeight - 2.0f}, trackFill, border);
+    drawBox(context, {x + 1.0f, y + bar.trackTop + 1.0f, sw - 2.0f, bar.trackHeight - 2.0f}, trackFill,
+            border);
     const PX_Rect bottomButton{x, y + bar.bottomTop, sw, sw};
     drawBox(context, bottomButton, nullptr, border);
     if (down) down->draw(context, bottomButton, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
@@ -81,7 +82,7 @@ PX_ListPanel::Scrollbar PX_ListPanel::drawScrollbarFrame(PX_Context* context, fl
 }
 
 void PX_ListPanel::drawHandle(PX_Context* context, float x, float y, float sw, float top, float height,
-                                     PX_Colour* fill) {
+                              PX_Colour* fill) {
     if (!fill) return;
     const float inset = 0.15f * sw;
     context->setPaintColour(fill);

@@ -1,8 +1,8 @@
 // PX_ListPanel: what the two list panels (the preferences menu and the MIDI assignment table)
-// share: layout values from a skin held to their inspector ranges, colour slots that fall back to the view manager's named colours, a
-// text cell (fill, outline, text of a font control's settings) and the scroll bar's frame (top
-// button, track, bottom button) with its handle. Positions are editor coordinates; rectangles are
-// drawn on half pixels. editor thread only.
+// share: layout values from a skin held to their inspector ranges, colour slots that fall back to the view
+// manager's named colours, a text cell (fill, outline, text of a font control's settings) and the scroll
+// bar's frame (top button, track, bottom button) with its handle. Positions are editor coordinates;
+// rectangles are drawn on half pixels. editor thread only.
 #pragma once
 
 #include "PX_View/render/PX_Rect.h"
@@ -41,12 +41,14 @@ public:
     // A box, then the text in the text colour at (x, y + the font's vertical offset), moved right
     // by half the font size for alignment 0, with the font's vertical alignment.
     static void drawCell(PX_Context* context, const PX_Rect& rect, PX_Colour* fill, PX_Colour* border,
-                         PX_Colour* textColour, const char* text, const PX_FontControl& font, int32_t alignment);
+                         PX_Colour* textColour, const char* text, const PX_FontControl& font,
+                         int32_t alignment);
     // The scroll bar at (x, y) of width sw and the height: top button (outlined, "up" drawn in it
     // with value 1), track from 1.2 sw of height - 2.4 sw (filled with trackFill when set,
     // outlined), bottom button at height - sw ("down" in it).
     static Scrollbar drawScrollbarFrame(PX_Context* context, float x, float y, float sw, float height,
-                                        PX_Colour* border, PX_Colour* trackFill, PX_Graphic* up, PX_Graphic* down);
+                                        PX_Colour* border, PX_Colour* trackFill, PX_Graphic* up,
+                                        PX_Graphic* down);
     // The handle over the track's inner area from the top (relative to the bar) and of the height.
     static void drawHandle(PX_Context* context, float x, float y, float sw, float top, float height,
                            PX_Colour* fill);

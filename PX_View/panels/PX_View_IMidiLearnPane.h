@@ -14,6 +14,7 @@ public:
     virtual ~PX_View_IMidiLearnPane() = default;
     virtual void setClickThrough(bool on) = 0;
     virtual bool isClickThrough() const = 0;
-    virtual PX_ViewControl* getControlInPoint(PX_Point point, bool logRelative, PX_ViewControl* candidate) = 0;
+    virtual PX_ViewControl* getControlInPoint(PX_Point point, bool logRelative,
+                                              PX_ViewControl* candidate) = 0;
     virtual int32_t getOverlayLevel() const = 0;
 };

@@ -19,10 +19,10 @@
 
 namespace {
 
-constexpr char kColourNames[][32] = {"Background",       "Border",          "Text",
+constexpr char kColourNames[][32] = {"Background",         "Border",         "Text",
                                      "BackgroundInactive", "BorderInactive", "TextInactive",
-                                     "TextHighLight",    "ScrollbarBG",     "ScrollbarHandle",
-                                     "HeaderTextColour", "currentRowBG",    "currentRowText",
+                                     "TextHighLight",      "ScrollbarBG",    "ScrollbarHandle",
+                                     "HeaderTextColour",   "currentRowBG",   "currentRowText",
                                      "toolbarInactiveBG"};
 enum Colour : int32_t {
     kBackground,
@@ -79,7 +79,8 @@ PX_View_MidiAssignMenu::PX_View_MidiAssignMenu(PX_ViewMan* viewManager, const PX
             if (!info) continue;
             const uint32_t kind = info->getKind();
             if (kind == k_meter || kind == k_complex || kind == k_paramRef) continue;
-            if ((info->flags & (0x100u | 0x400u | 0x1000000u)) != 0 || info->maxValue == info->minValue) continue;
+            if ((info->flags & (0x100u | 0x400u | 0x1000000u)) != 0 || info->maxValue == info->minValue)
+                continue;
             parameterList.push_back(info);
             const PX_ModuleNameRow* row = provider->getParameterGroup(info->moduleID);
             if (!row) {
@@ -96,9 +97,10 @@ PX_View_MidiAssignMenu::PX_View_MidiAssignMenu(PX_ViewMan* viewManager, const PX
                 moduleNames.emplace_back(moduleName);
         }
     }
-    std::stable_sort(parameterList.begin(), parameterList.end(), [](const ParameterInfo* a, const ParameterInfo* b) {
-        return std::strcmp(a->longName, b->longName) < 0;
-    });
+    std::stable_sort(parameterList.begin(), parameterList.end(),
+                     [](const ParameterInfo* a, const ParameterInfo* b) {
+                         return std::strcmp(a->longName, b->longName) < 0;
+                     });
     std::stable_sort(moduleNames.begin(), moduleNames.end(), moduleNameLess);
     if (moduleNames.size() == 1) singleModule = moduleNames.front();
     layout();
@@ -174,9 +176,11 @@ void PX_View_MidiAssignMenu::receiveCom(const char* subject, const char* body) {
 }
 
 void PX_View_MidiAssignMenu::timer() {
-    if (++timerCount % kPollInterval == 0 && isVisible(false)) reloadIfChanged(MidiAssignMap::getChangeCount());
+    if (++timerCount % kPollInterval == 0 && isVisible(false))
+        reloadIfChanged(MidiAssignMap::getChangeCount());
     if (deleteAllActive && !paneOpen()) {
-        PX_STD::print("PX_View_MidiAssignMenu::timer resetting button state because client pane is null / not visible");
+        PX_STD::print(
+            "PX_View_MidiAssignMenu::timer resetting button state because client pane is null / not visible");
         invalidate();
         deleteAllActive = false;
     }
@@ -187,7 +191,8 @@ bool PX_View_MidiAssignMenu::paneOpen() const {
 }
 
 void PX_View_MidiAssignMenu::send(const char* subject, const char* body) {
-    if (PX_View_Interface* provider = getProvider()) provider->sendInterComMessage("Preferences", subject, body);
+    if (PX_View_Interface* provider = getProvider())
+        provider->sendInterComMessage("Preferences", subject, body);
 }
 
 bool PX_View_MidiAssignMenu::assignLine(const MidiAssignEntry& entry, char* out, int32_t size) {
@@ -216,7 +221,8 @@ void PX_View_MidiAssignMenu::layout() {
     widthDelete = rowHeight;
     columnX[kParameter] = offsetXRowIndex;
     columnWidth[kParameter] = widthParamName;
-    const float widths[] = {widthParamName, widthChannel, widthControllerNr, widthMode, widthResolution, rowHeight};
+    const float widths[] = {widthParamName, widthChannel,    widthControllerNr,
+                            widthMode,      widthResolution, rowHeight};
     for (int32_t c = kChannel; c <= kDelete; ++c) {
         columnX[c] = columnX[c - 1] + widths[c - 1] + g;
         columnWidth[c] = widths[c];
@@ -228,7 +234,8 @@ void PX_View_MidiAssignMenu::layout() {
     rowPitch = gapYRow + rowHeight;
     const float buttonY = headerOffsetY + 20.0f + rowsAreaHeight;
     addButton = {offsetXRowIndex, buttonY, widthAddButton, rowHeight};
-    deleteAllButton = {widthAddButton + offsetXRowIndex + offsetXDeleteAll, buttonY, widthDeleteAll, rowHeight};
+    deleteAllButton = {widthAddButton + offsetXRowIndex + offsetXDeleteAll, buttonY, widthDeleteAll,
+                       rowHeight};
     bounds.w = std::trunc(widthScrollbar + columnX[kScrollbar] + 5.0f);
     bounds.h = std::trunc(20.0f + rowsAreaHeight + rowHeight + headerOffsetY + 5.0f);
 }
@@ -279,7 +286,8 @@ void PX_View_MidiAssignMenu::drawHeader(PX_Context* context) {
     context->drawText("Parameter", {ox + columnX[kParameter], oy, columnWidth[kParameter], h}, 0, false);
     const char* titles[] = {"Channel", "Controller", "Mode", "Type"};
     for (int32_t c = kChannel; c <= kType; ++c)
-        context->drawText(titles[c - kChannel], {ox + columnX[c], oy, columnWidth[c], h}, FontAlignment, false);
+        context->drawText(titles[c - kChannel], {ox + columnX[c], oy, columnWidth[c], h}, FontAlignment,
+                          false);
     context->setFontSize(FontSize);
     context->popClip();
 }
@@ -287,25 +295,26 @@ void PX_View_MidiAssignMenu::drawHeader(PX_Context* context) {
 void PX_View_MidiAssignMenu::drawScrollbar(PX_Context* context) {
     using L = PX_ListPanel;
     const float sw = widthScrollbar, x = bounds.x + columnX[kScrollbar], y = bounds.y + headerOffsetY;
-    const L::Scrollbar bar =
-        L::drawScrollbarFrame(context, x, y, sw, rowsAreaHeight, resolved[kBorder], resolved[kScrollbarBG],
-                              graphics[0], graphics[1]);
+    const L::Scrollbar bar = L::drawScrollbarFrame(context, x, y, sw, rowsAreaHeight, resolved[kBorder],
+                                                   resolved[kScrollbarBG], graphics[0], graphics[1]);
     trackTop = bar.trackTop;
     trackHeight = bar.trackHeight;
     bottomTop = bar.bottomTop;
     const int32_t n = shownRows();
     // The handle moves only while there are more rows than fit; it fills the track otherwise.
     const bool scrolls = n > maxDisplayedRows;
-    handleHeight = scrolls ? std::clamp(static_cast<float>(maxDisplayedRows) * bar.innerHeight / static_cast<float>(n),
-                                        std::min(2.0f * sw, bar.innerHeight), bar.innerHeight)
-                           : bar.innerHeight;
-    rowPixelStep = scrolls ? (bar.innerHeight - handleHeight) / static_cast<float>(n - maxDisplayedRows) : 0.0f;
+    handleHeight =
+        scrolls ? std::clamp(static_cast<float>(maxDisplayedRows) * bar.innerHeight / static_cast<float>(n),
+                             std::min(2.0f * sw, bar.innerHeight), bar.innerHeight)
+                : bar.innerHeight;
+    rowPixelStep =
+        scrolls ? (bar.innerHeight - handleHeight) / static_cast<float>(n - maxDisplayedRows) : 0.0f;
     handleTop = bar.innerTop + (scrolls ? static_cast<float>(firstRow) * rowPixelStep : 0.0f);
     L::drawHandle(context, x, y, sw, handleTop, handleHeight, resolved[kScrollbarHandle]);
 }
 
-void PX_View_MidiAssignMenu::drawButton(PX_Context* context, const PX_Rect& rect, const char* text, bool active,
-                                        PX_Colour* inactiveFill) {
+void PX_View_MidiAssignMenu::drawButton(PX_Context* context, const PX_Rect& rect, const char* text,
+                                        bool active, PX_Colour* inactiveFill) {
     const PX_Rect at{bounds.x + rect.x, bounds.y + rect.y, rect.w, rect.h};
     PX_ListPanel::drawCell(context, at, active ? resolved[kBackground] : inactiveFill,
                            active ? resolved[kBorder] : resolved[kBorderInactive],
@@ -343,12 +352,15 @@ void PX_View_MidiAssignMenu::draw(PX_Context* context) {
         char rowName[128];
         if (isNew) {
             PX_STD::Sprintf(rowName, "%s", " -not assigned- ");
-        } else if (record->mode == MidiAssignMap::kModeSelected || record->mode == MidiAssignMap::kModeFineSelected) {
+        } else if (record->mode == MidiAssignMap::kModeSelected ||
+                   record->mode == MidiAssignMap::kModeFineSelected) {
             PX_STD::Sprintf(rowName, "%s", MidiAssignMap::kModeNames[record->mode]);
         } else {
-            const ParameterInfo* info =
-                provider && record->parameter >= 0 ? provider->getParameterInfo(record->parameter, false) : nullptr;
-            const PX_ModuleNameRow* module = info && provider ? provider->getParameterGroup(info->moduleID) : nullptr;
+            const ParameterInfo* info = provider && record->parameter >= 0
+                                            ? provider->getParameterInfo(record->parameter, false)
+                                            : nullptr;
+            const PX_ModuleNameRow* module =
+                info && provider ? provider->getParameterGroup(info->moduleID) : nullptr;
             char moduleName[sizeof module->longName + 1] = {};
             if (module) std::memcpy(moduleName, module->longName, sizeof module->longName);
             if (!info)
@@ -358,8 +370,8 @@ void PX_View_MidiAssignMenu::draw(PX_Context* context) {
             else
                 PX_STD::Sprintf(rowName, "%s:%s", moduleName, info->longName);
         }
-        L::drawCell(context, {ox + columnX[kParameter], oy + y, columnWidth[kParameter], h}, fill, border, text,
-                    rowName, *this, 0);
+        L::drawCell(context, {ox + columnX[kParameter], oy + y, columnWidth[kParameter], h}, fill, border,
+                    text, rowName, *this, 0);
         char number[16];
         PX_STD::Sprintf(number, "%d", r + 1);
         if (resolved[kHeaderTextColour]) {
@@ -380,8 +392,8 @@ void PX_View_MidiAssignMenu::draw(PX_Context* context) {
                      {kMode, MidiAssignMap::kModeNames[mode], FontAlignment},
                      {kType, MidiAssignMap::kTypeNames[type], FontAlignment}};
         for (const auto& cell : cells)
-            L::drawCell(context, {ox + columnX[cell.column], oy + y, columnWidth[cell.column], h}, fill, border, text,
-                        cell.text, *this, cell.alignment);
+            L::drawCell(context, {ox + columnX[cell.column], oy + y, columnWidth[cell.column], h}, fill,
+                        border, text, cell.text, *this, cell.alignment);
         const PX_Rect box{ox + columnX[kDelete], oy + y, h, h};
         L::drawBox(context, box, nullptr, border);
         if (graphics[2]) graphics[2]->draw(context, box, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
@@ -463,7 +475,9 @@ bool PX_View_MidiAssignMenu::mouseDown(PX_Point point, int32_t) {
             return false;
         }
     }
-    const auto hit = [&](const PX_Rect& r) { return inside(at, {r.x - 2.0f, r.y - 2.0f, r.w + 4.0f, r.h + 4.0f}); };
+    const auto hit = [&](const PX_Rect& r) {
+        return inside(at, {r.x - 2.0f, r.y - 2.0f, r.w + 4.0f, r.h + 4.0f});
+    };
     if (hit(addButton)) {
         newRowShown = true;
         firstRow = 2000;
@@ -559,8 +573,8 @@ void PX_View_MidiAssignMenu::addParameterItems() {
                 continue;
             }
             const bool checked = record && !isNew && !selectedMode && record->parameter == info->ParamID;
-            viewMan->addMenuItem(menu, command(kParameterKind, info->ParamID), info->longName, 0, checkFlags(checked),
-                                 const_cast<ParameterInfo*>(info));
+            viewMan->addMenuItem(menu, command(kParameterKind, info->ParamID), info->longName, 0,
+                                 checkFlags(checked), const_cast<ParameterInfo*>(info));
         }
     }
     if (isNew) {
@@ -575,7 +589,8 @@ void PX_View_MidiAssignMenu::addNameItems(int32_t menu, const MidiAssignEntry& r
     const int32_t value = command(kKindOwn, menu);
     if (menu == kTypeMenu) {
         for (int32_t t = 0; t < MidiAssignMap::kNumTypes; ++t)
-            viewMan->addMenuItem(0, value, MidiAssignMap::kTypeNames[t], 0, checkFlags(record.type == t), nullptr);
+            viewMan->addMenuItem(0, value, MidiAssignMap::kTypeNames[t], 0, checkFlags(record.type == t),
+                                 nullptr);
         return;
     }
     if (record.mode == MidiAssignMap::kModeSelected || record.mode == MidiAssignMap::kModeFineSelected) {
@@ -584,7 +599,8 @@ void PX_View_MidiAssignMenu::addNameItems(int32_t menu, const MidiAssignEntry& r
     }
     const int32_t last = viewMan->hasExtendedMidiModes() ? kLastExtendedMode : kLastPlainMode;
     for (int32_t m = 1; m <= last; ++m)
-        viewMan->addMenuItem(0, value, MidiAssignMap::kModeNames[m], 0, checkFlags(record.mode == m), nullptr);
+        viewMan->addMenuItem(0, value, MidiAssignMap::kModeNames[m], 0, checkFlags(record.mode == m),
+                             nullptr);
 }
 
 bool PX_View_MidiAssignMenu::performMenuCommand(PX_Point point, int32_t owner, int32_t chosen, void* item) {
@@ -608,7 +624,8 @@ bool PX_View_MidiAssignMenu::performMenuCommand(PX_Point point, int32_t owner, i
             sendAdd();
             newRowShown = false;
         } else {
-            if (record->mode == MidiAssignMap::kModeSelected || record->mode == MidiAssignMap::kModeFineSelected)
+            if (record->mode == MidiAssignMap::kModeSelected ||
+                record->mode == MidiAssignMap::kModeFineSelected)
                 record->mode = 1;
             record->parameter = info->ParamID;
             sendChanged(currentRow);
@@ -668,7 +685,8 @@ bool PX_View_MidiAssignMenu::buildEditMenu(PX_Point point, bool show) {
 void PX_View_MidiAssignMenu::setVisible(bool on, int32_t mask, bool withSiblings) {
     PX_FontControl::setVisible(on, mask, withSiblings);
     if (!on || !viewMan || !viewMan->getRootControl()) return;
-    auto* overlay = dynamic_cast<PX_ViewControl*>(viewMan->getRootControl()->findByName32("PresetBrowserOVL"));
+    auto* overlay =
+        dynamic_cast<PX_ViewControl*>(viewMan->getRootControl()->findByName32("PresetBrowserOVL"));
     if (overlay && overlay->isVisible(false)) overlay->setVisible(false, -1, false);
 }
 
@@ -688,7 +706,8 @@ void PX_View_MidiAssignMenu::setProperty(const char* propertyName, int32_t id, c
     if (is("deleteAllPane")) {
         PX_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
         deleteAllPane = root ? dynamic_cast<PX_ViewControl*>(root->findByName32(value)) : nullptr;
-        if (!deleteAllPane) PX_STD::print("WOOOPS... %s wants deleteAllPane %s, but it doesn't exist...\n", name, value);
+        if (!deleteAllPane)
+            PX_STD::print("WOOOPS... %s wants deleteAllPane %s, but it doesn't exist...\n", name, value);
     } else if (is("displayTextAlignment") || is("displayTextVAlignment")) {
         const int32_t alignment = std::clamp(static_cast<int32_t>(std::strtol(value, nullptr, 10)), 0, 2);
         (is("displayTextAlignment") ? FontAlignment : FontVAlignment) = alignment;

@@ -22,7 +22,16 @@ class MidiAssignMap;
 
 class PX_View_MidiAssignMenu : public PX_FontControl {
 public:
-    enum Column : int32_t { kParameter, kChannel, kController, kMode, kType, kDelete, kScrollbar, kNumColumns };
+    enum Column : int32_t {
+        kParameter,
+        kChannel,
+        kController,
+        kMode,
+        kType,
+        kDelete,
+        kScrollbar,
+        kNumColumns
+    };
     // Popup commands (kind in the low 16 bits).
     static constexpr int32_t kParameterKind = 6;
     static constexpr int32_t kModeMenu = 3;
@@ -124,7 +133,8 @@ private:
     void reloadIfChanged(int32_t counter);
     void drawHeader(PX_Context* context);
     void drawScrollbar(PX_Context* context);
-    void drawButton(PX_Context* context, const PX_Rect& rect, const char* text, bool active, PX_Colour* inactiveFill);
+    void drawButton(PX_Context* context, const PX_Rect& rect, const char* text, bool active,
+                    PX_Colour* inactiveFill);
     bool paneOpen() const;
 
     std::vector<const ParameterInfo*> parameterList; // records of the bridge, which outlives the table

@@ -144,7 +144,8 @@ bool PX_View_MidiLearnPane::mouseDown(PX_Point point, int32_t modifiers) {
     } else if (isLink(control)) {
         PX_STD::print("weird control with many learnable params is PX_View_ControlLink...");
         viewMan->selectMidiLearnParameter(learnable.front()->ParamID);
-        for (std::size_t i = 1; i < learnable.size(); ++i) viewMan->addMidiLearnParameter(learnable[i]->ParamID);
+        for (std::size_t i = 1; i < learnable.size(); ++i)
+            viewMan->addMidiLearnParameter(learnable[i]->ParamID);
     } else {
         PX_STD::print("weird control has many learnable params...");
         // The control owns the popup: the chosen learn or unlearn item reaches the control whose
@@ -167,7 +168,8 @@ void PX_View_MidiLearnPane::mouseDoubleClick(PX_Point point, int32_t) {
     if (learnable.size() == 1) {
         viewMan->sendMidiLearnParameter(learnable.front()->ParamID);
     } else if (isLink(control)) {
-        PX_STD::print("weird control is PX_View_ControlLink, will unlearn all midi assigns of connected controls");
+        PX_STD::print(
+            "weird control is PX_View_ControlLink, will unlearn all midi assigns of connected controls");
         for (const ParameterInfo* info : learnable) viewMan->sendMidiLearnParameter(info->ParamID);
     } else {
         PX_STD::print("weird control has many learnable params...don't know what to do..");
@@ -238,7 +240,8 @@ void PX_View_MidiLearnPane::timer() {
         collectControls();
         invalidate();
     }
-    if (++timerCount % kPollInterval == 0 && isVisible(false)) reloadIfChanged(MidiAssignMap::getChangeCount());
+    if (++timerCount % kPollInterval == 0 && isVisible(false))
+        reloadIfChanged(MidiAssignMap::getChangeCount());
 }
 
 void PX_View_MidiLearnPane::setVisible(bool on, int32_t mask, bool withSiblings) {
@@ -292,8 +295,8 @@ void PX_View_MidiLearnPane::renderTint() {
                                 control->bounds.h});
         }
         tintMask->alphaFromRed();
-        tintMask->blur(kBlurWeight, kBlurWeight, kBlurWeight, kBlurWeight, kBlurWeight, kBlurWeight, kBlurWeight,
-                       kBlurWeight);
+        tintMask->blur(kBlurWeight, kBlurWeight, kBlurWeight, kBlurWeight, kBlurWeight, kBlurWeight,
+                       kBlurWeight, kBlurWeight);
         tintLayer->maskWith(tintMask.get(), 1.0f, false);
     }
     reRender = false;

@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr char kColourNames[][32] = {"Background",  "Border",           "Text",
+constexpr char kColourNames[][32] = {"Background",           "Border",           "Text",
                                      "BackgroundScrollPane", "BorderScrollPane", "ScrollbarBG",
-                                     "ScrollbarHandle", "HeaderTextColour", "HeaderColour",
+                                     "ScrollbarHandle",      "HeaderTextColour", "HeaderColour",
                                      "PropertyNameColour"};
 enum Colour : int32_t {
     kBackground,
@@ -40,9 +40,9 @@ constexpr char kGraphicNames[][32] = {"ScrollUp", "ScrollDown", "Expand"};
 constexpr int32_t kLine = 512;
 constexpr const char* kAlwaysIgnored[] = {"KeyControl", "NKS Colour Fit", "NKS Auto Map"};
 constexpr const char* kLatencyKey = "BaseLatencyBuffer16";
-constexpr const char* kLatencyInfo =
-    "* We recommend leaving the 'Base Latency' setting at '16 samples' unless your host supports regular buffer "
-    "sizes. Setting 'Base Latency' to 'off' may cause audio distortion.\n";
+constexpr const char* kLatencyInfo = "* We recommend leaving the 'Base Latency' setting at '16 samples' "
+                                     "unless your host supports regular buffer "
+                                     "sizes. Setting 'Base Latency' to 'off' may cause audio distortion.\n";
 
 // Copies at most 31 characters (whole UTF-8 characters) of the text.
 void copyText(char (&to)[PX_View_PreferencesMenu::kTextSize], const char* from, std::size_t length) {
@@ -116,7 +116,8 @@ PX_ViewControl* PX_View_PreferencesMenu::findInRoot(const char* controlName) con
 //--- layout --------------------------------------------------------------------------------------
 
 void PX_View_PreferencesMenu::layout() {
-    bounds.w = std::max(100.0f, scrollbarOffsetX + headerWidth + scrollbarWidth + 2.0f * static_cast<float>(padding));
+    bounds.w = std::max(100.0f,
+                        scrollbarOffsetX + headerWidth + scrollbarWidth + 2.0f * static_cast<float>(padding));
     listRect = {bounds.x + static_cast<float>(padding), bounds.y + 1.0f, headerWidth, bounds.h - 2.0f};
     rowStep = rowHeightFactor * FontSize + gapYRow;
     controlHeight = bounds.h;
@@ -150,7 +151,8 @@ bool PX_View_PreferencesMenu::isGroupIgnored(const char* section) const {
 }
 
 bool PX_View_PreferencesMenu::isPreferenceIgnored(const char* key) const {
-    return std::find(preferenceIgnoreList.begin(), preferenceIgnoreList.end(), key) != preferenceIgnoreList.end();
+    return std::find(preferenceIgnoreList.begin(), preferenceIgnoreList.end(), key) !=
+           preferenceIgnoreList.end();
 }
 
 void PX_View_PreferencesMenu::setPreferenceDisplayName(const char* key, const char* displayName) {
@@ -165,7 +167,8 @@ void PX_View_PreferencesMenu::setPreferenceDisplayName(const char* key, const ch
     displayNameRules.push_back(rule);
 }
 
-void PX_View_PreferencesMenu::setValueDisplayName(const char* key, const char* value, const char* displayName) {
+void PX_View_PreferencesMenu::setValueDisplayName(const char* key, const char* value,
+                                                  const char* displayName) {
     for (ValueNameRule& rule : valueNameRules)
         if (same(rule.key, key) && same(rule.value, value)) {
             copyText(rule.name, displayName, std::strlen(displayName));
@@ -212,9 +215,10 @@ void PX_View_PreferencesMenu::rebuildGroups() {
             PX_PreferenceRecord* record = store->getPreference(i);
             if (!record || isGroupIgnored(record->section) || isPreferenceIgnored(record->property)) continue;
             if (record->uiInfo.numChoices <= 0 || !record->uiInfo.choices) {
-                PX_STD::print("preference %s for control %s will not be shown in menu because there are no values "
-                              "defined",
-                              record->property, record->section);
+                PX_STD::print(
+                    "preference %s for control %s will not be shown in menu because there are no values "
+                    "defined",
+                    record->property, record->section);
                 continue;
             }
             if (const char* shown = findPreferenceDisplayName(record->property))
@@ -313,13 +317,14 @@ void PX_View_PreferencesMenu::draw(PX_Context* context) {
             if (names) {
                 context->setPaintColour(names);
                 const float indent = nameTextAlignment == 0 ? FontSize / 2.0f : 0.0f;
-                context->drawText(shown, {ox + nameX + indent, oy + y + FontVOffset, propertyNameWidth, rowHeight},
+                context->drawText(shown,
+                                  {ox + nameX + indent, oy + y + FontVOffset, propertyNameWidth, rowHeight},
                                   nameTextAlignment, FontVAlignment == 1);
             }
             if (preference->uiInfo.uiKind != PX_PreferenceUIInfo::kNoChoices) {
                 const float x = nameX + propertyNameWidth + gapXColumn;
-                L::drawCell(context, {ox + x, oy + y, valueWidth, rowHeight}, colours[kBackground], border, text,
-                            valueText(*preference), *this, valueTextAlignment);
+                L::drawCell(context, {ox + x, oy + y, valueWidth, rowHeight}, colours[kBackground], border,
+                            text, valueText(*preference), *this, valueTextAlignment);
                 valueBoxes.push_back({{x - 1.0f, y - 1.0f, valueWidth + 2.0f, rowHeight + 2.0f}, preference});
             }
             y = std::trunc(y + rowStep);
@@ -330,8 +335,8 @@ void PX_View_PreferencesMenu::draw(PX_Context* context) {
     drawScrollbar(context, scrollbarOffsetX + headerWidth + 2.0f * pad, 0.0f);
 }
 
-void PX_View_PreferencesMenu::drawGroupHeader(PX_Context* context, PreferencesMenuGroup& group, float x, float y,
-                                              float w, float h) {
+void PX_View_PreferencesMenu::drawGroupHeader(PX_Context* context, PreferencesMenuGroup& group, float x,
+                                              float y, float w, float h) {
     using L = PX_ListPanel;
     PX_Colour* border = L::orNamed(viewMan, colours[kBorder], "black");
     PX_Colour* headerText = L::orNamed(viewMan, colours[kHeaderTextColour], "black");
@@ -358,22 +363,24 @@ void PX_View_PreferencesMenu::drawGroupHeader(PX_Context* context, PreferencesMe
     group.expandButton = {x + w - inset - side, y + inset, side, side};
     const PX_Rect button{ox + group.expandButton.x, oy + group.expandButton.y, side, side};
     if (headerText) L::drawBox(context, button, nullptr, headerText);
-    if (graphics[2]) graphics[2]->draw(context, button, group.expanded ? 1.0f : 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+    if (graphics[2])
+        graphics[2]->draw(context, button, group.expanded ? 1.0f : 0.0f, 0.0f, 1.0f, nullptr, nullptr);
 }
 
 void PX_View_PreferencesMenu::drawScrollbar(PX_Context* context, float x, float y) {
     using L = PX_ListPanel;
     PX_Colour* border = L::orNamed(viewMan, colours[kBorder], "black");
     const float sw = scrollbarWidth;
-    const L::Scrollbar bar = L::drawScrollbarFrame(context, bounds.x + x, bounds.y + y, sw, controlHeight, border,
-                                                   colours[kScrollbarBG], graphics[0], graphics[1]);
+    const L::Scrollbar bar = L::drawScrollbarFrame(context, bounds.x + x, bounds.y + y, sw, controlHeight,
+                                                   border, colours[kScrollbarBG], graphics[0], graphics[1]);
     trackTop = bar.trackTop;
     trackHeight = bar.trackHeight;
     bottomTop = bar.bottomTop;
     const float contentHeight = getContentHeight();
     handleHeight = handleHeightFor(contentHeight, bar.innerHeight);
     const float range = contentHeight - listRect.h;
-    handleTop = bar.innerTop + (range > 0.0f ? (bar.innerHeight - handleHeight) * -scrollOffset / range : 0.0f);
+    handleTop =
+        bar.innerTop + (range > 0.0f ? (bar.innerHeight - handleHeight) * -scrollOffset / range : 0.0f);
     L::drawHandle(context, bounds.x + x, bounds.y + y, sw, handleTop, handleHeight,
                   colours[kScrollbarHandle] ? colours[kScrollbarHandle] : border);
 }
@@ -398,7 +405,8 @@ bool PX_View_PreferencesMenu::mouseDown(PX_Point point, int32_t) {
             const char* named = findValueDisplayName(preference->property, choice);
             const uint32_t itemFlags =
                 i == current ? PX_MenuFlag::kCheckable | PX_MenuFlag::kChecked : PX_MenuFlag::kCheckable;
-            viewMan->addMenuItem(0, kChoiceCommand, named ? named : choice, 0, itemFlags, const_cast<char*>(choice));
+            viewMan->addMenuItem(0, kChoiceCommand, named ? named : choice, 0, itemFlags,
+                                 const_cast<char*>(choice));
         }
         currentEditPref = preference;
         viewMan->showMenu(0);
@@ -490,7 +498,8 @@ bool PX_View_PreferencesMenu::chooseValue(const char* chosen) {
     }
     if (same(key, "DefaultUISize")) {
         for (int32_t row = 0; row < PX_ViewMan::kNumGuiSizes; ++row)
-            if (same(PX_ViewMan::getGuiSizeName(row), choice)) viewMan->setScale(PX_ViewMan::getGuiSizeFactor(row));
+            if (same(PX_ViewMan::getGuiSizeName(row), choice))
+                viewMan->setScale(PX_ViewMan::getGuiSizeFactor(row));
     } else if (same(key, "DefaultSkin")) {
         for (int32_t n = 0; PX_ScriptRecord* theme = viewMan->getScript(n); ++n) {
             if (!same(theme->name, choice)) continue;
@@ -504,7 +513,8 @@ bool PX_View_PreferencesMenu::chooseValue(const char* chosen) {
     }
     viewMan->setPreference(section, key, choice, id, type, true);
     if (same(key, "WireTransparency") || same(key, "WireWeight"))
-        viewMan->getObjectHost()->broadcast(this, PX_Object::kTypeViewControl, kWirePreferencesChanged, 0, nullptr);
+        viewMan->getObjectHost()->broadcast(this, PX_Object::kTypeViewControl, kWirePreferencesChanged, 0,
+                                            nullptr);
     if (PX_ViewControl* root = viewMan->getRootControl()) root->invalidate();
     return false;
 }
@@ -521,30 +531,29 @@ void PX_View_PreferencesMenu::writeProperties(PX_VirtualFile* writer) {
     const struct {
         const char* key;
         int32_t value;
-    } always[] = {{"nameTextAlignment", nameTextAlignment},
-                  {"headerTextAlignment", headerTextAlignment},
-                  {"valueTextAlignment", valueTextAlignment},
-                  {"padding", padding},
-                  {"headerTextVOffset", headerTextVOffset},
-                  {"showExpandButtons", showExpandButtons ? 1 : 0}};
+    } always[] = {
+        {"nameTextAlignment", nameTextAlignment},   {"headerTextAlignment", headerTextAlignment},
+        {"valueTextAlignment", valueTextAlignment}, {"padding", padding},
+        {"headerTextVOffset", headerTextVOffset},   {"showExpandButtons", showExpandButtons ? 1 : 0}};
     for (const auto& line : always)
-        writer->fprintf(kLine, "\nPROPERTY control='%s' name='%s' id='0' value='%d'", name, line.key, line.value);
+        writer->fprintf(kLine, "\nPROPERTY control='%s' name='%s' id='0' value='%d'", name, line.key,
+                        line.value);
     for (const auto& group : predefinedGroups)
         for (const std::string& section : group->sections)
             writer->fprintf(kLine, "\nPROPERTY control='%s' name='AddToGroup' id='0' value='%s->%s'", name,
                             section.c_str(), group->name);
     for (const DisplayNameRule& rule : displayNameRules)
-        writer->fprintf(kLine, "\nPROPERTY control='%s' name='PreferenceDisplayName' id='0' value='%s->%s'", name,
-                        rule.key, rule.name);
+        writer->fprintf(kLine, "\nPROPERTY control='%s' name='PreferenceDisplayName' id='0' value='%s->%s'",
+                        name, rule.key, rule.name);
     for (const ValueNameRule& rule : valueNameRules)
-        writer->fprintf(kLine, "\nPROPERTY control='%s' name='ValueDisplayName' id='0' value='%s:%s->%s'", name,
-                        rule.key, rule.value, rule.name);
+        writer->fprintf(kLine, "\nPROPERTY control='%s' name='ValueDisplayName' id='0' value='%s:%s->%s'",
+                        name, rule.key, rule.value, rule.name);
     for (const std::string& entry : groupIgnoreList)
         writer->fprintf(kLine, "\nPROPERTY control='%s' name='AddToGroupIgnoreList' id='0' value='%s'", name,
                         entry.c_str());
     for (const std::string& entry : preferenceIgnoreList)
-        writer->fprintf(kLine, "\nPROPERTY control='%s' name='AddToPreferenceIgnoreList' id='0' value='%s'", name,
-                        entry.c_str());
+        writer->fprintf(kLine, "\nPROPERTY control='%s' name='AddToPreferenceIgnoreList' id='0' value='%s'",
+                        name, entry.c_str());
 }
 
 void PX_View_PreferencesMenu::setProperty(const char* propertyName, int32_t id, const char* value) {
@@ -565,7 +574,8 @@ void PX_View_PreferencesMenu::setProperty(const char* propertyName, int32_t id, 
     const char* arrow = std::strstr(value, "->");
     if (is("AddToGroup")) {
         if (!arrow) {
-            PX_STD::print("PX_View_PreferencesMenu::setProperty no delimiter '->' found, will ignore: %s", value);
+            PX_STD::print("PX_View_PreferencesMenu::setProperty no delimiter '->' found, will ignore: %s",
+                          value);
             return;
         }
         char section[kTextSize], group[kTextSize];
@@ -585,7 +595,8 @@ void PX_View_PreferencesMenu::setProperty(const char* propertyName, int32_t id, 
     }
     if (is("PreferenceDisplayName")) {
         if (!arrow) {
-            PX_STD::print("PX_View_PreferencesMenu::setProperty no delimiter '->' found, will ignore: %s", value);
+            PX_STD::print("PX_View_PreferencesMenu::setProperty no delimiter '->' found, will ignore: %s",
+                          value);
             return;
         }
         char key[kTextSize];
@@ -596,12 +607,14 @@ void PX_View_PreferencesMenu::setProperty(const char* propertyName, int32_t id, 
     if (is("ValueDisplayName")) {
         const char* colon = std::strchr(value, ':');
         if (!colon) {
-            PX_STD::print("PX_View_PreferencesMenu::setProperty no delimiter ':' found, will ignore: %s", value);
+            PX_STD::print("PX_View_PreferencesMenu::setProperty no delimiter ':' found, will ignore: %s",
+                          value);
             return;
         }
         const char* valueArrow = std::strstr(colon + 1, "->");
         if (!valueArrow) {
-            PX_STD::print("PX_View_PreferencesMenu::setProperty no delimiter '->' found, will ignore: %s", value);
+            PX_STD::print("PX_View_PreferencesMenu::setProperty no delimiter '->' found, will ignore: %s",
+                          value);
             return;
         }
         char key[kTextSize], shown[kTextSize];

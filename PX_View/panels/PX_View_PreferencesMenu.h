@@ -99,7 +99,9 @@ public:
     // The height of every display group with its gaps (also groups without preferences).
     float getContentHeight() const;
 
-    const std::vector<std::unique_ptr<PreferencesMenuGroup>>& getDisplayGroups() const { return displayGroups; }
+    const std::vector<std::unique_ptr<PreferencesMenuGroup>>& getDisplayGroups() const {
+        return displayGroups;
+    }
     const std::vector<ValueBox>& getValueBoxes() const { return valueBoxes; }
     float getScrollOffset() const { return scrollOffset; }
     const PX_Rect& getListRect() const { return listRect; }
@@ -134,7 +136,8 @@ private:
     // The value text of a preference: the rule's name of the value, else the first choice equal
     // to it, else "-select-".
     const char* valueText(const PX_PreferenceRecord& preference) const;
-    void drawGroupHeader(PX_Context* context, PreferencesMenuGroup& group, float x, float y, float w, float h);
+    void drawGroupHeader(PX_Context* context, PreferencesMenuGroup& group, float x, float y, float w,
+                         float h);
     void drawScrollbar(PX_Context* context, float x, float y);
     void clampScrollOffset(float contentHeight);
     // The handle's height over a track (or inner track) of that height: the whole of it while

@@ -1,5 +1,6 @@
 #include "PX_View/panels/PX_View_MidiAssignMenu.h"
 
+#include "tests/bridge/BridgeKit.h"
 #include "tests/panels/PanelKit.h"
 
 #include <boost/test/unit_test.hpp>
@@ -18,8 +19,9 @@ using PanelKit::Desk;
 struct Table : Desk {
     explicit Table(GuiKit::FakeBridge* over = nullptr) : Desk(over) {
         table = make<PX_View_MidiAssignMenu>("MidiAssignMenu", {10, 10, 430, 12});
-        const char* layout[][2] = {{"widthParamName", "120"}, {"widthChannel", "40"}, {"widthControllerNr", "40"},
-                                   {"widthMode", "70"},       {"widthResolution", "90"}, {"headerOffsetY", "20"},
+        const char* layout[][2] = {{"widthParamName", "120"},   {"widthChannel", "40"},
+                                   {"widthControllerNr", "40"}, {"widthMode", "70"},
+                                   {"widthResolution", "90"},   {"headerOffsetY", "20"},
                                    {"maxDisplayedRows", "6"}};
         for (const auto& p : layout) table->setProperty(p[0], 0, p[1]);
     }
@@ -34,13 +36,17 @@ struct Table : Desk {
     }
     StandardKit::Bridge& standardBridge() { return panelBridge; }
     PX_Point cell(PX_View_MidiAssignMenu::Column column, int32_t row) const {
-        return {10.0f + table->getColumnX(column) + 5.0f, 10.0f + 20.0f + static_cast<float>(row) * 15.8f + 5.0f};
+        return {10.0f + table->getColumnX(column) + 5.0f,
+                10.0f + 20.0f + static_cast<float>(row) * 15.8f + 5.0f};
     }
     bool press(PX_Point at) { return table->mouseDown(at, 0); }
-    void pressAdd() { press({10.0f + table->getAddButton().x + 5.0f, 10.0f + table->getAddButton().y + 5.0f}); }
+    void pressAdd() {
+        press({10.0f + table->getAddButton().x + 5.0f, 10.0f + table->getAddButton().y + 5.0f});
+    }
     std::vector<int32_t> controllers() {
         std::vector<int32_t> list;
-        for (int32_t i = 0; i < map()->getNumberOfMIDIassigns(); ++i) list.push_back(map()->getEntries()[i].controller);
+        for (int32_t i = 0; i < map()->getNumberOfMIDIassigns(); ++i)
+            list.push_back(map()->getEntries()[i].controller);
         return list;
     }
 
@@ -60,7 +66,8 @@ BOOST_AUTO_TEST_CASE(module_names_sort_numbered_names_by_number) {
     const Case cases[] = {{"Osc2", "Osc10", true}, {"Osc10", "Osc2", false}, {"Osc1", "Osc2", true},
                           {"Echo", "Tape", true},  {"Tape", "Echo", false},  {"Tap", "Tape", true},
                           {"Tape", "Tape", false}, {"B", "Ab", true}};
-    for (const Case& c : cases) BOOST_TEST(PX_View_MidiAssignMenu::moduleNameLess(c.a, c.b) == c.less, c.a << " < " << c.b);
+    for (const Case& c : cases)
+        BOOST_TEST(PX_View_MidiAssignMenu::moduleNameLess(c.a, c.b) == c.less, c.a << " < " << c.b);
 }
 
 BOOST_AUTO_TEST_CASE(the_parameter_list_holds_editable_published_parameters_by_long_name) {
@@ -68,7 +75,8 @@ BOOST_AUTO_TEST_CASE(the_parameter_list_holds_editable_published_parameters_by_l
     std::vector<std::string> names;
     for (const ParameterInfo* info : t.table->getParameterList()) names.push_back(info->longName);
     // Texts, meters, data blocks and the hidden parameter (flag 0x400) are left out.
-    const std::vector<std::string> expected = {"Bits", "Echo Time", "GUI Scale", "Steps", "Tape Mode", "Wide"};
+    const std::vector<std::string> expected = {"Bits",  "Echo Time", "GUI Scale",
+                                               "Steps", "Tape Mode", "Wide"};
     BOOST_TEST(names == expected, boost::test_tools::per_element());
     const std::vector<std::string> modules = {"Echo: Echo", "PCore: Core", "Tape: Tape Machine"};
     BOOST_TEST(t.table->getModuleNames() == modules, boost::test_tools::per_element());
@@ -280,6 +288,62 @@ BOOST_AUTO_TEST_CASE(a_table_of_five_assignments_is_drawn_as_pinned) {
     t.press(t.cell(PX_View_MidiAssignMenu::kType, 1)); // row 2 becomes the current row
     t.pressAdd();
     StandardKit::picture("midi_assign_table", 520, 170, {t.table});
+}
+
+// Over the product's core: the table's edits reach the audio side's preferences, which change
+// its map and the assignment file and answer with the change counter; the bridge's poll hands
+// the answer to the table, which reloads the editor's copy from the file.
+BOOST_AUTO_TEST_CASE(edits_reach_the_audio_side_and_its_answer_reloads_the_map) {
+    PX_Test::TempHome home;
+    BridgeKit::Editor editor;
+    PX_ViewMan& viewMan = *editor.viewMan;
+    viewMan.setPluginInfo(editor.core->getPluginInfo());
+    viewMan.registerBuiltIns();
+    const PX_Rect area{0, 0, 600, 400};
+    PX_ViewControl* root = viewMan.createControl("Pane", &area);
+    root->setEditMode(false, false);
+    viewMan.registerControl(root, false);
+    auto* table = dynamic_cast<PX_View_MidiAssignMenu*>(viewMan.createControl("MidiAssignMenu", nullptr));
+    BOOST_TEST_REQUIRE(table != nullptr);
+    table->setName("MidiAssignMenu");
+    table->setEditMode(false, false);
+    root->addControl(table, -1, false);
+    MidiAssignMap* editorMap = viewMan.getPreferenceStore()->getMidiAssignMap();
+    const int32_t before = editorMap->getNumberOfMIDIassigns();
+
+    const ParameterInfo* gain = editor.bridge->findParameter("Marlo", "ingain");
+    BOOST_TEST_REQUIRE(gain != nullptr);
+    table->mouseDown({table->getBounds().x + table->getAddButton().x + 3.0f,
+                      table->getBounds().y + table->getAddButton().y + 3.0f},
+                     0);
+    table->mouseDown({table->getBounds().x + table->getColumnX(PX_View_MidiAssignMenu::kChannel) + 3.0f,
+                      table->getBounds().y + table->headerOffsetY +
+                          static_cast<float>(before) * table->getRowPitch() + 3.0f},
+                     0); // the new row becomes the current row
+    PX_MenuItem chosen;
+    chosen.value = (gain->ParamID << 16) + PX_View_MidiAssignMenu::kParameterKind;
+    chosen.target = const_cast<ParameterInfo*>(gain);
+    table->mouseUp({});
+    BOOST_TEST(table->performMenuCommand({}, 0, 1, &chosen));
+    BOOST_TEST(editor.bridge->pollInterComMessages() >= 1);
+    BOOST_TEST_REQUIRE(editorMap->getNumberOfMIDIassigns() == before + 1);
+    const MidiAssignEntry& added = editorMap->getEntries()[before];
+    BOOST_TEST(added.parameter == gain->ParamID);
+    BOOST_TEST((added.channel == 1 && added.controller == 1 && added.mode == 1 && added.type == 2));
+    const std::string file = home.readFile(".local/share/navo/Support/com.navo.Marlo.midiassign.txt");
+    BOOST_TEST(file.find("1:1=Marlo:ingain, normal, 0, Continuous7bit") != std::string::npos, file);
+
+    // Deleting it: the audio side removes the same row and the reload agrees.
+    const float y = table->headerOffsetY + static_cast<float>(before) * table->getRowPitch() + 3.0f;
+    table->mouseDown({table->getBounds().x + table->getColumnX(PX_View_MidiAssignMenu::kDelete) + 2.0f,
+                      table->getBounds().y + y},
+                     0);
+    BOOST_TEST(editorMap->getNumberOfMIDIassigns() == before);
+    BOOST_TEST(editor.bridge->pollInterComMessages() >= 1);
+    BOOST_TEST(editorMap->getNumberOfMIDIassigns() == before);
+    BOOST_TEST(
+        home.readFile(".local/share/navo/Support/com.navo.Marlo.midiassign.txt").find("Marlo:ingain") ==
+        std::string::npos);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

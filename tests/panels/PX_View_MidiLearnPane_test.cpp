@@ -57,7 +57,9 @@ public:
 
 class Rack : public PX_View_Rack {
 public:
-    Rack(PX_ViewMan* viewManager, PX_Rect rect) : PX_View_Rack(viewManager, &rect) { setEditMode(false, false); }
+    Rack(PX_ViewMan* viewManager, PX_Rect rect) : PX_View_Rack(viewManager, &rect) {
+        setEditMode(false, false);
+    }
     void mouseWheel(float amount, int32_t) override { wheel.push_back(amount); }
     std::vector<float> wheel;
 };
@@ -78,7 +80,8 @@ struct Learning : PanelKit::Desk {
         two = add(new Learnable(viewMan.get(), {80, 20, 40, 40}, 2));
         two->connectParameterPort(two->getPort(0), b.info(b.wide));
         two->connectParameterPort(two->getPort(1), b.info(b.mode));
-        link = add(new LinkOfThree(viewMan.get(), {140, 20, 40, 40}, {b.info(b.bits), b.info(b.wide), b.info(b.steps)}));
+        link = add(new LinkOfThree(viewMan.get(), {140, 20, 40, 40},
+                                   {b.info(b.bits), b.info(b.wide), b.info(b.steps)}));
         selector = add(new Selector(viewMan.get(), {20, 100, 120, 40}));
         selector->setProperty("throughMidiLearn", 0, "yes");
         rack = add(new Rack(viewMan.get(), {160, 100, 120, 80}));
@@ -135,18 +138,21 @@ BOOST_AUTO_TEST_CASE(the_pane_is_an_overlay_of_level_30_with_one_skin_entry) {
 BOOST_AUTO_TEST_CASE(a_press_learns_the_parameters_of_the_control_under_it) {
     Learning l;
     l.pane->mouseDown({40, 40}, 0); // one parameter
-    BOOST_TEST(l.learnBridge.pairs == (Pairs{P(l.id(l.learnBridge.bits), 1)}), boost::test_tools::per_element());
+    BOOST_TEST(l.learnBridge.pairs == (Pairs{P(l.id(l.learnBridge.bits), 1)}),
+               boost::test_tools::per_element());
     l.learnBridge.pairs.clear();
     l.pane->mouseDown({290, 5}, 0); // empty space stops learning
     BOOST_TEST(l.learnBridge.pairs == (Pairs{P(-1, 1)}), boost::test_tools::per_element());
     l.learnBridge.pairs.clear();
     l.pane->mouseDown({160, 40}, 0); // a link of three: the first, then the other two added
-    const Pairs three = {P(l.id(l.learnBridge.bits), 1), P(l.id(l.learnBridge.wide), 3), P(l.id(l.learnBridge.steps), 3)};
+    const Pairs three = {P(l.id(l.learnBridge.bits), 1), P(l.id(l.learnBridge.wide), 3),
+                         P(l.id(l.learnBridge.steps), 3)};
     BOOST_TEST(l.learnBridge.pairs == three, boost::test_tools::per_element());
     // A control inside a container under the pane is found too.
     l.learnBridge.pairs.clear();
     l.pane->mouseDown({190, 130}, 0);
-    BOOST_TEST(l.learnBridge.pairs == (Pairs{P(l.id(l.learnBridge.echoTime), 1)}), boost::test_tools::per_element());
+    BOOST_TEST(l.learnBridge.pairs == (Pairs{P(l.id(l.learnBridge.echoTime), 1)}),
+               boost::test_tools::per_element());
 }
 
 BOOST_AUTO_TEST_CASE(two_parameters_on_another_control_open_its_learn_menu_which_the_control_answers) {
@@ -155,7 +161,8 @@ BOOST_AUTO_TEST_CASE(two_parameters_on_another_control_open_its_learn_menu_which
     l.pane->mouseDown({100, 40}, 0);
     BOOST_TEST(log.contains("weird control has many learnable params..."));
     BOOST_TEST(l.learnBridge.pairs.empty());
-    const std::vector<std::string> texts = {"MidiLearn", "MidiUnLearn", "Wide", "Wide", "Tape Mode", "Tape Mode"};
+    const std::vector<std::string> texts = {"MidiLearn", "MidiUnLearn", "Wide",
+                                            "Wide",      "Tape Mode",   "Tape Mode"};
     auto shown = l.menuTexts();
     std::sort(shown.begin(), shown.end());
     auto wanted = texts;
@@ -164,16 +171,15 @@ BOOST_AUTO_TEST_CASE(two_parameters_on_another_control_open_its_learn_menu_which
     // The chosen item reaches the control whose parameters the menu lists, and is learned.
     l.choose("Tape Mode");
     l.pane->mouseDown({100, 40}, 0);
-    BOOST_TEST(l.learnBridge.pairs == (Pairs{P(l.id(l.learnBridge.mode), 1)}), boost::test_tools::per_element());
+    BOOST_TEST(l.learnBridge.pairs == (Pairs{P(l.id(l.learnBridge.mode), 1)}),
+               boost::test_tools::per_element());
 }
 
 BOOST_AUTO_TEST_CASE(a_double_click_unlearns_and_stops_learning) {
     Learning l;
     l.pane->mouseDoubleClick({160, 40}, 0);
-    const Pairs unlearned = {P(l.id(l.learnBridge.bits), 0),
-                             P(l.id(l.learnBridge.wide), 0),
-                             P(l.id(l.learnBridge.steps), 0),
-                             P(-1, 1)};
+    const Pairs unlearned = {P(l.id(l.learnBridge.bits), 0), P(l.id(l.learnBridge.wide), 0),
+                             P(l.id(l.learnBridge.steps), 0), P(-1, 1)};
     BOOST_TEST(l.learnBridge.pairs == unlearned, boost::test_tools::per_element());
     l.learnBridge.pairs.clear();
     l.pane->mouseDoubleClick({290, 5}, 0); // nothing there: nothing happens
@@ -188,7 +194,8 @@ BOOST_AUTO_TEST_CASE(selectors_and_racks_stay_usable_through_the_pane) {
     l.pane->mouseDrag({50, 120});
     // The release reaches the selector, so it never keeps a press that did not end.
     l.pane->mouseUp({50, 120});
-    BOOST_TEST(l.selector->events == (std::vector<std::string>{"down", "drag", "up"}), boost::test_tools::per_element());
+    BOOST_TEST(l.selector->events == (std::vector<std::string>{"down", "drag", "up"}),
+               boost::test_tools::per_element());
     BOOST_TEST(l.pane->getDragTarget() == nullptr);
     BOOST_TEST(l.learnBridge.pairs.empty());
 

@@ -45,13 +45,15 @@ struct Prefs : PanelKit::Desk {
     void add(const char* section, const char* key, const char* value, std::vector<std::string> choices) {
         PX_PreferencesView& store = *vm->store;
         const int32_t type = std::string(section) == "AudioPrefs" ? 3 : 1;
-        BOOST_TEST_REQUIRE(store.setPreferenceValue(section, key, value, 0, type, PX_PreferenceNames("navo", "Marlo"),
-                                                    false, false));
+        BOOST_TEST_REQUIRE(store.setPreferenceValue(section, key, value, 0, type,
+                                                    PX_PreferenceNames("navo", "Marlo"), false, false));
         PX_PreferenceRecord* record = store.getSetupPreferences(section, key, 0);
         std::vector<char> texts(choices.size() * PX_PreferenceRecord::kTextSize, 0);
         for (std::size_t i = 0; i < choices.size(); ++i)
-            std::copy(choices[i].begin(), choices[i].end(), texts.begin() + static_cast<std::ptrdiff_t>(i * 32));
-        record->copyChoices(reinterpret_cast<const char(*)[32]>(texts.data()), static_cast<int32_t>(choices.size()));
+            std::copy(choices[i].begin(), choices[i].end(),
+                      texts.begin() + static_cast<std::ptrdiff_t>(i * 32));
+        record->copyChoices(reinterpret_cast<const char(*)[32]>(texts.data()),
+                            static_cast<int32_t>(choices.size()));
         record->uiInfo.uiKind = 0;
     }
     // "group: key key ..." per display group that holds preferences.
@@ -97,28 +99,31 @@ BOOST_AUTO_TEST_CASE(without_rules_each_section_is_a_group_in_store_order_sorted
                                                "AudioPrefs: BaseLatencyBuffer16 SmoothMidiCtrls",
                                                "AllViews: DefaultSkin DefaultUISize Graphics Gamma"};
     BOOST_TEST(p.shown() == expected, boost::test_tools::per_element());
-    BOOST_TEST(log.contains("preference Orphan for control Wire In will not be shown in menu because there are no "
-                            "values defined"));
+    BOOST_TEST(
+        log.contains("preference Orphan for control Wire In will not be shown in menu because there are no "
+                     "values defined"));
     // The three that are never shown join the ignore list and are written with the skin.
     const std::string skin = ContainerKit::written(p.menu);
     for (const char* key : {"KeyControl", "NKS Colour Fit", "NKS Auto Map"})
-        BOOST_TEST(ContainerKit::has(skin, std::string("name='AddToPreferenceIgnoreList' id='0' value='") + key + "'"));
+        BOOST_TEST(ContainerKit::has(skin, std::string("name='AddToPreferenceIgnoreList' id='0' value='") +
+                                               key + "'"));
 }
 
 BOOST_AUTO_TEST_CASE(rules_group_rename_and_hide_and_are_written_back_line_for_line) {
     Prefs p;
-    const std::string skin = "CONTROL type='PreferencesMenu' name='prefs' bounds='10 10 430 300' parent='root'\n"
-                             "PROPERTY control='prefs' name='AddToGroup' id='0' value='Wire In->Wires'\n"
-                             "PROPERTY control='prefs' name='AddToGroup' id='0' value='AllViews->Look'\n"
-                             "PROPERTY control='prefs' name='AddToGroup' id='0' value='AllViews->Everything'\n"
-                             "PROPERTY control='prefs' name='PreferenceDisplayName' id='0' value='DefaultUISize->Size'\n"
-                             "PROPERTY control='prefs' name='ValueDisplayName' id='0' value='All:YES->On'\n"
-                             "PROPERTY control='prefs' name='ValueDisplayName' id='0' "
-                             "value='BaseLatencyBuffer16:YES->16 samples'\n"
-                             "PROPERTY control='prefs' name='AddToPreferenceIgnoreList' id='0' value='Graphics Gamma'\n"
-                             "PROPERTY control='prefs' name='AddToGroupIgnoreList' id='0' value='AudioPrefs'\n"
-                             "PROPERTY control='prefs' name='AddToGroup' id='0' value='no arrow'\n"
-                             "PROPERTY control='prefs' name='ValueDisplayName' id='0' value='no colon'\n";
+    const std::string skin =
+        "CONTROL type='PreferencesMenu' name='prefs' bounds='10 10 430 300' parent='root'\n"
+        "PROPERTY control='prefs' name='AddToGroup' id='0' value='Wire In->Wires'\n"
+        "PROPERTY control='prefs' name='AddToGroup' id='0' value='AllViews->Look'\n"
+        "PROPERTY control='prefs' name='AddToGroup' id='0' value='AllViews->Everything'\n"
+        "PROPERTY control='prefs' name='PreferenceDisplayName' id='0' value='DefaultUISize->Size'\n"
+        "PROPERTY control='prefs' name='ValueDisplayName' id='0' value='All:YES->On'\n"
+        "PROPERTY control='prefs' name='ValueDisplayName' id='0' "
+        "value='BaseLatencyBuffer16:YES->16 samples'\n"
+        "PROPERTY control='prefs' name='AddToPreferenceIgnoreList' id='0' value='Graphics Gamma'\n"
+        "PROPERTY control='prefs' name='AddToGroupIgnoreList' id='0' value='AudioPrefs'\n"
+        "PROPERTY control='prefs' name='AddToGroup' id='0' value='no arrow'\n"
+        "PROPERTY control='prefs' name='ValueDisplayName' id='0' value='no colon'\n";
     PX_Test::LogCapture log;
     BOOST_TEST_REQUIRE(p.viewMan->parseSkin(skin.data(), static_cast<int32_t>(skin.size()), true));
     BOOST_TEST(log.contains("AddToGroup predefinedGroups: 3"));
@@ -146,7 +151,8 @@ BOOST_AUTO_TEST_CASE(rules_group_rename_and_hide_and_are_written_back_line_for_l
           "PROPERTY control='prefs' name='AddToGroup' id='0' value='Wire In->Wires'",
           "PROPERTY control='prefs' name='AddToGroup' id='0' value='AllViews->Everything'",
           "PROPERTY control='prefs' name='PreferenceDisplayName' id='0' value='DefaultUISize->Size'",
-          "PROPERTY control='prefs' name='ValueDisplayName' id='0' value='BaseLatencyBuffer16:YES->16 samples'",
+          "PROPERTY control='prefs' name='ValueDisplayName' id='0' value='BaseLatencyBuffer16:YES->16 "
+          "samples'",
           "PROPERTY control='prefs' name='AddToGroupIgnoreList' id='0' value='AudioPrefs'"})
         BOOST_TEST(ContainerKit::has(written, line), line);
 }
@@ -252,7 +258,8 @@ BOOST_AUTO_TEST_CASE(the_scroll_range_follows_the_content_height) {
         BOOST_TEST(offset >= -std::max(0.0f, content - (c.listHeight)));
         // A press in the track drags; nothing moves while everything fits.
         const float trackX = 10.0f + p.menu->scrollbarOffsetX + p.menu->headerWidth + 2.0f + 5.0f;
-        if (p.menu->mouseDown({trackX, 10.0f + b.h / 2.0f}, 0)) p.menu->mouseDrag({trackX, 10.0f + b.h / 2.0f + 30});
+        if (p.menu->mouseDown({trackX, 10.0f + b.h / 2.0f}, 0))
+            p.menu->mouseDrag({trackX, 10.0f + b.h / 2.0f + 30});
         PanelKit::drawnTexts({p.menu});
         BOOST_TEST(std::isfinite(p.menu->getScrollOffset()));
         p.menu->mouseUp({});
