@@ -27,6 +27,31 @@ void PX_ListPanel::holdToRange(PX_ViewControl* control, const char* propertyName
     }
 }
 
+PX_PropertyDescriptor PX_ListPanel::describe(int32_t type, const char* name, void* member, float minValue,
+                                             float maxValue, float defaultValue, float step) {
+    PX_PropertyDescriptor d;
+    d.type = type;
+    std::strncpy(d.name, name, sizeof d.name - 1);
+    d.member = member;
+    d.minValue = minValue;
+    d.maxValue = maxValue;
+    d.defaultValue = defaultValue;
+    d.step = step;
+    return d;
+}
+
+PX_ViewControl* PX_ListPanel::findInRoot(PX_ViewMan* viewManager, const char* name) {
+    PX_ViewControl* root = viewManager ? viewManager->getRootControl() : nullptr;
+    return root ? dynamic_cast<PX_ViewControl*>(root->findByName32(name)) : nullptr;
+}
+
+bool PX_ListPanel::hideIfShown(PX_ViewMan* viewManager, const char* name) {
+    PX_ViewControl* control = findInRoot(viewManager, name);
+    if (!control || !control->isVisible(false)) return false;
+    control->setVisible(false, -1, false);
+    return true;
+}
+
 PX_Colour* PX_ListPanel::orNamed(PX_ViewMan* viewManager, PX_Colour* slot, const char* fallbackName) {
     if (slot || !fallbackName || !viewManager) return slot;
     return viewManager->findColour(fallbackName);

@@ -15,6 +15,7 @@ class PX_FontControl;
 class PX_Graphic;
 class PX_ViewControl;
 class PX_ViewMan;
+struct PX_PropertyDescriptor;
 
 class PX_ListPanel {
 public:
@@ -32,6 +33,13 @@ public:
     // integer), its member is held to the entry's minimum and maximum. Values the control starts
     // with are not touched; only what a skin sets.
     static void holdToRange(PX_ViewControl* control, const char* propertyName);
+    // An inspector entry: type, name, member, minimum, maximum, default, step.
+    static PX_PropertyDescriptor describe(int32_t type, const char* name, void* member, float minValue,
+                                          float maxValue, float defaultValue, float step);
+    // The control of that name under the root control; none.
+    static PX_ViewControl* findInRoot(PX_ViewMan* viewManager, const char* name);
+    // Hides the control of that name (all layers) when it is shown; true when it did.
+    static bool hideIfShown(PX_ViewMan* viewManager, const char* name);
     // The slot's colour, else the view manager's colour of that name (none for a null name).
     static PX_Colour* orNamed(PX_ViewMan* viewManager, PX_Colour* slot, const char* fallbackName);
     // A rectangle on half pixels: (x + 0.5, y + 0.5, w - 1, h - 1).

@@ -161,23 +161,17 @@ void PX_View_MidiAssignMenu::receive(PX_Object* sender, int32_t message, intptr_
     PX_FontControl::receive(sender, message, argument, pointer);
 }
 
-void PX_View_MidiAssignMenu::reloadIfChanged(int32_t counter) {
-    if (counter == lastChangeCount) return;
+void PX_View_MidiAssignMenu::reloadMap() {
     if (viewMan) viewMan->reloadMidiAssignMap();
-    lastChangeCount = counter;
     invalidate();
 }
 
 void PX_View_MidiAssignMenu::receiveCom(const char* subject, const char* body) {
-    PX_STD::print("PX_View_MidiAssignMenu::receiveCom: %s %s", subject ? subject : "", body ? body : "");
-    if (!subject || std::strcmp(subject, "MIDI_ASSIGN_MAP_CHANGED") != 0) return;
-    int32_t seen = lastChangeCount;
-    if (midiAssignMapChangeNeedsReload(body, seen)) reloadIfChanged(seen);
+    if (watch.answer("PX_View_MidiAssignMenu", subject, body)) reloadMap();
 }
 
 void PX_View_MidiAssignMenu::timer() {
-    if (++timerCount % kPollInterval == 0 && isVisible(false))
-        reloadIfChanged(MidiAssignMap::getChangeCount());
+    if (watch.poll(isVisible(false))) reloadMap();
     if (deleteAllActive && !paneOpen()) {
         PX_STD::print(
             "PX_View_MidiAssignMenu::timer resetting button state because client pane is null / not visible");
@@ -704,8 +698,7 @@ void PX_View_MidiAssignMenu::setProperty(const char* propertyName, int32_t id, c
     PX_ListPanel::holdToRange(this, propertyName);
     const auto is = [&](const char* key) { return std::strcmp(propertyName, key) == 0; };
     if (is("deleteAllPane")) {
-        PX_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
-        deleteAllPane = root ? dynamic_cast<PX_ViewControl*>(root->findByName32(value)) : nullptr;
+        deleteAllPane = PX_ListPanel::findInRoot(viewMan, value);
         if (!deleteAllPane)
             PX_STD::print("WOOOPS... %s wants deleteAllPane %s, but it doesn't exist...\n", name, value);
     } else if (is("displayTextAlignment") || is("displayTextVAlignment")) {
@@ -724,15 +717,8 @@ int32_t PX_View_MidiAssignMenu::getPropertyDescriptors(PX_PropertyDescriptor* li
     if (!list) return n;
     const auto add = [&](int32_t type, const char* key, void* member, float minValue, float maxValue,
                          float defaultValue, float step) {
-        PX_PropertyDescriptor d;
-        d.type = type;
-        PX_STD::Strncpy(d.name, key, static_cast<int>(sizeof d.name));
-        d.member = member;
-        d.minValue = minValue;
-        d.maxValue = maxValue;
-        d.defaultValue = defaultValue;
-        d.step = step;
-        n = PX_PropertyDescriptor::append(list, n, room, d);
+        n = PX_PropertyDescriptor::append(
+            list, n, room, PX_ListPanel::describe(type, key, member, minValue, maxValue, defaultValue, step));
     };
     using D = PX_PropertyDescriptor;
     add(D::kFloat, "headerFontSize", &headerFontSize, 10, 50, 10, 1);

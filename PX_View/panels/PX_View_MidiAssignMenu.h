@@ -13,6 +13,7 @@
 
 #include "ObjectLibrary/PX_MIDIAssign.h"
 #include "PX_View/core/PX_FontControl.h"
+#include "PX_View/panels/PX_MidiAssignWatch.h"
 
 #include <cstdint>
 #include <string>
@@ -41,7 +42,6 @@ public:
     static constexpr int32_t kAttachKind = 16;
     // Above this a parameter's identifier does not fit the item command's high half.
     static constexpr int32_t kMaxMenuParameter = 32767;
-    static constexpr int32_t kPollInterval = 25;
     // The row that is not a row: no current row.
     static constexpr int32_t kNoRow = -1;
 
@@ -130,7 +130,7 @@ private:
     void addParameterItems();
     void addNameItems(int32_t menu, const MidiAssignEntry& record);
     void resolveColours();
-    void reloadIfChanged(int32_t counter);
+    void reloadMap();
     void drawHeader(PX_Context* context);
     void drawScrollbar(PX_Context* context);
     void drawButton(PX_Context* context, const PX_Rect& rect, const char* text, bool active,
@@ -151,8 +151,7 @@ private:
           bottomTop = 0.0f;
     PX_ViewControl* deleteAllPane = nullptr;
     bool deleteAllActive = false;
-    int32_t timerCount = 0;
-    int32_t lastChangeCount = -1;
+    PX_MidiAssignWatch watch;
     bool coloursResolved = false;
     PX_Colour* resolved[13] = {};
     // Derived layout.

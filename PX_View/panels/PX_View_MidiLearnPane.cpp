@@ -32,12 +32,11 @@ int32_t randomStart() {
 } // namespace
 
 PX_View_MidiLearnPane::PX_View_MidiLearnPane(PX_ViewMan* viewManager, const PX_Rect* rect)
-    : PX_View_Pane(viewManager, rect) {
+    : PX_View_Pane(viewManager, rect), watch(randomStart()) {
     creator = &create;
     PX_STD::Sprintf(name, "MidiLearnPane %d", serialNumber);
     init(0, 1, kLearnPorts, 0, nullptr, 4, kColourNames, 1, kGraphicNames, true);
     setZLevel(kOverlayLevel);
-    timerCount = randomStart();
 }
 
 PX_View_MidiLearnPane::~PX_View_MidiLearnPane() = default;
@@ -68,11 +67,6 @@ bool PX_View_MidiLearnPane::isLink(PX_ViewControl* control) {
     return dynamic_cast<PX_View_ControlLink*>(control) || dynamic_cast<PX_View_Button*>(control);
 }
 
-PX_ViewControl* PX_View_MidiLearnPane::findInRoot(const char* controlName) const {
-    PX_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
-    return root ? dynamic_cast<PX_ViewControl*>(root->findByName32(controlName)) : nullptr;
-}
-
 PX_ViewControl* PX_View_MidiLearnPane::controlUnder(PX_Point point) {
     PX_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
     if (!root) return nullptr;
@@ -101,18 +95,13 @@ void PX_View_MidiLearnPane::receive(PX_Object* sender, int32_t message, intptr_t
     PX_View_Pane::receive(sender, message, argument, pointer);
 }
 
-void PX_View_MidiLearnPane::reloadIfChanged(int32_t counter) {
-    if (counter == lastChangeCount) return;
+void PX_View_MidiLearnPane::reloadMap() {
     if (viewMan) viewMan->reloadMidiAssignMap();
-    lastChangeCount = counter;
     invalidate();
 }
 
 void PX_View_MidiLearnPane::receiveCom(const char* subject, const char* body) {
-    PX_STD::print("PX_View_MidiLearnPane::receiveCom: %s %s", subject ? subject : "", body ? body : "");
-    if (!subject || std::strcmp(subject, "MIDI_ASSIGN_MAP_CHANGED") != 0) return;
-    int32_t seen = lastChangeCount;
-    if (midiAssignMapChangeNeedsReload(body, seen)) reloadIfChanged(seen);
+    if (watch.answer("PX_View_MidiLearnPane", subject, body)) reloadMap();
 }
 
 //--- learning ------------------------------------------------------------------------------------
@@ -240,23 +229,17 @@ void PX_View_MidiLearnPane::timer() {
         collectControls();
         invalidate();
     }
-    if (++timerCount % kPollInterval == 0 && isVisible(false))
-        reloadIfChanged(MidiAssignMap::getChangeCount());
+    if (watch.poll(isVisible(false))) reloadMap();
 }
 
 void PX_View_MidiLearnPane::setVisible(bool on, int32_t mask, bool withSiblings) {
     PX_ViewControl::setVisible(on, mask, withSiblings);
     if (on) {
-        PX_ViewControl* browser = findInRoot("PresetBrowserOVL");
-        if (browser && browser->isVisible(false)) browser->setVisible(false, -1, false);
-        PX_ViewControl* link = findInRoot("GeneralLinkOVL");
-        if (link && link->isVisible(false)) {
-            link->setVisible(false, -1, false);
-            hidGeneralLink = true;
-        }
+        PX_ListPanel::hideIfShown(viewMan, "PresetBrowserOVL");
+        if (PX_ListPanel::hideIfShown(viewMan, "GeneralLinkOVL")) hidGeneralLink = true;
         collectControls();
     } else if (hidGeneralLink) {
-        PX_ViewControl* link = findInRoot("GeneralLinkOVL");
+        PX_ViewControl* link = PX_ListPanel::findInRoot(viewMan, "GeneralLinkOVL");
         if (link && !link->isVisible(false)) link->setVisible(true, -1, false);
         hidGeneralLink = false;
     }
@@ -331,14 +314,9 @@ void PX_View_MidiLearnPane::setProperty(const char* propertyName, int32_t id, co
 }
 
 int32_t PX_View_MidiLearnPane::getPropertyDescriptors(PX_PropertyDescriptor* list, int32_t room) {
-    if (!list || room <= 0) return 0;
-    PX_PropertyDescriptor d;
-    d.type = PX_PropertyDescriptor::kFloat;
-    PX_STD::Strncpy(d.name, "clickThroughAlpha", static_cast<int>(sizeof d.name));
-    d.member = &clickThroughAlpha;
-    d.minValue = 0.0f;
-    d.maxValue = 1.0f;
-    d.defaultValue = 0.2f;
-    d.step = 0.1f;
-    return PX_PropertyDescriptor::append(list, 0, room, d);
+    if (!list) return 0;
+    return PX_PropertyDescriptor::append(list, 0, room,
+                                         PX_ListPanel::describe(PX_PropertyDescriptor::kFloat,
+                                                                "clickThroughAlpha", &clickThroughAlpha, 0, 1,
+                                                                0.2f, 0.1f));
 }

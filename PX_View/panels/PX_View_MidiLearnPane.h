@@ -12,6 +12,7 @@
 #pragma once
 
 #include "PX_View/core/PX_View_Pane.h"
+#include "PX_View/panels/PX_MidiAssignWatch.h"
 #include "PX_View/panels/PX_View_IMidiLearnPane.h"
 
 #include <cstdint>
@@ -21,7 +22,6 @@
 class PX_View_MidiLearnPane : public PX_View_Pane, public PX_View_IMidiLearnPane {
 public:
     static constexpr int32_t kOverlayLevel = 30;
-    static constexpr int32_t kPollInterval = 25;
     static constexpr int32_t kRedrawAfterMessage = 5;
     static constexpr int32_t kRedrawAfterForward = 30;
     static constexpr float kBlurWeight = 0.2f;
@@ -72,14 +72,13 @@ public:
 private:
     // The control under the point, the pane itself skipped.
     PX_ViewControl* controlUnder(PX_Point point);
-    void reloadIfChanged(int32_t counter);
+    void reloadMap();
     static bool isType(const PX_ViewControl* control, const char* typeName);
     // A layer selector that works through the pane, or a rack.
     static bool takesForwardedInput(PX_ViewControl* control);
     static bool isHole(PX_ViewControl* control);
     static bool isLink(PX_ViewControl* control);
     void renderTint();
-    PX_ViewControl* findInRoot(const char* controlName) const;
 
     std::vector<PX_ViewControl*> controls; // controls of the tree, not owned
     bool controlsStale = true;             // collected again before the next use
@@ -90,7 +89,6 @@ private:
     bool reRender = true;
     PX_ViewControl* dragTarget = nullptr;
     int32_t redrawCountdown = 0;
-    int32_t timerCount = 0;
-    int32_t lastChangeCount = -1;
+    PX_MidiAssignWatch watch;
     bool hidGeneralLink = false;
 };

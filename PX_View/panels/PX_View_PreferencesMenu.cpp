@@ -108,11 +108,6 @@ void PX_View_PreferencesMenu::receive(PX_Object* sender, int32_t message, intptr
     PX_FontControl::receive(sender, message, argument, pointer);
 }
 
-PX_ViewControl* PX_View_PreferencesMenu::findInRoot(const char* controlName) const {
-    PX_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
-    return root ? dynamic_cast<PX_ViewControl*>(root->findByName32(controlName)) : nullptr;
-}
-
 //--- layout --------------------------------------------------------------------------------------
 
 void PX_View_PreferencesMenu::layout() {
@@ -253,8 +248,7 @@ void PX_View_PreferencesMenu::setVisible(bool on, int32_t mask, bool withSibling
     if (on) {
         rebuildGroups();
         layout();
-        PX_ViewControl* overlay = findInRoot("PresetBrowserOVL");
-        if (overlay && overlay->isVisible(false)) overlay->setVisible(false, -1, false);
+        PX_ListPanel::hideIfShown(viewMan, "PresetBrowserOVL");
     }
     invalidate();
 }
@@ -270,7 +264,7 @@ const char* PX_View_PreferencesMenu::valueText(const PX_PreferenceRecord& prefer
 
 void PX_View_PreferencesMenu::draw(PX_Context* context) {
     if (!context) return;
-    PX_ViewControl* info = findInRoot(kInfoLabelName);
+    PX_ViewControl* info = PX_ListPanel::findInRoot(viewMan, kInfoLabelName);
     auto* infoLabel = dynamic_cast<PX_CaptionLabel*>(info);
     if (infoLabel) infoLabel->setText("");
 
@@ -572,10 +566,13 @@ void PX_View_PreferencesMenu::setProperty(const char* propertyName, int32_t id, 
     }
 
     const char* arrow = std::strstr(value, "->");
+    const auto noDelimiter = [value](const char* delimiter) {
+        PX_STD::print("PX_View_PreferencesMenu::setProperty no delimiter '%s' found, will ignore: %s",
+                      delimiter, value);
+    };
     if (is("AddToGroup")) {
         if (!arrow) {
-            PX_STD::print("PX_View_PreferencesMenu::setProperty no delimiter '->' found, will ignore: %s",
-                          value);
+            noDelimiter("->");
             return;
         }
         char section[kTextSize], group[kTextSize];
@@ -595,8 +592,7 @@ void PX_View_PreferencesMenu::setProperty(const char* propertyName, int32_t id, 
     }
     if (is("PreferenceDisplayName")) {
         if (!arrow) {
-            PX_STD::print("PX_View_PreferencesMenu::setProperty no delimiter '->' found, will ignore: %s",
-                          value);
+            noDelimiter("->");
             return;
         }
         char key[kTextSize];
@@ -607,14 +603,12 @@ void PX_View_PreferencesMenu::setProperty(const char* propertyName, int32_t id, 
     if (is("ValueDisplayName")) {
         const char* colon = std::strchr(value, ':');
         if (!colon) {
-            PX_STD::print("PX_View_PreferencesMenu::setProperty no delimiter ':' found, will ignore: %s",
-                          value);
+            noDelimiter(":");
             return;
         }
         const char* valueArrow = std::strstr(colon + 1, "->");
         if (!valueArrow) {
-            PX_STD::print("PX_View_PreferencesMenu::setProperty no delimiter '->' found, will ignore: %s",
-                          value);
+            noDelimiter("->");
             return;
         }
         char key[kTextSize], shown[kTextSize];
@@ -640,15 +634,8 @@ int32_t PX_View_PreferencesMenu::getPropertyDescriptors(PX_PropertyDescriptor* l
     if (!list) return n;
     const auto add = [&](int32_t type, const char* key, void* member, float minValue, float maxValue,
                          float defaultValue, float step) {
-        PX_PropertyDescriptor d;
-        d.type = type;
-        PX_STD::Strncpy(d.name, key, static_cast<int>(sizeof d.name));
-        d.member = member;
-        d.minValue = minValue;
-        d.maxValue = maxValue;
-        d.defaultValue = defaultValue;
-        d.step = step;
-        n = PX_PropertyDescriptor::append(list, n, room, d);
+        n = PX_PropertyDescriptor::append(
+            list, n, room, PX_ListPanel::describe(type, key, member, minValue, maxValue, defaultValue, step));
     };
     using D = PX_PropertyDescriptor;
     add(D::kFloat, "headerWidth", &headerWidth, 1, 400, 200, 1);

@@ -145,7 +145,6 @@ private:
     float handleHeightFor(float contentHeight, float trackHeight) const;
     bool chooseValue(const char* chosen);
     void addRule(std::vector<std::string>& list, const char* value);
-    PX_ViewControl* findInRoot(const char* controlName) const;
 
     std::vector<std::unique_ptr<PreferencesMenuGroup>> predefinedGroups;
     std::vector<std::unique_ptr<PreferencesMenuGroup>> displayGroups;

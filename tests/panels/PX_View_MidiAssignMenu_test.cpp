@@ -271,6 +271,11 @@ BOOST_AUTO_TEST_CASE(the_confirmation_pane_is_shown_by_delete_all_and_forgotten_
     BOOST_TEST(pane->isVisible(false));
     const std::string skin = ContainerKit::written(t.table);
     BOOST_TEST(skin.find("name='deleteAllPane' id='1' value='confirm'") != std::string::npos);
+    // The design menu's "Attach Pane" lists the panes; the chosen one becomes the confirmation pane.
+    t.table->setProperty("deleteAllPane", 1, "missing");
+    t.choose("confirm");
+    t.table->buildEditMenu({}, true);
+    BOOST_TEST(t.table->getDeleteAllPane() == pane);
     // A control that goes tells every object (message 31 from itself).
     t.table->receive(pane, PX_ViewMsg::kControlGoing, 0, pane);
     BOOST_TEST(t.table->getDeleteAllPane() == nullptr);

@@ -257,10 +257,11 @@ BOOST_AUTO_TEST_CASE(a_new_counter_reloads_the_map_and_message_163_redraws_soon)
     BOOST_TEST(l.vm->reloads == 2);
     l.pane->receive(nullptr, PX_ViewMsg::kMidiAssignChanged, 0, nullptr);
     BOOST_TEST(l.pane->getRedrawCountdown() == 5);
+    const int32_t before = l.vm->reloads;
     for (int32_t i = 0; i < 5; ++i) l.pane->timer();
     BOOST_TEST(l.pane->getRedrawCountdown() == 0);
-    // Within any 50 timer calls a visible pane polls twice.
-    const int32_t before = l.vm->reloads;
+    // A visible pane polls every 25th call (from a random start): within 55 calls it sees the
+    // process-wide counter, and reloads once when that is not the one it last heard.
     for (int32_t i = 0; i < 50; ++i) l.pane->timer();
     BOOST_TEST(l.vm->reloads - before == (MidiAssignMap::getChangeCount() != 42 ? 1 : 0));
 }

@@ -238,7 +238,6 @@ BOOST_AUTO_TEST_CASE(the_scroll_range_follows_the_content_height) {
     p.menu->setVisible(true, -1, false);
     PanelKit::drawnTexts({p.menu});
     const float content = p.menu->getContentHeight();
-    const float list = p.menu->getListRect().h;
     struct Case {
         float listHeight; // content minus this many pixels
         bool scrolls;
@@ -265,7 +264,6 @@ BOOST_AUTO_TEST_CASE(the_scroll_range_follows_the_content_height) {
         p.menu->mouseUp({});
         p.menu->mouseWheel(100.0f, 0);
     }
-    (void)list;
 }
 
 BOOST_AUTO_TEST_CASE(the_width_follows_the_layout_and_skin_values_keep_to_their_ranges) {
