@@ -7,6 +7,8 @@
 #include "PX_View/render/PX_ViewGraphic.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 void PX_ListPanel::holdToRange(PX_ViewControl* control, const char* propertyName) {
@@ -50,6 +52,22 @@ bool PX_ListPanel::hideIfShown(PX_ViewMan* viewManager, const char* name) {
     if (!control || !control->isVisible(false)) return false;
     control->setVisible(false, -1, false);
     return true;
+}
+
+bool PX_ListPanel::setDisplayTextProperty(PX_FontControl& font, float& displayTextSize, const char* name,
+                                          const char* value) {
+    const auto is = [name](const char* key) { return std::strcmp(name, key) == 0; };
+    if (is("displayTextAlignment") || is("displayTextVAlignment")) {
+        const int32_t alignment = std::clamp(static_cast<int32_t>(std::strtol(value, nullptr, 10)), 0, 2);
+        (is("displayTextAlignment") ? font.FontAlignment : font.FontVAlignment) = alignment;
+        return true;
+    }
+    if (is("displayTextVOffset") || is("displayTextSize")) {
+        const float number = std::strtof(value, nullptr);
+        if (std::isfinite(number)) (is("displayTextSize") ? displayTextSize : font.FontVOffset) = number;
+        return true;
+    }
+    return false;
 }
 
 PX_Colour* PX_ListPanel::orNamed(PX_ViewMan* viewManager, PX_Colour* slot, const char* fallbackName) {

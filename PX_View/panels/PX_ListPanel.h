@@ -40,6 +40,11 @@ public:
     static PX_ViewControl* findInRoot(PX_ViewMan* viewManager, const char* name);
     // Hides the control of that name (all layers) when it is shown; true when it did.
     static bool hideIfShown(PX_ViewMan* viewManager, const char* name);
+    // The font settings the list panels take under their own names: "displayTextAlignment" and
+    // "displayTextVAlignment" (0..2), "displayTextVOffset" and "displayTextSize" (only stored);
+    // true when the name was one of them.
+    static bool setDisplayTextProperty(PX_FontControl& font, float& displayTextSize, const char* name,
+                                       const char* value);
     // The slot's colour, else the view manager's colour of that name (none for a null name).
     static PX_Colour* orNamed(PX_ViewMan* viewManager, PX_Colour* slot, const char* fallbackName);
     // A rectangle on half pixels: (x + 0.5, y + 0.5, w - 1, h - 1).

@@ -701,12 +701,8 @@ void PX_View_MidiAssignMenu::setProperty(const char* propertyName, int32_t id, c
         deleteAllPane = PX_ListPanel::findInRoot(viewMan, value);
         if (!deleteAllPane)
             PX_STD::print("WOOOPS... %s wants deleteAllPane %s, but it doesn't exist...\n", name, value);
-    } else if (is("displayTextAlignment") || is("displayTextVAlignment")) {
-        const int32_t alignment = std::clamp(static_cast<int32_t>(std::strtol(value, nullptr, 10)), 0, 2);
-        (is("displayTextAlignment") ? FontAlignment : FontVAlignment) = alignment;
-    } else if (is("displayTextVOffset") || is("displayTextSize")) {
-        const float number = std::strtof(value, nullptr);
-        if (std::isfinite(number)) (is("displayTextSize") ? displayTextSize : FontVOffset) = number;
+    } else {
+        PX_ListPanel::setDisplayTextProperty(*this, displayTextSize, propertyName, value);
     }
     layout();
     invalidate();

@@ -555,15 +555,9 @@ void PX_View_PreferencesMenu::setProperty(const char* propertyName, int32_t id, 
     PX_FontControl::setProperty(propertyName, id, value);
     PX_ListPanel::holdToRange(this, propertyName);
     const auto is = [&](const char* key) { return std::strcmp(propertyName, key) == 0; };
-    if (is("displayTextAlignment") || is("displayTextVAlignment")) {
-        const int32_t alignment = std::clamp(static_cast<int32_t>(std::strtol(value, nullptr, 10)), 0, 2);
-        (is("displayTextAlignment") ? FontAlignment : FontVAlignment) = alignment;
-    } else if (is("showExpandButtons")) {
+    if (!PX_ListPanel::setDisplayTextProperty(*this, displayTextSize, propertyName, value) &&
+        is("showExpandButtons"))
         showExpandButtons = std::strtol(value, nullptr, 10) != 0 || std::strcmp(value, "YES") == 0;
-    } else if (is("displayTextSize")) {
-        const float size = std::strtof(value, nullptr);
-        if (std::isfinite(size)) displayTextSize = size;
-    }
 
     const char* arrow = std::strstr(value, "->");
     const auto noDelimiter = [value](const char* delimiter) {
