@@ -42,6 +42,8 @@ public:
     char value[kTextSize] = {};
     int32_t id = 0;
     int32_t type = 0;
+    // The name a preferences menu shows for the record; empty when unset (then the key shows).
+    char displayName[kTextSize] = {};
     PX_PreferenceRecord* next = nullptr;
     PX_PreferenceUIInfo uiInfo;
 };

@@ -1,5 +1,6 @@
 #include "PX_View/core/PX_ViewMan.h"
 
+#include "ObjectLibrary/PX_MIDIAssign.h"
 #include "ObjectLibrary/PX_Preferences.h"
 #include "ObjectLibrary/PX_PreferencesView.h"
 #include "ObjectLibrary/PX_PreferencesViewStorage.h"
@@ -510,6 +511,14 @@ void PX_ViewMan::cancelMidiLearn() {
     if (!hasMidiLearnParameter(viewInterface)) return;
     resetMidiLearnList();
     writeMidiLearnPair(-1, 1);
+}
+
+bool PX_ViewMan::reloadMidiAssignMap() {
+    PX_PreferencesView* store = getPreferenceStore();
+    if (!store) return false;
+    char path[kMidiAssignPathSize];
+    getMidiAssignFilePath(path, sizeof path, pluginInfo.productName, pluginInfo.makerName);
+    return store->loadMidiAssignFile(filesystem.get(), path, viewInterface);
 }
 
 void PX_ViewMan::clearMidiAssignments() {

@@ -180,6 +180,14 @@ public:
     virtual void addMidiLearnParameter(int32_t index);
     virtual void sendMidiLearnParameter(int32_t index);
     virtual void clearMidiAssignments();
+    // Reads the editor's copy of the MIDI assignment map anew from the assignment file of the
+    // maker and product, the bridge naming the parameters; false (the copy as it was) when the
+    // file could not be read or there is no store.
+    virtual bool reloadMidiAssignMap();
+    // The instance setup's flag that lets the MIDI assignment table offer "octaves" and
+    // "semitone"; off in the product.
+    bool hasExtendedMidiModes() const { return extendedMidiModes; }
+    void setExtendedMidiModes(bool on) { extendedMidiModes = on; }
 
     //--- start-up ------------------------------------------------------------------------------
     // The editor's start-up: the bridge's initialize with this view manager.
@@ -824,6 +832,7 @@ protected:
     int32_t paintIndex = 0;
     PX_PluginInfo pluginInfo = {};
     bool designer = false;
+    bool extendedMidiModes = false;
     PX_ScriptRecord* scripts = nullptr;
     int32_t pendingTheme = -1;
     int32_t currentTheme = 0;

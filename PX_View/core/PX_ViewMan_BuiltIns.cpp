@@ -48,6 +48,9 @@
 #include "PX_View/editors/PX_View_MultiStage.h"
 #include "PX_View/editors/PX_View_Multipoint.h"
 #include "PX_View/editors/PX_View_XY.h"
+#include "PX_View/panels/PX_View_MidiAssignMenu.h"
+#include "PX_View/panels/PX_View_MidiLearnPane.h"
+#include "PX_View/panels/PX_View_PreferencesMenu.h"
 #include "PX_View/render/PX_Colour.h"
 #include "PX_View/shapes/PX_Shape.h"
 #include "PX_View/shapes/PX_View_ShapeView.h"
@@ -143,9 +146,11 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"ShapeEditView", 300, 100, kLabelBelow, &PX_View_ShapeView::create, nullptr, sizeof(PX_View_ShapeView)},
     {"Hotspot", 24, 24, kLabelBelow, &PX_View_Hotspot::create, nullptr, sizeof(PX_View_Hotspot)},
     {"ControlLink", 28, 28, kLabelBelow, &PX_View_ControlLink::create, nullptr, sizeof(PX_View_ControlLink)},
-    {"MidiLearnPane", 200, 200, 0, nullptr, nullptr, 0},
-    {"MidiAssignMenu", 430, 12, kLabelLeft, nullptr, nullptr, 0},
-    {"PreferencesMenu", 430, 12, kLabelLeft, nullptr, nullptr, 0},
+    {"MidiLearnPane", 200, 200, 0, &PX_View_MidiLearnPane::create, nullptr, sizeof(PX_View_MidiLearnPane)},
+    {"MidiAssignMenu", 430, 12, kLabelLeft, &PX_View_MidiAssignMenu::create, nullptr,
+     sizeof(PX_View_MidiAssignMenu)},
+    {"PreferencesMenu", 430, 12, kLabelLeft, &PX_View_PreferencesMenu::create, nullptr,
+     sizeof(PX_View_PreferencesMenu)},
     {"GraphicControl", 128, 128, kLabelBelow, &PX_ViewGraphicControl::create, nullptr,
      sizeof(PX_ViewGraphicControl)},
     {"TreeGraph", 24, 24, kLabelBelow, &PX_View_TreeGraph::create, nullptr, sizeof(PX_View_TreeGraph)},

@@ -47,7 +47,8 @@ struct Editor {
                                          "BumpFilter",     "Shadow",        "PNoise",
                                          "CompositeView",  "ViewPrimitive", "Scale4",
                                          "GenericStep",    "MultiOrder",    "XY",
-                                         "MetaRange",      "MultiStage"})
+                                         "MetaRange",      "MultiStage",    "PreferencesMenu",
+                                         "MidiAssignMenu", "MidiLearnPane"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         // The composite view publishes its result as a GRAPHIC of type "comp".
