@@ -85,25 +85,12 @@ void PX_View_DataGraph::connectParameterPort(PX_ControlPort* port, const Paramet
 int32_t PX_View_DataGraph::getPropertyDescriptors(PX_PropertyDescriptor* descriptors, int32_t room) {
     int32_t n = PX_FontControl::getPropertyDescriptors(descriptors, room);
     if (!descriptors) return n;
-    const struct {
-        const char* name;
-        float* member;
-        float minValue, maxValue, defaultValue, step;
-    } rows[] = {{"min dB", &minDb, -100.0f, 10.0f, -24.0f, 1.0f},
-                {"range dB", &rangeDb, 6.0f, 120.0f, 48.0f, 1.0f},
-                {"Line Width Normal", &lineWidthNormal, 0.5f, 5.0f, 1.0f, 0.1f},
-                {"Line Width Thick", &lineWidthThick, 0.5f, 5.0f, 1.0f, 0.1f}};
-    for (const auto& row : rows) {
-        PX_PropertyDescriptor d;
-        d.type = PX_PropertyDescriptor::kFloat;
-        PX_STD::Strncpy(d.name, row.name, static_cast<int>(sizeof d.name));
-        d.member = row.member;
-        d.minValue = row.minValue;
-        d.maxValue = row.maxValue;
-        d.defaultValue = row.defaultValue;
-        d.step = row.step;
-        n = PX_PropertyDescriptor::append(descriptors, n, room, d);
-    }
+    const PX_EditorHelpers::FloatProperty rows[] = {
+        {"min dB", &minDb, -100.0f, 10.0f, -24.0f, 1.0f},
+        {"range dB", &rangeDb, 6.0f, 120.0f, 48.0f, 1.0f},
+        {"Line Width Normal", &lineWidthNormal, 0.5f, 5.0f, 1.0f, 0.1f},
+        {"Line Width Thick", &lineWidthThick, 0.5f, 5.0f, 1.0f, 0.1f}};
+    for (const auto& row : rows) n = PX_EditorHelpers::appendFloatProperty(descriptors, n, room, row);
     return n;
 }
 

@@ -2,6 +2,7 @@
 
 #include "PX_VST/common/PX_ViewManBase.h"
 #include "PX_View/core/PX_View_ControlsRegistrar.h"
+#include "PX_View/editors/PX_EditorHelpers.h"
 #include "PX_View/render/PX_Colour.h"
 #include "PX_View/render/PX_Context.h"
 #include "PlexarFrame/core/PX_StopWatch.h"
@@ -101,18 +102,10 @@ void PX_View_MultiDataGraph::connectParameterPort(PX_ControlPort* port, const Pa
 int32_t PX_View_MultiDataGraph::getPropertyDescriptors(PX_PropertyDescriptor* descriptors, int32_t room) {
     int32_t n = PX_FontControl::getPropertyDescriptors(descriptors, room);
     if (!descriptors) return n;
-    for (auto [label, member] :
-         {std::pair{"Line Width Normal", &lineWidthNormal}, std::pair{"Line Width Thick", &lineWidthThick}}) {
-        PX_PropertyDescriptor d;
-        d.type = PX_PropertyDescriptor::kFloat;
-        PX_STD::Strncpy(d.name, label, static_cast<int>(sizeof d.name));
-        d.member = member;
-        d.minValue = 0.5f;
-        d.maxValue = 5.0f;
-        d.defaultValue = 1.0f;
-        d.step = 0.1f;
-        n = PX_PropertyDescriptor::append(descriptors, n, room, d);
-    }
+    const PX_EditorHelpers::FloatProperty rows[] = {
+        {"Line Width Normal", &lineWidthNormal, 0.5f, 5.0f, 1.0f, 0.1f},
+        {"Line Width Thick", &lineWidthThick, 0.5f, 5.0f, 1.0f, 0.1f}};
+    for (const auto& row : rows) n = PX_EditorHelpers::appendFloatProperty(descriptors, n, room, row);
     return n;
 }
 

@@ -4,6 +4,7 @@
 // corner, the spectrum port's size check, and an image the view manager refuses.
 #include "PX_View/editors/PX_View_DataGraph.h"
 #include "PX_View/render/PX_Context.h"
+#include "PX_View/render/PX_ViewGraphic.h"
 #include "tests/gui/GraphKit.h"
 #include "tests/support/PX_TestSupport.h"
 
@@ -51,6 +52,31 @@ std::vector<uint8_t> valueRecord(int32_t curves, int32_t n, const std::vector<fl
 
 constexpr PX_Rect kValueArea{0, 0, 129, 101};
 constexpr PX_Rect kSmallArea{0, 0, 64, 64};
+
+// A graphic of 32 x 32: a checker of two colours, or (a mask) opaque over the left half of the
+// rectangle it is drawn into and clear over the right.
+class Pattern : public PX_Graphic {
+public:
+    Pattern(PX_ViewMan* viewManager, bool mask) : PX_Graphic(viewManager, 0), mask(mask) {
+        setWidth(32);
+        setHeight(32);
+    }
+    const char* getTypeName() override { return "pattern"; }
+    void draw(PX_Context* context, const PX_Rect& rect, float, float, float, PX_Colour*,
+              PX_Colour*) override {
+        if (mask) {
+            context->setPaintColour(0xFFFFFFFFu);
+            context->fillRect({rect.x, rect.y, rect.w / 2, rect.h});
+            return;
+        }
+        for (int32_t k = 0; k < 4; ++k) {
+            context->setPaintColour((k == 0 || k == 3) ? 0x305070FFu : 0x90A0B0FFu);
+            context->fillRect(
+                {rect.x + (k % 2) * rect.w / 2, rect.y + (k / 2) * rect.h / 2, rect.w / 2, rect.h / 2});
+        }
+    }
+    bool mask;
+};
 
 bool samePixel(PX_Pixel p, PX_Pixel q) {
     return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a;
@@ -402,6 +428,41 @@ BOOST_AUTO_TEST_CASE(background_and_border_follow_the_bounds) {
     BOOST_TEST((image->getWidth() == 96 && image->getHeight() == 64));
     desk.picture("datagraph_offset", graph, 160, 110);
     BOOST_TEST(image->getPixel(0, 10).a == 255); // the border at the image's own left edge
+}
+
+// The background graphic, blurred by "Blur" x 0.1, lies behind the trace; the alpha mask takes the
+// trace away where the mask is clear (its right half).
+BOOST_AUTO_TEST_CASE(background_graphic_and_alpha_mask) {
+    Desk desk;
+    desk.viewMan->setPreference("DataGraph", "Graph Mode", "fast", 1, 1, false);
+    auto* graph = desk.make<PX_View_DataGraph>("DataGraph", {0, 0, 128, 64});
+    graph->setColour(desk.colour("maskValue", 0xFFE060FFu), PX_View_DataGraph::kValue);
+    auto* backdrop = new Pattern(desk.viewMan.get(), false);
+    auto* mask = new Pattern(desk.viewMan.get(), true);
+    desk.viewMan->addGraphic(backdrop);
+    desk.viewMan->addGraphic(mask);
+    graph->setGraphic(backdrop, PX_GraphControl::kBackgroundGraphic);
+    graph->setGraphic(mask, PX_GraphControl::kAlphaMask);
+    desk.bind(graph, PX_View_DataGraph::kBlur, desk.bridge.blur);
+    desk.bridge.arrive(desk.bridge.blur, 60);
+    desk.bridge.put(desk.bridge.trace, sineTrace(2, 0));
+    desk.bind(graph, PX_View_DataGraph::kOscilloscope, desk.bridge.trace);
+    graph->renderGraph();
+    PX_Context* image = graph->getGraphImage();
+    BOOST_TEST_REQUIRE(image);
+    int32_t left = 0, right = 0;
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 64; ++x) {
+            left += image->getPixel(x, y).a > 0 ? 1 : 0;
+            right += image->getPixel(64 + x, y).a > 0 ? 1 : 0;
+        }
+    BOOST_TEST(left > 100);
+    BOOST_TEST(right == 0);
+    desk.picture("datagraph_mask_background", graph, 128, 64);
+    // The blurred backdrop: no hard edge between the checker's squares.
+    PX_Context* background = graph->getBackgroundImage();
+    BOOST_TEST_REQUIRE(background);
+    BOOST_TEST(std::abs(background->getPixel(63, 16).b - background->getPixel(64, 16).b) < 20);
 }
 
 // "Plain Spectrum" takes only a parameter of the spectrum record's size.
