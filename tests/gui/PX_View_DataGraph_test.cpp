@@ -465,6 +465,29 @@ BOOST_AUTO_TEST_CASE(background_graphic_and_alpha_mask) {
     BOOST_TEST(std::abs(background->getPixel(63, 16).b - background->getPixel(64, 16).b) < 20);
 }
 
+// Skin values are taken as read, so the dB properties are used within their inspector ranges: a
+// "range dB" of 0 (or no number) draws over 6 dB (or the initial 24), never dividing by nothing.
+BOOST_AUTO_TEST_CASE(db_properties_are_used_within_their_ranges) {
+    const struct {
+        const char* minDb;
+        const char* rangeDb;
+        float usedMin, usedRange;
+    } cases[] = {
+        {"-12", "0", -12, 6}, {"-500", "1000", -100, 120}, {"nan", "nan", -12, 24}, {"20", "24", 10, 24}};
+    for (const auto& c : cases) {
+        Desk desk;
+        auto* graph = desk.make<PX_View_DataGraph>("DataGraph", {0, 0, 128, 128});
+        graph->setProperty("min dB", 0, c.minDb);
+        graph->setProperty("range dB", 0, c.rangeDb);
+        BOOST_TEST(graph->usedMinDb() == c.usedMin, c.minDb);
+        BOOST_TEST(graph->usedRangeDb() == c.usedRange, c.rangeDb);
+        desk.bind(graph, PX_View_DataGraph::kSpectrum, desk.bridge.spectrum);
+        graph->renderGraph();
+        BOOST_TEST_REQUIRE(graph->pointCount == 129);
+        for (int32_t i = 0; i < graph->pointCount; ++i) BOOST_TEST(std::isfinite(graph->points[i].y));
+    }
+}
+
 // "Plain Spectrum" takes only a parameter of the spectrum record's size.
 BOOST_AUTO_TEST_CASE(the_spectrum_port_takes_the_record_size_only) {
     Desk desk;
