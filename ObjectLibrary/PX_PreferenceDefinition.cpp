@@ -14,6 +14,7 @@ const Text kSmoothing[] = {"OFF", "LIGHT", "SMOOTH"};
 const Text kAutoTag[] = {"never", "on load", "if empty"};
 const Text kWireWeights[] = {"thick", "slim", "line", "hair", "natural"};
 const Text kWireTransparencies[] = {"solid", "see thru", "x-ray", "ghosted"};
+const Text kGraphModes[] = {"eco", "fast", "glow", "fire", "wind"};
 
 template <int32_t N>
 constexpr int32_t count(const Text (&)[N]) {
@@ -39,7 +40,19 @@ constexpr PX_PreferenceDefinition kDefinitions[D::kNumFramework] = {
      count(kWireTransparencies)},
 };
 
+// The graph modes: "DataGraph" and "MultiDataGraph", each with three and with five choices.
+constexpr PX_PreferenceDefinition kGraphModeDefinitions[4] = {
+    {"DataGraph", "Graph Mode", "glow", 1, D::kTypeEditor, kGraphModes, 3},
+    {"DataGraph", "Graph Mode", "glow", 1, D::kTypeEditor, kGraphModes, 5},
+    {"MultiDataGraph", "Graph Mode", "glow", 1, D::kTypeEditor, kGraphModes, 3},
+    {"MultiDataGraph", "Graph Mode", "glow", 1, D::kTypeEditor, kGraphModes, 5},
+};
+
 } // namespace
+
+const PX_PreferenceDefinition* PX_PreferenceDefinition::graphMode(bool multiDataGraph, bool allModes) {
+    return &kGraphModeDefinitions[(multiDataGraph ? 2 : 0) + (allModes ? 1 : 0)];
+}
 
 const PX_PreferenceDefinition* PX_PreferenceDefinition::framework() {
     return kDefinitions;

@@ -53,4 +53,8 @@ struct PX_PreferenceDefinition {
     static void appendEditorDefinitions(std::vector<const PX_PreferenceDefinition*>& definitions);
     // Appends what a patch-wire input offers: "WireWeight" and "WireTransparency".
     static void appendWireInDefinitions(std::vector<const PX_PreferenceDefinition*>& definitions);
+    // The graph mode a data graph offers (section "DataGraph", or "MultiDataGraph" for the
+    // multi-data graph; key "Graph Mode", default "glow", id 1, editor kind): the choices "eco",
+    // "fast", "glow", and with allModes also "fire" and "wind". Four constant records, never freed.
+    static const PX_PreferenceDefinition* graphMode(bool multiDataGraph, bool allModes);
 };

@@ -39,12 +39,14 @@
 #include "PX_View/core/PX_View_Pane.h"
 #include "PX_View/core/PX_View_Rack.h"
 #include "PX_View/core/PX_View_TreeGraph.h"
+#include "PX_View/editors/PX_View_DataGraph.h"
 #include "PX_View/editors/PX_View_Display.h"
 #include "PX_View/editors/PX_View_EQ6_View.h"
 #include "PX_View/editors/PX_View_EQView.h"
 #include "PX_View/editors/PX_View_GenericEQ_View.h"
 #include "PX_View/editors/PX_View_InfoDisplay.h"
 #include "PX_View/editors/PX_View_MetaRange.h"
+#include "PX_View/editors/PX_View_MultiDataGraph.h"
 #include "PX_View/editors/PX_View_MultiStage.h"
 #include "PX_View/editors/PX_View_Multipoint.h"
 #include "PX_View/editors/PX_View_XY.h"
@@ -103,8 +105,9 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Wire Out", 24, 24, kLabelBelow, nullptr, nullptr, 0},
     {"Wire In", 24, 24, kLabelBelow, nullptr, nullptr, 0},
     {"Dragable", 26, 12, kLabelBelow, &PX_View_Draggable::create, nullptr, sizeof(PX_View_Draggable)},
-    {"DataGraph", 128, 128, kLabelBelow, nullptr, nullptr, 0},
-    {"MultiDataGraph", 128, 128, kLabelBelow, nullptr, nullptr, 0},
+    {"DataGraph", 128, 128, kLabelBelow, &PX_View_DataGraph::create, nullptr, sizeof(PX_View_DataGraph)},
+    {"MultiDataGraph", 128, 128, kLabelBelow, &PX_View_MultiDataGraph::create, nullptr,
+     sizeof(PX_View_MultiDataGraph)},
     {"Slider", 24, 103, kLabelBelow, &PX_View_Slider::create, nullptr, sizeof(PX_View_Slider)},
     {"PresetManager", 400, 400, 0, nullptr, nullptr, 0},
     {"PresetSelector", 400, 400, 0, nullptr, nullptr, 0},

@@ -1,8 +1,9 @@
-// Small helpers the graph editors share: menu item values and marks, whole numbers of floats that
-// come from parameters, skins and hosts (NaN and values beyond the int range held), text equality.
-// Header only; any thread.
+// Small helpers the graph editors share: menu item values and marks, float property descriptors, whole
+// numbers of floats that come from parameters, skins and hosts (NaN and values beyond the int range held),
+// text equality. Header only; any thread.
 #pragma once
 
+#include "PX_View/core/PX_ViewControl.h"
 #include "PX_View/core/PX_ViewDefs.h"
 
 #include <cmath>
@@ -34,6 +35,26 @@ inline int32_t truncated(float x) {
 // floor(x + 0.5).
 inline int32_t nearest(float x) {
     return heldToInt(std::floor(static_cast<double>(x) + 0.5));
+}
+
+// A float property of the control's member, appended to the descriptor list (never beyond room);
+// answers the new count.
+struct FloatProperty {
+    const char* name;
+    float* member;
+    float minValue, maxValue, defaultValue, step;
+};
+inline int32_t appendFloatProperty(PX_PropertyDescriptor* list, int32_t count, int32_t room,
+                                   const FloatProperty& row) {
+    PX_PropertyDescriptor d;
+    d.type = PX_PropertyDescriptor::kFloat;
+    std::strncpy(d.name, row.name, sizeof d.name - 1);
+    d.member = row.member;
+    d.minValue = row.minValue;
+    d.maxValue = row.maxValue;
+    d.defaultValue = row.defaultValue;
+    d.step = row.step;
+    return PX_PropertyDescriptor::append(list, count, room, d);
 }
 
 // Both texts exist and are equal.

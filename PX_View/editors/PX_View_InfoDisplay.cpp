@@ -471,24 +471,11 @@ void PX_View_InfoDisplay::setProperty(const char* propertyName, int32_t id, cons
 int32_t PX_View_InfoDisplay::getPropertyDescriptors(PX_PropertyDescriptor* descriptors, int32_t room) {
     int32_t n = PX_FontControl::getPropertyDescriptors(descriptors, room);
     if (!descriptors) return n;
-    const struct {
-        const char* name;
-        float* member;
-        float minValue, maxValue, defaultValue, step;
-    } rows[] = {{"bigFontScale", &bigFontScale, 1.0f, 5.0f, 3.0f, 0.1f},
-                {"topOffset", &topOffset, -1.0f, 1.0f, 0.05f, 0.01f},
-                {"bottomOffset", &bottomOffset, -1.0f, 1.0f, 0.52f, 0.01f},
-                {"bigOffset", &bigOffset, -1.0f, 1.0f, -0.1f, 0.01f}};
-    for (const auto& row : rows) {
-        PX_PropertyDescriptor d;
-        d.type = PX_PropertyDescriptor::kFloat;
-        PX_STD::Strncpy(d.name, row.name, static_cast<int>(sizeof d.name));
-        d.member = row.member;
-        d.minValue = row.minValue;
-        d.maxValue = row.maxValue;
-        d.defaultValue = row.defaultValue;
-        d.step = row.step;
-        n = PX_PropertyDescriptor::append(descriptors, n, room, d);
-    }
+    const PX_EditorHelpers::FloatProperty rows[] = {
+        {"bigFontScale", &bigFontScale, 1.0f, 5.0f, 3.0f, 0.1f},
+        {"topOffset", &topOffset, -1.0f, 1.0f, 0.05f, 0.01f},
+        {"bottomOffset", &bottomOffset, -1.0f, 1.0f, 0.52f, 0.01f},
+        {"bigOffset", &bigOffset, -1.0f, 1.0f, -0.1f, 0.01f}};
+    for (const auto& row : rows) n = PX_EditorHelpers::appendFloatProperty(descriptors, n, room, row);
     return n;
 }

@@ -48,7 +48,8 @@ struct Editor {
                                          "CompositeView",  "ViewPrimitive", "Scale4",
                                          "GenericStep",    "MultiOrder",    "XY",
                                          "MetaRange",      "MultiStage",    "PreferencesMenu",
-                                         "MidiAssignMenu", "MidiLearnPane"})
+                                         "MidiAssignMenu", "MidiLearnPane", "DataGraph",
+                                         "MultiDataGraph"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         // The composite view publishes its result as a GRAPHIC of type "comp".

@@ -1,11 +1,13 @@
 #include "tests/gui/GuiTestKit.h"
 
+#include "PX_View/render/PX_AGG_ViewGraphic.h"
 #include "PX_View/render/PX_ContextPng.h"
 #include "PlexarFrame/params/PX_IParameterProvider.h"
 
 #include <boost/test/unit_test.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,8 +117,22 @@ PX_Context* TestViewMan::createContext(const PX_Rect* rect) {
     return context;
 }
 
-Editor::Editor(bool designer, bool builtIns) : bridge(std::make_unique<FakeBridge>()) {
-    viewMan = std::make_unique<TestViewMan>(bridge.get());
+PX_Context* AggViewMan::createContext(const PX_Rect* rect) {
+    return makeAggContext(rect);
+}
+
+PX_Context* makeAggContext(const PX_Rect* rect) {
+    if (!rect || !(rect->w >= 1.0f) || !(rect->h >= 1.0f)) return nullptr;
+    if (!(rect->w <= static_cast<float>(PX_Context::kMaxSide)) ||
+        !(rect->h <= static_cast<float>(PX_Context::kMaxSide)))
+        return nullptr;
+    return new PX_AGG_Context(static_cast<int32_t>(std::ceil(rect->w)),
+                              static_cast<int32_t>(std::ceil(rect->h)));
+}
+
+Editor::Editor(bool designer, bool builtIns, bool aggContexts) : bridge(std::make_unique<FakeBridge>()) {
+    viewMan = aggContexts ? std::make_unique<AggViewMan>(bridge.get())
+                          : std::make_unique<TestViewMan>(bridge.get());
     viewMan->setDesigner(designer);
     if (builtIns) viewMan->registerBuiltIns();
 }

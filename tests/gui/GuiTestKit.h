@@ -82,10 +82,22 @@ public:
     PX_Context* createContext(const PX_Rect* rect) override;
 };
 
-// An editor as the host integration builds one: the bridge, the view manager over it, the
-// built-ins registered and the designer flag as asked. The view manager goes first.
+// A view manager whose off-screen contexts are AGG contexts, as the product's (they fill
+// rectangles and draw text): for controls whose own images are pictured. Sides below 1 or above
+// 16384 are refused, as the product's view manager refuses them.
+class AggViewMan : public TestViewMan {
+public:
+    using TestViewMan::TestViewMan;
+    PX_Context* createContext(const PX_Rect* rect) override;
+};
+// The AggViewMan's contexts, for kits whose view managers derive from others.
+PX_Context* makeAggContext(const PX_Rect* rect);
+
+// An editor as the host integration builds one: the bridge, the view manager over it (an
+// AggViewMan when asked), the built-ins registered and the designer flag as asked. The view
+// manager goes first.
 struct Editor {
-    explicit Editor(bool designer = false, bool builtIns = true);
+    explicit Editor(bool designer = false, bool builtIns = true, bool aggContexts = false);
     ~Editor();
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;

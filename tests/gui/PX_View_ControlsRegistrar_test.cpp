@@ -90,6 +90,8 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
                                                                                   "Button On-Off",
                                                                                   "Radio/Buttongroup",
                                                                                   "Dragable",
+                                                                                  "DataGraph",
+                                                                                  "MultiDataGraph",
                                                                                   "Slider",
                                                                                   "Keyboard",
                                                                                   "KeyboardV2",
@@ -161,10 +163,10 @@ BOOST_AUTO_TEST_CASE(editors_share_one_registry_until_the_last_one_goes) {
         BOOST_TEST(second.viewMan->getRegistrar() == registrar);
         BOOST_TEST(second.viewMan->findValueToStringObject("generic") == generic);
         BOOST_TEST(formatterNames(registrar) == names, boost::test_tools::per_element());
-        BOOST_TEST(registrar->getNumControlTypes() == 53);
+        BOOST_TEST(registrar->getNumControlTypes() == 55);
         BOOST_TEST(GuiKit::countLines(log,
                                       "warning: control type already registered (call will be ignored. This "
-                                      "might be ok, if multiple ui instances are initialized)") == 53);
+                                      "might be ok, if multiple ui instances are initialized)") == 55);
         BOOST_TEST(
             GuiKit::countLines(log, "warning: ValueToStringObject already registered (call will be ignored. "
                                     "This might be ok, if multiple ui instances are initialized)") == 13);
@@ -198,7 +200,12 @@ BOOST_AUTO_TEST_CASE(create_control_makes_registered_types_only) {
     BOOST_TEST((multiKnob->getBounds().w == 96.0f && multiKnob->getBounds().h == 96.0f));
     BOOST_TEST(std::string(multiKnob->getName()) ==
                "MultiKnob " + std::to_string(multiKnob->getSerialNumber()));
-    BOOST_TEST(viewMan.createControl("DataGraph", nullptr) == nullptr);
+    // A row of the table whose class is not built yet.
+    const char* unbuilt = nullptr;
+    for (int32_t i = 0; const PX_ControlPrototype* type = PX_View_ControlsRegistrar::getBuiltInType(i); ++i)
+        if (!type->creator && !unbuilt) unbuilt = type->name;
+    BOOST_TEST_REQUIRE(unbuilt);
+    BOOST_TEST(viewMan.createControl(unbuilt, nullptr) == nullptr);
     BOOST_TEST(viewMan.findValueToStringObject("nope") == nullptr);
     BOOST_TEST(log.contains("WARNING: NO SUCH VALUE TO STRING OBJECT KNOWN: nope"));
 
@@ -216,8 +223,7 @@ BOOST_AUTO_TEST_CASE(create_control_makes_registered_types_only) {
     BOOST_TEST(viewMan.getControlSize(&PX_View_Pane::create) == sizeof(PX_View_Pane));
     BOOST_TEST(viewMan.getControlSize(nullptr) == 0u);
     BOOST_TEST(viewMan.getRegistrar()->hasControlType(PX_View_ControlsRegistrar::findBuiltInType("Pane")));
-    BOOST_TEST(
-        !viewMan.getRegistrar()->hasControlType(PX_View_ControlsRegistrar::findBuiltInType("DataGraph")));
+    BOOST_TEST(!viewMan.getRegistrar()->hasControlType(PX_View_ControlsRegistrar::findBuiltInType(unbuilt)));
 }
 
 // A formatter refused as a duplicate is deleted by the registry (the leak check sees the rest).

@@ -21,14 +21,8 @@
 
 namespace {
 
-// A view manager whose off-screen contexts are AGG contexts (they draw text).
-class ViewMan : public GuiKit::TestViewMan {
-public:
-    using GuiKit::TestViewMan::TestViewMan;
-    PX_Context* createContext(const PX_Rect* rect) override {
-        return new PX_AGG_Context(static_cast<int32_t>(rect->w), static_cast<int32_t>(rect->h));
-    }
-};
+// The kit's view manager whose off-screen contexts are AGG contexts (they draw text).
+using ViewMan = GuiKit::AggViewMan;
 
 // Records every menu it is shown and chooses the item with the text it is given.
 class Chooser : public PX_MenuPresenter {
