@@ -260,6 +260,9 @@ public:
     const void* getDragData(int32_t* size) override;
     bool handleKey(int32_t key, int32_t modifiers) override;
     bool performMenuCommand(PX_Point point, int32_t owner, int32_t chosen, void* item) override;
+    // A separator, the column items "1 Column" to "4 Cols" (the count checked), then the
+    // base's design entries.
+    using PX_ViewControl::buildEditMenu;
     bool buildEditMenu(PX_Point point, bool show) override;
     void draw(PX_Context* context) override;
     bool canTakeKeyFocus() override { return true; }

@@ -120,6 +120,9 @@ struct Browser {
         root = new BridgeKit::Probe(viewMan.get(), "Root");
         listener = new PresetBridgeKit::PresetListener(viewMan.get());
         bridge->initialize(viewMan.get());
+        PX_PluginInfo info = {};
+        bridge->getPluginInfo(&info);
+        viewMan->setPluginInfo(&info); // the product name "Marlo"
         viewMan->setMenuPresenter(&presenter);
         viewMan->setTextEntryPresenter(&entry);
         bridge->openModulePresetList("Presets", 0);
@@ -220,6 +223,17 @@ inline std::string written(PX_ViewControl* control) {
 inline bool has(const std::string& text, const std::string& piece) {
     return text.find(piece) != std::string::npos;
 }
+
+// A control with one text port: the preset saver's part as the selector's linked control.
+class TextProbe : public PX_ViewControl {
+public:
+    static constexpr int32_t kTextKinds[] = {0x604};
+    static constexpr PX_PortDefinition kPorts[] = {{0, "MPreset", 1, kTextKinds}};
+    explicit TextProbe(PX_ViewMan* viewManager) : PX_ViewControl(viewManager) {
+        init(0, 1, kPorts);
+        viewManager->registerControl(this, false);
+    }
+};
 
 // A colour of the view manager, owned by it.
 inline PX_Colour* colour(PX_ViewMan* viewMan, const char* name, uint32_t rgba) {
