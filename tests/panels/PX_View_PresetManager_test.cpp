@@ -99,6 +99,25 @@ BOOST_AUTO_TEST_CASE(expansion_levels_collapse_by_depth_and_open_the_current_fol
     }
 }
 
+// A folder made current elsewhere (message 62) inside collapsed folders brings the level back, with
+// its ancestors open; one already shown leaves the tree as it is.
+BOOST_AUTO_TEST_CASE(a_hidden_current_folder_brings_the_level_back) {
+    Tree tree;
+    tree.viewMan->setPreference("PresetManager", "Folder Expansion Level", "one down", 1, 1, true);
+    tree.add<PX_View_PresetManager>({0, 0, 200, 160});
+    tree.folder("Local/Keys")->setCollapsed(false);
+    tree.folder("Local/Keys/Piano")->setCollapsed(false);
+    tree.enter("Local/FX"); // shown: nothing changes
+    BOOST_TEST(!tree.collapsed("Local/Keys/Piano"));
+    BOOST_TEST(tree.collapsed("Local/Drums"));
+    tree.enter("Local/Drums/Electronic/Techno/Detroit");
+    for (const char* open :
+         {"Local/Drums", "Local/Drums/Electronic", "Local/Drums/Electronic/Techno", "Local/Keys"})
+        BOOST_TEST(!tree.collapsed(open), open);
+    for (const char* closed : {"Local/Keys/Piano", "Local/Drums/Electronic/Techno/Detroit"})
+        BOOST_TEST(tree.collapsed(closed), closed);
+}
+
 // At 20 folders or fewer the library's flags stay: the root open, every deeper folder collapsed.
 BOOST_AUTO_TEST_CASE(twenty_folders_or_fewer_keep_their_flags) {
     Browser small;
