@@ -53,6 +53,7 @@
 #include "PX_View/panels/PX_View_MidiAssignMenu.h"
 #include "PX_View/panels/PX_View_MidiLearnPane.h"
 #include "PX_View/panels/PX_View_PreferencesMenu.h"
+#include "PX_View/panels/PX_View_PresetManager.h"
 #include "PX_View/render/PX_Colour.h"
 #include "PX_View/shapes/PX_Shape.h"
 #include "PX_View/shapes/PX_View_ShapeView.h"
@@ -109,8 +110,8 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"MultiDataGraph", 128, 128, kLabelBelow, &PX_View_MultiDataGraph::create, nullptr,
      sizeof(PX_View_MultiDataGraph)},
     {"Slider", 24, 103, kLabelBelow, &PX_View_Slider::create, nullptr, sizeof(PX_View_Slider)},
-    {"PresetManager", 400, 400, 0, nullptr, nullptr, 0},
-    {"PresetSelector", 400, 400, 0, nullptr, nullptr, 0},
+    {"PresetManager", 400, 400, 0, &PX_View_PresetManager::create, nullptr, sizeof(PX_View_PresetManager)},
+    {"PresetSelector", 400, 400, 0, &PX_View_PresetSelector::create, nullptr, sizeof(PX_View_PresetSelector)},
     {"PresetSaver", 26, 12, kLabelBelow, nullptr, nullptr, 0},
     {"PresetTagger", 64, 12, kLabelLeft, nullptr, nullptr, 0},
     {"Keyboard", 720, 108, kLabelBelow, &PX_View_Keyboard::create, nullptr, sizeof(PX_View_Keyboard)},

@@ -49,7 +49,7 @@ struct Editor {
                                          "GenericStep",    "MultiOrder",    "XY",
                                          "MetaRange",      "MultiStage",    "PreferencesMenu",
                                          "MidiAssignMenu", "MidiLearnPane", "DataGraph",
-                                         "MultiDataGraph"})
+                                         "MultiDataGraph", "PresetManager", "PresetSelector"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         // The composite view publishes its result as a GRAPHIC of type "comp".
