@@ -39,6 +39,7 @@
 #include "PX_View/editors/PX_View_GenericEQ_View.h"
 #include "PX_View/editors/PX_View_InfoDisplay.h"
 #include "PX_View/editors/PX_View_Multipoint.h"
+#include "PX_View/panels/PX_View_PresetTagger.h"
 #include "PX_View/render/PX_Colour.h"
 #include "PX_View/shapes/PX_Shape.h"
 #include "PX_View/shapes/PX_View_ShapeView.h"
@@ -97,7 +98,8 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"PresetManager", 400, 400, 0, nullptr, nullptr, 0},
     {"PresetSelector", 400, 400, 0, nullptr, nullptr, 0},
     {"PresetSaver", 26, 12, kLabelBelow, nullptr, nullptr, 0},
-    {"PresetTagger", 64, 12, kLabelLeft, nullptr, nullptr, 0},
+    {"PresetTagger", 64, 12, kLabelLeft, &PX_View_PresetTagger::create, nullptr,
+     sizeof(PX_View_PresetTagger)},
     {"Keyboard", 720, 108, kLabelBelow, &PX_View_Keyboard::create, nullptr, sizeof(PX_View_Keyboard)},
     {"KeyboardV2", 720, 108, kLabelBelow, &PX_View_KeyboardV2::create, nullptr, sizeof(PX_View_KeyboardV2)},
     {"MetaXY", 28, 28, kLabelBelow, &PX_View_MetaXY::create, nullptr, sizeof(PX_View_MetaXY)},
