@@ -39,6 +39,7 @@
 #include "PX_View/editors/PX_View_GenericEQ_View.h"
 #include "PX_View/editors/PX_View_InfoDisplay.h"
 #include "PX_View/editors/PX_View_Multipoint.h"
+#include "PX_View/panels/PX_View_PresetSaver.h"
 #include "PX_View/panels/PX_View_PresetTagger.h"
 #include "PX_View/render/PX_Colour.h"
 #include "PX_View/shapes/PX_Shape.h"
@@ -97,7 +98,7 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Slider", 24, 103, kLabelBelow, &PX_View_Slider::create, nullptr, sizeof(PX_View_Slider)},
     {"PresetManager", 400, 400, 0, nullptr, nullptr, 0},
     {"PresetSelector", 400, 400, 0, nullptr, nullptr, 0},
-    {"PresetSaver", 26, 12, kLabelBelow, nullptr, nullptr, 0},
+    {"PresetSaver", 26, 12, kLabelBelow, &PX_View_PresetSaver::create, nullptr, sizeof(PX_View_PresetSaver)},
     {"PresetTagger", 64, 12, kLabelLeft, &PX_View_PresetTagger::create, nullptr,
      sizeof(PX_View_PresetTagger)},
     {"Keyboard", 720, 108, kLabelBelow, &PX_View_Keyboard::create, nullptr, sizeof(PX_View_Keyboard)},

@@ -27,6 +27,12 @@ public:
         metaCha = addParameter(core, ParameterInfo("MetaCha", "MetaCharacter", kText, 0, 512, 0, ""));
     }
     const ParameterInfo* info(int32_t index) { return getParameterInfo(index, false); }
+    // The audio side sets a value: every control showing it hears.
+    void arrive(int32_t index, float value) {
+        const float* at = getParameterValueAddress(index);
+        *const_cast<float*>(at) = value;
+        extern_setParameter(index, at, false);
+    }
     // The audio side (a preset) sets a text parameter: every control showing it hears.
     void arriveText(int32_t index, const std::string& text) {
         std::vector<uint8_t> bytes(block(index).size(), 0);
@@ -40,13 +46,33 @@ public:
     int32_t core = 0, pForm = 0, metaCat = 0, metaF = 0, metaCha = 0;
 };
 
+// The recording view manager that also keeps the save dialogs it was asked to open (the list
+// name, "(main)" for the main list).
+class ViewMan : public ContainerKit::ContainerViewMan {
+public:
+    using ContainerKit::ContainerViewMan::ContainerViewMan;
+    void showSavePresetDialog(const char* listName) override {
+        dialogs.push_back(listName ? listName : "(main)");
+    }
+    std::vector<std::string> dialogs;
+};
+
 // An editor over the bridge (its parameters added before open).
 struct Desk : ContainerKit::Desk {
     explicit Desk(GuiKit::FakeBridge* own = nullptr) : ContainerKit::Desk(own ? own : &panelBridge) {}
     // The view manager goes before the bridge it uses.
     ~Desk() { viewMan.reset(); }
     void open() {
-        ContainerKit::Desk::open();
+        auto made = std::make_unique<ViewMan>(bridge);
+        vm = made.get();
+        viewMan = std::move(made);
+        viewMan->registerBuiltIns();
+        viewMan->setMenuPresenter(&presenter);
+        const PX_Rect area{0, 0, 600, 600};
+        root = dynamic_cast<PX_View_Pane*>(viewMan->createControl("Pane", &area));
+        root->setName("root");
+        root->setEditMode(false, false);
+        viewMan->registerControl(root, false);
         bridge->initialize(viewMan.get());
     }
     std::vector<std::string> menuTexts() const {
@@ -66,6 +92,7 @@ struct Desk : ContainerKit::Desk {
     }
 
     Bridge panelBridge;
+    ViewMan* vm = nullptr;
 };
 
 // A tagger whose tag lists a test gives by name.
