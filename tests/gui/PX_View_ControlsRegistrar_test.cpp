@@ -91,6 +91,8 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
                                                                                   "Radio/Buttongroup",
                                                                                   "Dragable",
                                                                                   "Slider",
+                                                                                  "PresetSaver",
+                                                                                  "PresetTagger",
                                                                                   "Keyboard",
                                                                                   "KeyboardV2",
                                                                                   "MetaXY",

@@ -34,6 +34,8 @@ public:
                             ParameterInfo("OPre", "Osc2", kText, 0, 64, 0, ""));
         echo =
             addParameter(addModule("Echo", "Echo: Echo"), ParameterInfo("EPre", "Echo", kText, 0, 64, 0, ""));
+        tuning = addParameter(addModule("Synth", "Synth: Synth"),
+                              ParameterInfo("STun", "Tuning", kText, 0, 64, 0, ""));
         states = {
             {"Osc1", "#cm=Osc1\nWave=1\n"}, {"Osc2", "#cm=Osc2\nWave=2\n"}, {"Echo", "#cm=Echo\nTime=3\n"}};
     }
@@ -45,6 +47,7 @@ public:
         calls.push_back(std::string("apply ") + (listName ? listName : "(main)") + " " +
                         std::string(data, static_cast<std::size_t>(size)));
     }
+    const char* openTuningPresetList(const ParameterInfo*) override { return "Synth Tuning"; }
     void openModulePresetList(const char* modulePath, int32_t selector) override {
         calls.push_back(std::string("open ") + modulePath + " " + std::to_string(selector));
     }
@@ -63,7 +66,7 @@ public:
     std::map<std::string, std::string> states;
     std::vector<std::string> calls;
     const char* current = nullptr;
-    int32_t osc1 = 0, osc2 = 0, echo = 0;
+    int32_t osc1 = 0, osc2 = 0, echo = 0, tuning = 0;
 };
 
 struct SaverDesk : PanelKit::Desk {
@@ -124,6 +127,15 @@ BOOST_AUTO_TEST_CASE(kind_and_shown_name) {
     BOOST_TEST(text(module->getListName()) == "Osc1");
     BOOST_TEST(bridge.calls == (std::vector<std::string>{"open Osc1 2"}), boost::test_tools::per_element());
     BOOST_TEST(std::string(main->getDisplayText()) == ".!.");
+    // A tuning saver whose module has no "MTunT" works without its "Lockable" port.
+    PX_Test::LogCapture log;
+    PX_View_PresetSaver* tuning = desk.saver(bridge.tuning);
+    BOOST_TEST(tuning->getPresetKind() == PX_View_PresetSaver::kTuningTables);
+    BOOST_TEST(text(tuning->getListName()) == "Synth Tuning");
+    BOOST_TEST(log.contains("NO TUNINGTBALE FOUND - Synth"));
+    BOOST_TEST(tuning->getPort(2)->parameter == nullptr);
+    desk.press(tuning, kRight);
+    BOOST_TEST(desk.menuTexts() == (std::vector<std::string>{"copy"}), boost::test_tools::per_element());
 
     desk.colour("ink", 0x000000FFu);
     for (PX_View_PresetSaver* saver : {main, module}) saver->setColour(desk.viewMan->findColour("ink"), 2);
