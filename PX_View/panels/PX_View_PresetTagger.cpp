@@ -309,21 +309,9 @@ void PX_View_PresetTagger::setProperty(const char* propertyName, int32_t id, con
 int32_t PX_View_PresetTagger::getPropertyDescriptors(PX_PropertyDescriptor* descriptors, int32_t room) {
     int32_t n = PX_FontControl::getPropertyDescriptors(descriptors, room);
     if (!descriptors) return n;
-    auto add = [&](PX_PropertyDescriptor::Type type, const char* descriptorName, void* member, float minValue,
-                   float maxValue, float defaultValue) {
-        PX_PropertyDescriptor d;
-        d.type = type;
-        PX_STD::Strncpy(d.name, descriptorName, static_cast<int>(sizeof d.name));
-        d.member = member;
-        d.minValue = minValue;
-        d.maxValue = maxValue;
-        d.defaultValue = defaultValue;
-        d.step = 1.0f;
-        n = PX_PropertyDescriptor::append(descriptors, n, room, d);
-    };
-    add(PX_PropertyDescriptor::kFloat, "ArrowWidth", &ArrowWidth, kMinArrowWidth, kMaxArrowWidth,
-        kDefaultArrowWidth);
-    add(PX_PropertyDescriptor::kInteger, "Rows", &Rows, static_cast<float>(kMinRows),
-        static_cast<float>(kMaxRows), static_cast<float>(kDefaultRows));
-    return n;
+    n = appendDescriptor(descriptors, n, room, PX_PropertyDescriptor::kFloat, "ArrowWidth", &ArrowWidth,
+                         kMinArrowWidth, kMaxArrowWidth, kDefaultArrowWidth);
+    return appendDescriptor(descriptors, n, room, PX_PropertyDescriptor::kInteger, "Rows", &Rows,
+                            static_cast<float>(kMinRows), static_cast<float>(kMaxRows),
+                            static_cast<float>(kDefaultRows));
 }
