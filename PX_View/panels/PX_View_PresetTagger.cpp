@@ -128,8 +128,9 @@ void PX_View_PresetTagger::setParameterValue(int32_t port, const float* value) {
     const ParameterInfo* info = ports[0].parameter;
     // The block need not end in a zero byte: at most its size is read.
     const auto* block = reinterpret_cast<const char*>(value);
-    const std::size_t size = info && info->maxValue >= 1.0f ? static_cast<std::size_t>(info->maxValue)
-                                                            : static_cast<std::size_t>(kSelectionSize);
+    const std::size_t size = info && info->maxValue >= 1.0f && info->maxValue < kSelectionSize
+                                 ? static_cast<std::size_t>(info->maxValue)
+                                 : static_cast<std::size_t>(kSelectionSize);
     const void* end = std::memchr(block, 0, size);
     const std::string text(block,
                            end ? static_cast<std::size_t>(static_cast<const char*>(end) - block) : size);

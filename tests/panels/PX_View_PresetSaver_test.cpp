@@ -162,6 +162,29 @@ BOOST_AUTO_TEST_CASE(kind_and_shown_name) {
     BOOST_TEST(provider->getSaveFormat() == 2);
 }
 
+// What the savers draw (looked at): the background and the border inset by half a pixel; the name
+// only with a text colour and a parameter ("none" for an empty one, at most 62 characters).
+BOOST_AUTO_TEST_CASE(picture_of_savers) {
+    SaverDesk desk;
+    SaverBridge& bridge = desk.saverBridge;
+    PX_View_PresetSaver* main = desk.saver(-1, {4, 4, 90, 16});
+    PX_View_PresetSaver* named = desk.saver(bridge.osc1, {4, 24, 90, 16});
+    PX_View_PresetSaver* empty = desk.saver(bridge.osc2, {4, 44, 90, 16});
+    PX_View_PresetSaver* bare = desk.saver(bridge.echo, {4, 64, 90, 16});
+    desk.colour("face", 0xD0D8E0FFu);
+    desk.colour("edge", 0x304050FFu);
+    desk.colour("ink", 0x000000FFu);
+    for (PX_View_PresetSaver* saver : {main, named, empty, bare}) {
+        saver->setColour(desk.viewMan->findColour("face"), 0);
+        saver->setColour(desk.viewMan->findColour("edge"), 1);
+        if (saver != bare) saver->setColour(desk.viewMan->findColour("ink"), 2);
+    }
+    bridge.arriveText(bridge.osc1, "Warm Saw");
+    bridge.arriveText(bridge.osc2, "");
+    bridge.arriveText(bridge.echo, "Tape Echo");
+    PanelKit::picture("saver_faces", 98, 84, {main, named, empty, bare});
+}
+
 // The format menu lists the parameter's values from its minimum to its maximum and checks the
 // bridge's save format (not the parameter); the choice goes to the parameter and the bridge. Without
 // a format parameter the right button acts as the left one.
