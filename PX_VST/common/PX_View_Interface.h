@@ -247,7 +247,13 @@ public:
     virtual void goNextPreset(const char* listName);
     virtual void goPreviousPreset(const char* listName);
     virtual void rescanModulePresets(const char* listName);
+    // Creates the folder inside the list's current folder (unless it exists) and rescans. The name
+    // must be one plain folder name: blanks around it are dropped, it is cut to 63 bytes between
+    // whole characters, and a name that is then empty, "." or "..", or holds '/', '\\' or a
+    // control character is refused (logged) and nothing is created.
     virtual void createPresetFolder(const char* folderName, const char* listName);
+    // The folder name createPresetFolder would create (see there); empty when refused.
+    static std::string plainFolderName(const char* folderName);
     virtual void scanPresetFolders(const char* listName);
     virtual void scanPresetFiles(const char* listName);
     // Loads the item's file into the core by its extension ("tun", "pxt", "fxp", "nksf",
@@ -257,8 +263,9 @@ public:
     // Saves the current state under the name (characters no file name may hold become '_') in
     // the list's current folder, in the list's form: native text, tuning, NKS, the host's own
     // data or a rack patch. An existing preset is replaced only when overwrite is set or the view
-    // manager's "Preset exists" question says so (optionally after a ".bak<n>" copy).
-    virtual void savePreset(const char* name, const char* listName, bool overwrite, bool quiet);
+    // manager's "Preset exists" question says so (optionally after a ".bak<n>" copy). Answers
+    // whether the preset's file was written.
+    virtual bool savePreset(const char* name, const char* listName, bool overwrite, bool quiet);
     virtual void saveModulePreset(const char* name, bool overwrite);
     // Opens the folder of the file in the desktop's file manager ("xdg-open <folder>").
     virtual void revealFile(PX_FileObject* file);

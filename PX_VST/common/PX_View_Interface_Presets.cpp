@@ -211,6 +211,23 @@ void PX_View_Interface::rescanModulePresets(const char* listName) {
     setCurrentPresetFolder(folder, listName);
 }
 
+std::string PX_View_Interface::plainFolderName(const char* folderName) {
+    if (!folderName) return {};
+    constexpr int32_t kFolderNameSize = 64; // 63 bytes and a terminator
+    std::string name = folderName;
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!name.empty() && blank(name.front())) name.erase(name.begin());
+    while (!name.empty() && blank(name.back())) name.pop_back();
+    char cut[kFolderNameSize];
+    PX_STD::StrncpyWhole(cut, name.c_str(), kFolderNameSize);
+    name = cut;
+    while (!name.empty() && blank(name.back())) name.pop_back();
+    if (name.empty() || name == "." || name == "..") return {};
+    for (const char c : name)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return {};
+    return name;
+}
+
 void PX_View_Interface::createPresetFolder(const char* folderName, const char* listName) {
     ModulePresetList* list = getModulePresetList(listName);
     if (!list) {
@@ -218,9 +235,15 @@ void PX_View_Interface::createPresetFolder(const char* folderName, const char* l
         return;
     }
     PresetFolder* folder = list->getCurrentFolder();
-    if (!folder || !folderName || !folderName[0]) return;
+    if (!folder || !folderName) return;
+    const std::string plain = plainFolderName(folderName);
+    if (plain.empty()) {
+        PX_STD::print("PX_View_Interface::createPresetFolder: '%s' is no folder name, nothing created",
+                      folderName);
+        return;
+    }
     PX_Directory directory(folder->getDirectory()->path());
-    const PX_String name(folderName);
+    const PX_String name(plain.c_str());
     if (!directory.exists(name)) {
         const PX_FileErr error = directory.createSubdirectory(name);
         if (error != 0)

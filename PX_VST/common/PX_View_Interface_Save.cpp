@@ -83,18 +83,18 @@ void PX_View_Interface::saveModulePreset(const char* name, bool overwrite) {
     savePreset(name, getSelectedModuleName(), overwrite, false);
 }
 
-void PX_View_Interface::savePreset(const char* presetName, const char* listName, bool overwrite, bool quiet) {
-    if (!presetName) return;
+bool PX_View_Interface::savePreset(const char* presetName, const char* listName, bool overwrite, bool quiet) {
+    if (!presetName) return false;
     std::string name = presetName;
     if (const int32_t replaced = replaceForbiddenCharacters(name))
         PX_STD::print("Changed %d characters to '_': %s", replaced, name.c_str());
 
     ModulePresetList* list = getModulePresetList(listName);
-    if (!list) return;
+    if (!list) return false;
     PresetFolder* folder = list->getCurrentFolder();
     if (!folder) {
         PX_STD::print("Can't save to non-existing preset folder...");
-        return;
+        return false;
     }
     enum class Form { Native, Tuning, NKS, HostData, RackPatch } form = Form::Native;
     std::string extension = "pxt";
@@ -119,7 +119,7 @@ void PX_View_Interface::savePreset(const char* presetName, const char* listName,
     const std::string folderPath = folder->getDirectory()->systemPath();
     if (PX_Platform::objectKind(folderPath.c_str()) != PX_Platform::kFolder) {
         PX_STD::print("No permission to save in preset directory: %s", folderPath.c_str());
-        return;
+        return false;
     }
     if (!overwrite) {
         if (PresetListItem* existing = doesPresetExist(name.c_str(), extension.c_str(), listName)) {
@@ -127,14 +127,14 @@ void PX_View_Interface::savePreset(const char* presetName, const char* listName,
             const int32_t answer = viewMan ? viewMan->askPresetExists() : 0;
             if (answer == 0) {
                 PX_STD::print("PX_View_Interface::savePreset: %s.%s kept", name.c_str(), extension.c_str());
-                return;
+                return false;
             }
             if (answer == 1) {
                 const std::string existingPath = existing->getFile()->systemPath();
                 if (const int32_t error = backUp(existingPath)) {
                     PX_STD::print("PX_View_Interface::savePreset: no backup of %s (error %d), nothing saved",
                                   existingPath.c_str(), error);
-                    return;
+                    return false;
                 }
             }
         }
@@ -146,8 +146,9 @@ void PX_View_Interface::savePreset(const char* presetName, const char* listName,
         sendPresetNameToAudioMan(nullptr);
 
     SaveTarget saving(*this);
+    bool written = true;
     if (form == Form::NKS) {
-        if (!saveNKSPreset(name.c_str(), listName)) return;
+        if (!saveNKSPreset(name.c_str(), listName)) return false;
     } else {
         std::vector<char> data;
         if (form == Form::Native) {
@@ -163,13 +164,14 @@ void PX_View_Interface::savePreset(const char* presetName, const char* listName,
         // file of that name as it was.
         if (data.empty()) {
             PX_STD::print("don't save anything for %s", extension.c_str());
+            written = false;
         } else {
             const std::string path = folderPath + "/" + name + "." + extension;
             const int32_t error = PX_Platform::replaceFileAtomically(path.c_str(), data.data(), data.size());
             if (error != 0) {
                 PX_STD::printLine(kCreateFileMessage);
                 PX_STD::print("PX_View_Interface::savePreset: error %d writing %s", error, path.c_str());
-                return;
+                return false;
             }
         }
     }
@@ -178,6 +180,7 @@ void PX_View_Interface::savePreset(const char* presetName, const char* listName,
         broadcastListMessage(kMessagePresetFilesChanged, listName);
         broadcastListMessage(kMessagePresetLoaded, listName);
     }
+    return written;
 }
 
 bool PX_View_Interface::saveNKSPreset(const char* name, const char* listName) {

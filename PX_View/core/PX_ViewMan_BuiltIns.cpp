@@ -39,6 +39,7 @@
 #include "PX_View/editors/PX_View_GenericEQ_View.h"
 #include "PX_View/editors/PX_View_InfoDisplay.h"
 #include "PX_View/editors/PX_View_Multipoint.h"
+#include "PX_View/panels/PX_View_PresetManager.h"
 #include "PX_View/panels/PX_View_PresetSaver.h"
 #include "PX_View/panels/PX_View_PresetTagger.h"
 #include "PX_View/render/PX_Colour.h"
@@ -96,8 +97,8 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"DataGraph", 128, 128, kLabelBelow, nullptr, nullptr, 0},
     {"MultiDataGraph", 128, 128, kLabelBelow, nullptr, nullptr, 0},
     {"Slider", 24, 103, kLabelBelow, &PX_View_Slider::create, nullptr, sizeof(PX_View_Slider)},
-    {"PresetManager", 400, 400, 0, nullptr, nullptr, 0},
-    {"PresetSelector", 400, 400, 0, nullptr, nullptr, 0},
+    {"PresetManager", 400, 400, 0, &PX_View_PresetManager::create, nullptr, sizeof(PX_View_PresetManager)},
+    {"PresetSelector", 400, 400, 0, &PX_View_PresetSelector::create, nullptr, sizeof(PX_View_PresetSelector)},
     {"PresetSaver", 26, 12, kLabelBelow, &PX_View_PresetSaver::create, nullptr, sizeof(PX_View_PresetSaver)},
     {"PresetTagger", 64, 12, kLabelLeft, &PX_View_PresetTagger::create, nullptr,
      sizeof(PX_View_PresetTagger)},

@@ -33,7 +33,8 @@ public:
     static constexpr int32_t kMaxLabelText = 62;
     static constexpr int32_t kListNameSize = 64; // at most 63 characters
     static constexpr float kRowHeight = 16.0f;
-    static constexpr float kScrollColumn = 16.0f;
+    // Reserved at the right edge for the vertical scrollbar.
+    static constexpr float kScrollColumnWidth = 16.0f;
 
     PX_View_PresetPanel(PX_ViewMan* viewManager, const PX_Rect* rect);
 
@@ -72,6 +73,10 @@ protected:
     PX_View_Interface* bridge() const;
     // Sets the text colour to the slot's colour, or opaque black.
     void setTextColour(PX_Context* context, int32_t slot) const;
+    // An empty slot takes the named colour "black".
+    void fillEmptyTextSlot(int32_t slot);
+    // The font size, graphic 0 over the bounds, then the colour slot's fill.
+    void drawBackground(PX_Context* context, int32_t slot);
 
     char labelText[kLabelTextSize] = {};
     int32_t labelTextAlignment = 0;
@@ -91,6 +96,8 @@ public:
     // "all levels" opens folders down to this depth.
     static constexpr int32_t kAllLevelsDepth = 1000;
     static constexpr float kIndent = 10.0f;
+    // A press this far right of a folder's indentation toggles it.
+    static constexpr float kExpanderWidth = 12.0f;
     // Folders this deep or deeper offer no "create new folder".
     static constexpr int32_t kMaxCreateDepth = 5;
     // A drop's data: at most this many bytes; one path line at most kMaxDropLine bytes.
@@ -122,6 +129,11 @@ public:
     int32_t getFirstVisibleRow() const { return firstVisibleRow; }
     int32_t getNumShownFolders() const { return numShownFolders; }
     bool hasPendingDrop() const { return !dropData.empty(); }
+    // The index of a level's text; -1 for none.
+    static int32_t levelOfText(const char* text);
+    // The lines of a drop's text that name an existing file the list's filter (selector) shows,
+    // each at most kMaxDropLine bytes, joined by line feeds; every other line is logged.
+    static std::string acceptedDropLines(const char* text, int32_t selector);
 
     //--- PX_ViewControl ------------------------------------------------------------------------
     const PX_ControlPrototype* getPrototype() const override;
@@ -135,13 +147,15 @@ public:
     void drop(PX_Point point, int32_t keyState, int32_t type, int32_t size, const void* data) override;
     void timer() override;
     bool performMenuCommand(PX_Point point, int32_t owner, int32_t chosen, void* item) override;
-    bool buildEditMenu(PX_Point point, bool show) override;
     void draw(PX_Context* context) override;
 
 protected:
     void forgetListRecords() override;
 
 private:
+    // The end of the new-folder entry (message 58).
+    void finishNewFolder();
+
     int32_t numShownFolders = 0;
     int32_t firstVisibleRow = 0;
     int32_t visibleRows = 0;
@@ -150,8 +164,11 @@ private:
     PX_Rect scrollFrame;
     PX_Rect scrollThumb;
     float rowStep = 0.0f;
+    bool scrollbarDrawn = false; // by the last draw
+    bool folderEntryOpen = false;
     PresetFolder* dropHighlight = nullptr;
-    // The pending drop: the target's relative path, found again when the timer runs.
+    // The pending drop: the list and the target's path, found again when the timer runs.
+    std::string dropListName;
     std::string dropTargetPath;
     std::vector<char> dropData;
     bool dropCopies = false;
@@ -243,6 +260,9 @@ public:
     const void* getDragData(int32_t* size) override;
     bool handleKey(int32_t key, int32_t modifiers) override;
     bool performMenuCommand(PX_Point point, int32_t owner, int32_t chosen, void* item) override;
+    // A separator, the column items "1 Column" to "4 Cols" (the count checked), then the
+    // base's design entries.
+    using PX_ViewControl::buildEditMenu;
     bool buildEditMenu(PX_Point point, bool show) override;
     void draw(PX_Context* context) override;
     bool canTakeKeyFocus() override { return true; }
@@ -253,6 +273,31 @@ protected:
     void forgetListRecords() override;
 
 private:
+    PresetListItem* firstPreset();
+    int32_t countShown();
+    // The shown preset at a position from the first; none.
+    PresetListItem* shownPresetAt(int32_t position);
+    void drawPresetRow(PX_Context* context, float x, float y, float width, PresetListItem* preset);
+    // Loads the preset with a "preset" undo step and writes its name to port 0 and the linked
+    // control.
+    void load(PresetListItem* preset);
+    void loadAt(int32_t position);
+    static void writeName(PX_ViewControl* control, const std::string& text);
+    void selectRange(PresetListItem* clicked);
+    bool isMainList() const;
+    // The value text of the core's format parameter for the format.
+    std::string formatName(int32_t format);
+    void showContextMenu(PX_Point point);
+    // Rewrites the preset (or every selected one) in the current format; answers the presets
+    // written.
+    int32_t convert(PresetListItem* preset);
+    void scrollIntoView(int32_t index);
+    // Messages 61 and 62 (after the first draw).
+    void presetChanged();
+    void listChanged();
+    bool namesThisList(const char* messageList) const;
+
+    bool drawn = false;
     int32_t numShownPresets = 0;
     int32_t firstVisible = 0;
     bool multiColumn = false;

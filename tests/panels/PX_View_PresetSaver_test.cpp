@@ -6,7 +6,7 @@
 #include "PX_View/controls/PX_View_Label.h"
 #include "PX_View/core/PX_View_Pane.h"
 #include "PX_View/panels/PX_View_PresetManager.h"
-#include "tests/panels/PanelKit.h"
+#include "tests/panels/SaverTaggerKit.h"
 
 #include <boost/test/unit_test.hpp>
 
@@ -24,7 +24,7 @@ constexpr int32_t kShift = PX_Modifier::kShift;
 
 // Module lists "Osc1" and "Osc2" (both of the type "Osc") and "Echo", each with a state text of its
 // own; what is saved, stepped and applied is recorded.
-class SaverBridge : public PanelKit::Bridge {
+class SaverBridge : public SaverTaggerKit::Bridge {
 public:
     SaverBridge() {
         constexpr uint32_t kText = PX_ComplexType::kText;
@@ -52,9 +52,10 @@ public:
         calls.push_back(std::string("open ") + modulePath + " " + std::to_string(selector));
     }
     const char* getCurrentPresetName(const char*) override { return current; }
-    void savePreset(const char* name, const char* listName, bool overwrite, bool quiet) override {
+    bool savePreset(const char* name, const char* listName, bool overwrite, bool quiet) override {
         calls.push_back(std::string("save ") + name + " " + (listName ? listName : "(main)") +
                         (overwrite ? " overwrite" : "") + (quiet ? " quiet" : ""));
+        return true;
     }
     void goNextPreset(const char*) override { calls.push_back("next"); }
     void goPreviousPreset(const char*) override { calls.push_back("previous"); }
@@ -69,12 +70,12 @@ public:
     int32_t osc1 = 0, osc2 = 0, echo = 0, tuning = 0;
 };
 
-struct SaverDesk : PanelKit::Desk {
-    SaverDesk() : PanelKit::Desk(&saverBridge) { open(); }
+struct SaverDesk : SaverTaggerKit::Desk {
+    SaverDesk() : SaverTaggerKit::Desk(&saverBridge) { open(); }
     ~SaverDesk() { viewMan.reset(); }
     PX_View_PresetSaver* saver(int32_t parameter = -1, PX_Rect rect = {10, 10, 60, 16}) {
         auto* made = make<PX_View_PresetSaver>("PresetSaver", rect);
-        if (parameter >= 0) PanelKit::bind(made, 0, saverBridge, parameter);
+        if (parameter >= 0) SaverTaggerKit::bind(made, 0, saverBridge, parameter);
         return made;
     }
     // Presses the saver with the modifiers, the menu answered with the text.
@@ -156,7 +157,7 @@ BOOST_AUTO_TEST_CASE(kind_and_shown_name) {
     BOOST_TEST(drawn(module).empty());
 
     PX_View_Interface* provider = desk.viewMan->getViewInterface();
-    PanelKit::bind(main, 1, bridge, bridge.pForm);
+    SaverTaggerKit::bind(main, 1, bridge, bridge.pForm);
     bridge.arrive(bridge.pForm, 2.0f);
     BOOST_TEST(main->getFormatNumber() == 2);
     BOOST_TEST(provider->getSaveFormat() == 2);
@@ -182,7 +183,7 @@ BOOST_AUTO_TEST_CASE(picture_of_savers) {
     bridge.arriveText(bridge.osc1, "Warm Saw");
     bridge.arriveText(bridge.osc2, "");
     bridge.arriveText(bridge.echo, "Tape Echo");
-    PanelKit::picture("saver_faces", 98, 84, {main, named, empty, bare});
+    SaverTaggerKit::picture("saver_faces", 98, 84, {main, named, empty, bare});
 }
 
 // The format menu lists the parameter's values from its minimum to its maximum and checks the
@@ -214,7 +215,7 @@ BOOST_AUTO_TEST_CASE(the_format_menu) {
     const int32_t formats =
         bridge.addParameter(bridge.core, ParameterInfo("Fmt", "Format", k_integer, 2, 4, 2, ""));
     bridge.setValueTexts(formats, {"two", "three", "four"});
-    PanelKit::bind(main, 1, bridge, formats);
+    SaverTaggerKit::bind(main, 1, bridge, formats);
     desk.press(main, kRight, "three");
     BOOST_TEST(bridge.value(formats) == 3.0f);
     BOOST_TEST(provider->getSaveFormat() == 3);
@@ -231,7 +232,7 @@ BOOST_AUTO_TEST_CASE(the_format_menu) {
     BOOST_TEST(!tags->isVisible(false));
 
     // No format parameter anywhere: the right button opens the save dialog, as the left one does.
-    PanelKit::Desk bare(&desk.plainBridge);
+    SaverTaggerKit::Desk bare(&desk.plainBridge);
     bare.open();
     auto* lone = bare.make<PX_View_PresetSaver>("PresetSaver", {0, 0, 26, 12});
     bare.choose("");

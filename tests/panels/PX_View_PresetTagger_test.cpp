@@ -6,15 +6,15 @@
 #include "PlexarFrame/core/PX_PluginInfo.h"
 #include "PlexarFrame/presets/PX_PresetCategories.h"
 #include "PlexarFrame/runtime/PX_STD.h"
-#include "tests/panels/PanelKit.h"
+#include "tests/panels/SaverTaggerKit.h"
 #include "tests/presets/NKS_TestVocabulary.h"
 
 #include <boost/test/unit_test.hpp>
 
 #include <string>
 
-using PanelKit::Desk;
-using PanelKit::Tagger;
+using SaverTaggerKit::Desk;
+using SaverTaggerKit::Tagger;
 
 namespace {
 
@@ -65,7 +65,7 @@ BOOST_AUTO_TEST_CASE(without_a_vocabulary_nothing_is_drawn_or_written) {
     BOOST_TEST(std::string(tagger->getName()).rfind("PresetTagger ", 0) == 0);
     for (const char* list : {"Categories", "Features", "Characters"})
         BOOST_TEST(!tagger->getTagListText(list));
-    PanelKit::bind(tagger, 0, desk.panelBridge, desk.panelBridge.metaCat);
+    SaverTaggerKit::bind(tagger, 0, desk.panelBridge, desk.panelBridge.metaCat);
     BOOST_TEST(tagger->getVocabulary() == nullptr);
     const std::size_t writes = desk.panelBridge.writes.size();
     BOOST_TEST(!tagger->mouseDown({10, 10}, 0));
@@ -185,7 +185,7 @@ BOOST_AUTO_TEST_CASE(characters_select_one_of_each_pair) {
         BOOST_TEST(desk.text(desk.panelBridge.metaCha) == step.after, "after tag " << step.index);
     }
     // Another parameter name keeps the vocabulary but leaves the characters layout.
-    PanelKit::bind(tagger, 0, desk.panelBridge, desk.panelBridge.metaF);
+    SaverTaggerKit::bind(tagger, 0, desk.panelBridge, desk.panelBridge.metaF);
     BOOST_TEST(!tagger->isCharactersMode());
     BOOST_TEST(tagger->getVocabulary()->getNumCategories() == 20);
 }
@@ -268,10 +268,10 @@ BOOST_AUTO_TEST_CASE(pictures_of_the_three_layouts) {
     desk.panelBridge.arriveText(desk.panelBridge.metaCat, "Pads:Drones, Pads:PWM, Keys:Organs");
     desk.panelBridge.arriveText(desk.panelBridge.metaF, "Poly, Glide, Unison, Wide");
     desk.panelBridge.arriveText(desk.panelBridge.metaCha, "Dark, Soft, Vintage");
-    PanelKit::picture("tagger_two_level", 308, 216, {twoLevel});
+    SaverTaggerKit::picture("tagger_two_level", 308, 216, {twoLevel});
     BOOST_TEST(twoLevel->getOpenCategory() == 1);
-    PanelKit::picture("tagger_flat", 308, 168, {flat});
-    PanelKit::picture("tagger_characters", 208, 168, {pairs});
+    SaverTaggerKit::picture("tagger_flat", 308, 168, {flat});
+    SaverTaggerKit::picture("tagger_characters", 208, 168, {pairs});
 }
 
 BOOST_AUTO_TEST_SUITE_END()

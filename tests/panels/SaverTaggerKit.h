@@ -1,4 +1,4 @@
-// What the preset panels' tests share: a fake bridge with the core parameters the panels bind
+// What the preset saver's and tagger's tests share: a fake bridge with the core parameters they bind
 // (sizes and ranges as the product's core declares them), an editor over it with a 600 x 600 root
 // pane whose menus a scripted presenter answers, and a tagger whose vocabulary a test gives.
 #pragma once
@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-namespace PanelKit {
+namespace SaverTaggerKit {
 
 class Bridge : public GuiKit::FakeBridge {
 public:
@@ -117,4 +117,4 @@ inline void bind(PX_ViewControl* control, int32_t port, Bridge& bridge, int32_t 
 // Pictures: StandardKit::picture (controls drawn on white, PNG beside the golden).
 using StandardKit::picture;
 
-} // namespace PanelKit
+} // namespace SaverTaggerKit
