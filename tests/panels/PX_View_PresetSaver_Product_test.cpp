@@ -3,6 +3,9 @@
 // presets, quick save with stepping, and copy and paste of a real state.
 #include "PX_View/panels/PX_View_PresetSaver.h"
 
+#include "PX_View/controls/PX_View_Label.h"
+#include "PX_View/panels/PX_View_PresetManager.h"
+
 #include "tests/bridge/PresetBridgeKit.h"
 
 #include <boost/test/unit_test.hpp>
@@ -150,6 +153,61 @@ BOOST_AUTO_TEST_CASE(copy_and_paste_a_state_of_the_core) {
     second->paste();
     BOOST_TEST_REQUIRE(desk.bridge->loaded.size() == 1u);
     BOOST_TEST(desk.bridge->loaded.front() == copied);
+}
+
+// The browser of a skin: the folder tree, the preset list and the type label follow the saver that
+// was clicked; the client pane opens, stays open while the browser switches lists and closes on a
+// second click on the same saver; the list forgets a saver that goes.
+BOOST_AUTO_TEST_CASE(a_skin_browser_follows_the_savers) {
+    ProductDesk desk;
+    desk.openPresets();
+    desk.viewMan->registerBuiltIns();
+    const std::string skin =
+        "CONTROL type='Pane' name='browser' bounds='200 10 300 300' parent='Root' layerMask='1'\n"
+        "CONTROL type='PresetManager' name='_PresetFolders' bounds='0 0 150 300' parent='browser' "
+        "layerMask='1'\n"
+        "CONTROL type='PresetSelector' name='_ModulePresets' bounds='150 0 150 300' parent='browser' "
+        "layerMask='1'\n"
+        "CONTROL type='Label' name='_PresetType' bounds='10 320 100 12' parent='Root' layerMask='1'\n"
+        "CONTROL type='PresetSaver' name='groupSaver' bounds='10 10 60 16' parent='Root' layerMask='1'\n"
+        "PARAMETER control='groupSaver' port='MPreset' module='GC1' parameter='GrName1'\n"
+        "PROPERTY control='groupSaver' name='clientpane' id='1' value='browser'\n"
+        "CONTROL type='PresetSaver' name='tuningSaver' bounds='10 40 60 16' parent='Root' layerMask='1'\n"
+        "PARAMETER control='tuningSaver' port='MPreset' module='Midi' parameter='MTunN'\n"
+        "PROPERTY control='tuningSaver' name='clientpane' id='1' value='browser'\n";
+    BOOST_TEST_REQUIRE(desk.viewMan->parseSkin(skin.data(), static_cast<int32_t>(skin.size()), true));
+    PX_ViewControl* root = desk.viewMan->getRootControl();
+    auto* pane = dynamic_cast<PX_ViewControl*>(root->findByName32("browser"));
+    auto* manager = dynamic_cast<PX_View_PresetManager*>(root->findByName32("_PresetFolders"));
+    auto* selector = dynamic_cast<PX_View_PresetSelector*>(root->findByName32("_ModulePresets"));
+    auto* label = dynamic_cast<PX_View_Label*>(root->findByName32("_PresetType"));
+    auto* group = dynamic_cast<PX_View_PresetSaver*>(root->findByName32("groupSaver"));
+    auto* tuning = dynamic_cast<PX_View_PresetSaver*>(root->findByName32("tuningSaver"));
+    BOOST_TEST_REQUIRE((pane && manager && selector && label && group && tuning));
+    BOOST_TEST(tuning->getClientPane() == pane);
+    pane->setVisible(false, -1, false);
+
+    const struct {
+        PX_View_PresetSaver* saver;
+        const char* list;
+        bool open;
+    } steps[] = {{group, "Group Name 1", true},
+                 {tuning, "MidiManager Tuning", true},
+                 {tuning, "MidiManager Tuning", false},
+                 {group, "Group Name 1", true}};
+    for (const auto& step : steps) {
+        desk.press(step.saver, 0);
+        BOOST_TEST(desk.presenter.texts.empty());
+        BOOST_TEST(std::string(manager->getListName()) == step.list);
+        BOOST_TEST(std::string(selector->getListName()) == step.list);
+        BOOST_TEST(selector->getLinkedControl() == step.saver);
+        BOOST_TEST(std::string(label->getText()) == step.list);
+        BOOST_TEST(pane->isVisible(false) == step.open);
+    }
+    group->setDisposed(true);
+    group->unlink();
+    delete group;
+    BOOST_TEST(selector->getLinkedControl() == nullptr);
 }
 
 BOOST_AUTO_TEST_SUITE_END()
