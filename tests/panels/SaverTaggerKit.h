@@ -26,22 +26,6 @@ public:
         metaF = addParameter(core, ParameterInfo("MetaF", "MetaFeatures", kText, 0, 512, 0, ""));
         metaCha = addParameter(core, ParameterInfo("MetaCha", "MetaCharacter", kText, 0, 512, 0, ""));
     }
-    const ParameterInfo* info(int32_t index) { return getParameterInfo(index, false); }
-    // The audio side sets a value: every control showing it hears.
-    void arrive(int32_t index, float value) {
-        const float* at = getParameterValueAddress(index);
-        *const_cast<float*>(at) = value;
-        extern_setParameter(index, at, false);
-    }
-    // The audio side (a preset) sets a text parameter: every control showing it hears.
-    void arriveText(int32_t index, const std::string& text) {
-        std::vector<uint8_t> bytes(block(index).size(), 0);
-        std::copy(text.begin(),
-                  text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), bytes.size())),
-                  bytes.begin());
-        setBlock(index, bytes.data(), bytes.size());
-        extern_setParameter(index, getParameterValueAddress(index), false);
-    }
 
     int32_t core = 0, pForm = 0, metaCat = 0, metaF = 0, metaCha = 0;
 };
