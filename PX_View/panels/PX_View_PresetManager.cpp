@@ -249,6 +249,21 @@ void PX_View_PresetPanel::drawBackground(PX_Context* context, int32_t slot) {
     }
 }
 
+float PX_View_PresetPanel::drawVerticalScrollbar(PX_Context* context, float frameX, int32_t visible,
+                                                 int32_t total, int32_t first, PX_Rect& frame,
+                                                 PX_Rect& thumb) {
+    frame = {frameX, bounds.y + 2.5f, 11.0f, bounds.h - 5.0f};
+    if (PX_Colour* border = getColour(kScrollBorderSlot)) context->setPaintColour(border);
+    context->drawRect(frame, 1.0f);
+    const float travel = frame.h - 1.0f;
+    const float thumbHeight = static_cast<float>(visible) / static_cast<float>(total) * travel;
+    const float step = (travel - thumbHeight) / static_cast<float>(total - visible);
+    thumb = {frame.x + 0.5f, frame.y + 0.5f + static_cast<float>(first) * step, 10.0f, thumbHeight};
+    if (PX_Colour* bar = getColour(kScrollBarSlot)) context->setPaintColour(bar);
+    context->fillRect(thumb);
+    return step;
+}
+
 //=== the preset manager ==============================================================================
 
 const char PX_View_PresetManager::kExpansionLevelNames[kNumExpansionLevels][32] = {
@@ -341,18 +356,8 @@ void PX_View_PresetManager::draw(PX_Context* context) {
         context->popClip();
         context->pushClip();
         context->clipRect(bounds);
-        scrollFrame = {x + rowWidth + 2.5f, y + 2.5f, 11.0f, h - 5.0f};
-        if (PX_Colour* border = getColour(kScrollBorder)) context->setPaintColour(border);
-        context->drawRect(scrollFrame, 1.0f);
-        const float travel = scrollFrame.h - 1.0f;
-        const float thumbHeight =
-            static_cast<float>(visibleRows) / static_cast<float>(numShownFolders) * travel;
-        rowStep = (travel - thumbHeight) / static_cast<float>(numShownFolders - visibleRows);
-        scrollThumb = {scrollFrame.x + 0.5f,
-                       scrollFrame.y + 0.5f + static_cast<float>(firstVisibleRow) * rowStep, 10.0f,
-                       thumbHeight};
-        if (PX_Colour* bar = getColour(kScrollBar)) context->setPaintColour(bar);
-        context->fillRect(scrollThumb);
+        rowStep = drawVerticalScrollbar(context, x + rowWidth + 2.5f, visibleRows, numShownFolders,
+                                        firstVisibleRow, scrollFrame, scrollThumb);
         scrollbarDrawn = true;
     }
     context->popClip();
@@ -542,6 +547,8 @@ bool PX_View_PresetManager::performMenuCommand(PX_Point point, int32_t owner, in
         folderEntryOpen = true;
         // The length counts the terminator: at most 63 characters come back.
         viewMan->beginTextInput(this, kFolderNameSize, newFolderText, 0, false);
+        // A refused entry (another one is open) sends nothing: the next end is not ours.
+        if (viewMan->getTextEntryControl() != this && folderEntryOpen) folderEntryOpen = false;
         return true;
     case kReveal:
         if (auto* folder = static_cast<PresetFolder*>(record->target))
@@ -846,18 +853,8 @@ void PX_View_PresetSelector::draw(PX_Context* context) {
         }
     }
     if (visibleRows < rowsPerColumn) {
-        scrollFrame = {x + static_cast<float>(columns * columnWidth) + 2.5f, y + 2.5f, 11.0f, h - 5.0f};
-        if (PX_Colour* border = getColour(kScrollBorder)) context->setPaintColour(border);
-        context->drawRect(scrollFrame, 1.0f);
-        const float travel = scrollFrame.h - 1.0f;
-        const float thumbHeight =
-            static_cast<float>(visibleRows) / static_cast<float>(rowsPerColumn) * travel;
-        thumbStep = (travel - thumbHeight) / static_cast<float>(rowsPerColumn - visibleRows);
-        scrollThumb = {scrollFrame.x + 0.5f,
-                       scrollFrame.y + 0.5f + static_cast<float>(firstVisible) * thumbStep, 10.0f,
-                       thumbHeight};
-        if (PX_Colour* bar = getColour(kScrollBar)) context->setPaintColour(bar);
-        context->fillRect(scrollThumb);
+        thumbStep = drawVerticalScrollbar(context, x + static_cast<float>(columns * columnWidth) + 2.5f,
+                                          visibleRows, rowsPerColumn, firstVisible, scrollFrame, scrollThumb);
         scrollbarDrawn = true;
     }
 }

@@ -77,6 +77,14 @@ protected:
     void fillEmptyTextSlot(int32_t slot);
     // The font size, graphic 0 over the bounds, then the colour slot's fill.
     void drawBackground(PX_Context* context, int32_t slot);
+    // Both panels' scrollbar colours.
+    static constexpr int32_t kScrollBorderSlot = 4;
+    static constexpr int32_t kScrollBarSlot = 5;
+    // The vertical scrollbar: the frame (frameX, y + 2.5, 11, h - 5) stroked in the border colour,
+    // the thumb (visible / total of the travel, first rows down) filled in the bar colour; both
+    // kept. Answers the pixels per row (total must exceed visible).
+    float drawVerticalScrollbar(PX_Context* context, float frameX, int32_t visible, int32_t total,
+                                int32_t first, PX_Rect& frame, PX_Rect& thumb);
 
     char labelText[kLabelTextSize] = {};
     int32_t labelTextAlignment = 0;

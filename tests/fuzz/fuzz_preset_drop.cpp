@@ -26,7 +26,8 @@ void makeFiles() {
         const std::filesystem::path folder = std::filesystem::temp_directory_path() / "px_fuzz_preset_drop";
         std::error_code error;
         std::filesystem::create_directories(folder / "D.pxt", error);
-        for (const char* file : {"A.pxt", "B.nksf", "C.tun", "notes.txt"}) std::ofstream(folder / file) << "x";
+        for (const char* file : {"A.pxt", "B.nksf", "C.tun", "notes.txt"})
+            std::ofstream(folder / file) << "x";
         return true;
     }();
     (void)made;

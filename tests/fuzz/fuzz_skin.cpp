@@ -41,9 +41,10 @@ struct Editor {
         // name controls).
         if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
             for (const char* typeName :
-                 {"Knob", "Rotary Switch", "Slider", "FaderBox16", "Keyboard", "KeyboardV2", "ControlLink",
-                  "Dragable", "Hotspot", "ViewLight", "Rec_Knob", "RadiusDial", "SnapshotDial", "MetaXY",
-                  "StandardFilter", "BumpFilter", "Shadow", "PNoise", "PresetManager", "PresetSelector"})
+                 {"Knob",       "Rotary Switch", "Slider",       "FaderBox16",    "Keyboard",
+                  "KeyboardV2", "ControlLink",   "Dragable",     "Hotspot",       "ViewLight",
+                  "Rec_Knob",   "RadiusDial",    "SnapshotDial", "MetaXY",        "StandardFilter",
+                  "BumpFilter", "Shadow",        "PNoise",       "PresetManager", "PresetSelector"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         // The multi-knob has no row of the built-in table.

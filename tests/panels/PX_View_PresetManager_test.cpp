@@ -1,6 +1,8 @@
 #include "tests/panels/PresetPanelKit.h"
 
+#include "Presets/ModulePresetList.h"
 #include "Presets/PresetFolder.h"
+#include "Presets/PresetListItem.h"
 
 #include <boost/test/unit_test.hpp>
 
@@ -416,6 +418,57 @@ BOOST_AUTO_TEST_CASE(label_settings_travel_through_the_skin) {
     BOOST_TEST(copy->getLabelTextVAlignment() == 0);
     BOOST_TEST(copy->getLabelTextSize() == 11.0f);
     BOOST_TEST(copy->getLabelTextVOffset() == 3.5f);
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(preset_browser)
+
+// The browser as a skin lays it out: the tree of 25 folders beside the three-column list of the
+// current folder's 40 presets (favourites and junk among them, junk hidden, one selected).
+BOOST_AUTO_TEST_CASE(picture_of_tree_and_list_side_by_side) {
+    Tree tree;
+    for (int32_t i = 1; i <= 40; ++i)
+        tree.writePreset("Keys/Piano/Piano " + std::to_string(100 + i) + ".pxt");
+    tree.viewMan->setPreference("PresetManager", "Folder Expansion Level", "one down", 1, 1, true);
+    tree.enter("Local/Keys/Piano");
+    ModulePresetList* list = tree.bridge->getModulePresetList(nullptr);
+    int32_t n = 0;
+    for (PresetListItem* item = tree.bridge->getFirstPreset(nullptr); item; item = item->getNext(true), ++n) {
+        if (n % 7 == 2) list->tagPreset(item, "Favourites", true);
+        if (n % 9 == 4) list->tagPreset(item, "Junk", true);
+    }
+    tree.bridge->refreshPresetFolder(nullptr);
+
+    auto* manager = tree.add<PX_View_PresetManager>({0, 0, 160, 240});
+    auto* selector = tree.add<PX_View_PresetSelector>({164, 0, 420, 240});
+    selector->setColumns(3);
+    PX_ViewMan* vm = tree.viewMan.get();
+    for (PX_View_PresetPanel* panel :
+         {static_cast<PX_View_PresetPanel*>(manager), static_cast<PX_View_PresetPanel*>(selector)}) {
+        panel->setColour(colour(vm, "panel", 0xF4F1EAFFu), 0);
+        panel->setColour(colour(vm, "ink", 0x202020FFu), 1);
+        panel->setColour(colour(vm, "hilite", 0x3060A0FFu), 2);
+        panel->setColour(colour(vm, "hiliteText", 0xFFFFFFFFu), 3);
+        panel->setColour(colour(vm, "border", 0x808080FFu), 4);
+        panel->setColour(colour(vm, "bar", 0x606060FFu), 5);
+    }
+    selector->setColour(colour(vm, "favText", 0xA06000FFu), PX_View_PresetSelector::kFavText);
+    selector->setColour(colour(vm, "favBack", 0xFFE8B0FFu), PX_View_PresetSelector::kFavBack);
+    tree.viewMan->getRootControl()->broadcast(0xFFFFFFFFu, PX_ViewMsg::kViewInitialized, 0, nullptr);
+
+    PX_AGG_Context context(584, 240);
+    context.setPaintColour(0xFFFFFFFFu);
+    context.fillRect({0, 0, 584, 240});
+    manager->draw(&context);
+    selector->draw(&context);
+    tree.bridge->setCurrentPreset("Piano 112", "pxt", nullptr);
+    selector->receive(nullptr, PX_ViewMsg::kPresetChanged, 0, nullptr);
+    manager->draw(&context);
+    selector->draw(&context);
+    GuiKit::checkGoldenPicture("preset_browser", context);
+    BOOST_TEST(selector->getNumShownPresets() == 36);
+    BOOST_TEST(manager->isCurrentFolderShown());
 }
 
 BOOST_AUTO_TEST_SUITE_END()

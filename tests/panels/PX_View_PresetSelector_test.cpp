@@ -242,6 +242,31 @@ BOOST_AUTO_TEST_CASE(keys_step_and_move_between_columns) {
     BOOST_TEST(folder.current() == "Nothing.pxt");
 }
 
+// The scrollbar acts only as the last draw left it: a press above or below the thumb pages, the
+// thumb drags by rows; once a draw took the scrollbar away, or for a control too low for a travel,
+// the press reaches the presets.
+BOOST_AUTO_TEST_CASE(scrollbar_acts_only_as_last_drawn) {
+    Folder folder;
+    auto* s = folder.selector({0, 0, 200, 80}); // five rows of 16 presets
+    BOOST_TEST(s->getFirstVisible() == 0);
+    s->mouseDown({190.0f, 70.0f}, 0); // below the thumb: a page of int(thumb / step) rows
+    BOOST_TEST(s->getFirstVisible() == 5);
+    folder.draw(s);
+    BOOST_TEST(s->mouseDown({190.0f, 40.0f}, 0) == true); // the thumb
+    s->mouseDrag({190.0f, 200.0f});
+    BOOST_TEST(s->getFirstVisible() == 11);
+    s->bounds.h = 400.0f; // everything fits: no scrollbar
+    folder.draw(s);
+    s->mouseDrag({190.0f, 0.0f});
+    BOOST_TEST(s->getFirstVisible() == 0);
+    BOOST_TEST(s->mouseDown({190.0f, 70.0f}, 0) == false);
+    BOOST_TEST(s->getFirstVisible() == 0);
+    s->bounds.h = 5.0f;
+    folder.draw(s);
+    s->mouseDown({190.0f, 3.0f}, 0);
+    BOOST_TEST(s->getFirstVisible() == 0);
+}
+
 // Every item of the context menu, chosen through the menu.
 BOOST_AUTO_TEST_CASE(context_menu_tags_selects_shows_junk_and_reveals) {
     Folder folder;

@@ -4,13 +4,13 @@
 // preset folders on disk and pictures drawn with AGG.
 #pragma once
 
-#include "PX_Files/PX_VirtualTextFile.h"
 #include "PX_View/core/PX_View_IModalMessageBox.h"
 #include "PX_View/panels/PX_View_PresetManager.h"
 #include "PX_View/render/PX_AGG_ViewGraphic.h"
 #include "PX_View/render/PX_Colour.h"
 #include "tests/bridge/PresetBridgeKit.h"
 #include "tests/gui/GuiTestKit.h"
+#include "tests/gui/StandardControlsKit.h"
 
 #include <boost/test/unit_test.hpp>
 
@@ -193,16 +193,9 @@ inline void picture(const std::string& goldenName, PX_ViewControl* control) {
     GuiKit::checkGoldenPicture(goldenName, context);
 }
 
-// A drawing context that keeps the texts drawn, one entry each.
-class TextContext : public PX_AGG_Context {
-public:
-    using PX_AGG_Context::PX_AGG_Context;
-    void drawText(const char* text, const PX_Rect& rect, int32_t alignment, bool centred) override {
-        texts.emplace_back(text ? text : "");
-        PX_AGG_Context::drawText(text, rect, alignment, centred);
-    }
-    std::vector<std::string> texts;
-};
+using ContainerKit::has;
+using ContainerKit::written;
+using StandardKit::TextContext;
 
 // The control's texts as drawn now.
 inline std::vector<std::string> drawnTexts(PX_ViewControl* control) {
@@ -210,18 +203,6 @@ inline std::vector<std::string> drawnTexts(PX_ViewControl* control) {
                         static_cast<int32_t>(control->bounds.y + control->bounds.h));
     control->draw(&context);
     return context.texts;
-}
-
-// The control's skin lines.
-inline std::string written(PX_ViewControl* control) {
-    PX_VirtualTextFile file;
-    control->writeControl(&file);
-    control->writeProperties(&file);
-    return file.text;
-}
-
-inline bool has(const std::string& text, const std::string& piece) {
-    return text.find(piece) != std::string::npos;
 }
 
 // A control with one text port: the preset saver's part as the selector's linked control.
