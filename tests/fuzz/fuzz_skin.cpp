@@ -31,10 +31,10 @@ struct Editor {
         // masters and panes, meter modes, status types, the edited colour, tag rows).
         if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
             for (const char* typeName :
-                 {"CollPane", "RoundedPane", "Surface", "Label", "Button On-Off", "Radio/Buttongroup",
-                  "Meter", "GSwitch", "ShapeEditView", "Display", "InfoDisplay", "MultiPoint", "EQView",
-                  "EQ6_View", "GenericEQ_View", "GraphicControl", "EditMenus", "ColourView", "PresetSaver",
-                  "PresetTagger"})
+                 {"CollPane",          "RoundedPane", "Surface",    "Label",         "Button On-Off",
+                  "Radio/Buttongroup", "Meter",       "GSwitch",    "ShapeEditView", "Display",
+                  "InfoDisplay",       "MultiPoint",  "EQView",     "EQ6_View",      "GenericEQ_View",
+                  "GraphicControl",    "EditMenus",   "ColourView", "PresetSaver",   "PresetTagger"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         // The standard controls read skin values that divide, count and end loops (and links that
