@@ -107,24 +107,29 @@ void PX_FontControl::setProperty(const char* propertyName, int32_t id, const cha
     PX_ViewControl::setProperty(propertyName, id, value);
 }
 
+int32_t PX_FontControl::appendDescriptor(PX_PropertyDescriptor* list, int32_t count, int32_t room,
+                                         PX_PropertyDescriptor::Type type, const char* descriptorName,
+                                         void* member, float minValue, float maxValue, float defaultValue) {
+    PX_PropertyDescriptor d;
+    d.type = type;
+    PX_STD::Strncpy(d.name, descriptorName, static_cast<int>(sizeof d.name));
+    d.member = member;
+    d.minValue = minValue;
+    d.maxValue = maxValue;
+    d.defaultValue = defaultValue;
+    d.step = 1.0f;
+    return PX_PropertyDescriptor::append(list, count, room, d);
+}
+
 int32_t PX_FontControl::getPropertyDescriptors(PX_PropertyDescriptor* descriptors, int32_t room) {
     int32_t n = PX_ViewControl::getPropertyDescriptors(descriptors, room);
     if (!descriptors) return n;
-    auto add = [&](PX_PropertyDescriptor::Type type, const char* descriptorName, void* member, float minValue,
-                   float maxValue, float defaultValue) {
-        PX_PropertyDescriptor d;
-        d.type = type;
-        PX_STD::Strncpy(d.name, descriptorName, static_cast<int>(sizeof d.name));
-        d.member = member;
-        d.minValue = minValue;
-        d.maxValue = maxValue;
-        d.defaultValue = defaultValue;
-        d.step = 1.0f;
-        n = PX_PropertyDescriptor::append(descriptors, n, room, d);
-    };
-    add(PX_PropertyDescriptor::kFloat, "FontSize", &FontSize, 7.0f, 100.0f, 9.0f);
-    add(PX_PropertyDescriptor::kFloat, "FontVOffset", &FontVOffset, -20.0f, 20.0f, -2.0f);
-    add(PX_PropertyDescriptor::kInteger, "FontAlignment", &FontAlignment, 0.0f, 2.0f, 1.0f);
-    add(PX_PropertyDescriptor::kInteger, "FontVAlignment", &FontVAlignment, 0.0f, 2.0f, 1.0f);
-    return n;
+    n = appendDescriptor(descriptors, n, room, PX_PropertyDescriptor::kFloat, "FontSize", &FontSize, 7.0f,
+                         100.0f, 9.0f);
+    n = appendDescriptor(descriptors, n, room, PX_PropertyDescriptor::kFloat, "FontVOffset", &FontVOffset,
+                         -20.0f, 20.0f, -2.0f);
+    n = appendDescriptor(descriptors, n, room, PX_PropertyDescriptor::kInteger, "FontAlignment",
+                         &FontAlignment, 0.0f, 2.0f, 1.0f);
+    return appendDescriptor(descriptors, n, room, PX_PropertyDescriptor::kInteger, "FontVAlignment",
+                            &FontVAlignment, 0.0f, 2.0f, 1.0f);
 }

@@ -52,6 +52,11 @@ public:
     // The base's descriptors, then FontSize, FontVOffset, FontAlignment, FontVAlignment.
     int32_t getPropertyDescriptors(PX_PropertyDescriptor* descriptors, int32_t room) override;
 
+    // Appends a descriptor of step 1 to the list (PX_PropertyDescriptor::append); the new count.
+    static int32_t appendDescriptor(PX_PropertyDescriptor* list, int32_t count, int32_t room,
+                                    PX_PropertyDescriptor::Type type, const char* descriptorName,
+                                    void* member, float minValue, float maxValue, float defaultValue);
+
     //--- fields --------------------------------------------------------------------------------
     PX_Font* font = nullptr;
     int32_t FontAlignment = 1;

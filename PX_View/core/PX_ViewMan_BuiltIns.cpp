@@ -54,6 +54,8 @@
 #include "PX_View/panels/PX_View_MidiLearnPane.h"
 #include "PX_View/panels/PX_View_PreferencesMenu.h"
 #include "PX_View/panels/PX_View_PresetManager.h"
+#include "PX_View/panels/PX_View_PresetSaver.h"
+#include "PX_View/panels/PX_View_PresetTagger.h"
 #include "PX_View/render/PX_Colour.h"
 #include "PX_View/shapes/PX_Shape.h"
 #include "PX_View/shapes/PX_View_ShapeView.h"
@@ -112,8 +114,9 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Slider", 24, 103, kLabelBelow, &PX_View_Slider::create, nullptr, sizeof(PX_View_Slider)},
     {"PresetManager", 400, 400, 0, &PX_View_PresetManager::create, nullptr, sizeof(PX_View_PresetManager)},
     {"PresetSelector", 400, 400, 0, &PX_View_PresetSelector::create, nullptr, sizeof(PX_View_PresetSelector)},
-    {"PresetSaver", 26, 12, kLabelBelow, nullptr, nullptr, 0},
-    {"PresetTagger", 64, 12, kLabelLeft, nullptr, nullptr, 0},
+    {"PresetSaver", 26, 12, kLabelBelow, &PX_View_PresetSaver::create, nullptr, sizeof(PX_View_PresetSaver)},
+    {"PresetTagger", 64, 12, kLabelLeft, &PX_View_PresetTagger::create, nullptr,
+     sizeof(PX_View_PresetTagger)},
     {"Keyboard", 720, 108, kLabelBelow, &PX_View_Keyboard::create, nullptr, sizeof(PX_View_Keyboard)},
     {"KeyboardV2", 720, 108, kLabelBelow, &PX_View_KeyboardV2::create, nullptr, sizeof(PX_View_KeyboardV2)},
     {"MetaXY", 28, 28, kLabelBelow, &PX_View_MetaXY::create, nullptr, sizeof(PX_View_MetaXY)},

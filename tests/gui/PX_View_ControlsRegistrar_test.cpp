@@ -95,6 +95,8 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
                                                                                   "Slider",
                                                                                   "PresetManager",
                                                                                   "PresetSelector",
+                                                                                  "PresetSaver",
+                                                                                  "PresetTagger",
                                                                                   "Keyboard",
                                                                                   "KeyboardV2",
                                                                                   "MetaXY",
@@ -165,10 +167,10 @@ BOOST_AUTO_TEST_CASE(editors_share_one_registry_until_the_last_one_goes) {
         BOOST_TEST(second.viewMan->getRegistrar() == registrar);
         BOOST_TEST(second.viewMan->findValueToStringObject("generic") == generic);
         BOOST_TEST(formatterNames(registrar) == names, boost::test_tools::per_element());
-        BOOST_TEST(registrar->getNumControlTypes() == 57);
+        BOOST_TEST(registrar->getNumControlTypes() == 59);
         BOOST_TEST(GuiKit::countLines(log,
                                       "warning: control type already registered (call will be ignored. This "
-                                      "might be ok, if multiple ui instances are initialized)") == 57);
+                                      "might be ok, if multiple ui instances are initialized)") == 59);
         BOOST_TEST(
             GuiKit::countLines(log, "warning: ValueToStringObject already registered (call will be ignored. "
                                     "This might be ok, if multiple ui instances are initialized)") == 13);
