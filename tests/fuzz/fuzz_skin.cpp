@@ -26,26 +26,33 @@ struct Editor {
     PX_ViewControl* root = nullptr;
     Editor() {
         SkinTest::registerTypes(viewMan);
-        for (const char* typeName : {"CollPane",       "RoundedPane",   "Surface",
-                                     "Label",          "Button On-Off", "Radio/Buttongroup",
-                                     "Meter",          "GSwitch",       "ShapeEditView",
-                                     "Display",        "InfoDisplay",   "MultiPoint",
-                                     "EQView",         "EQ6_View",      "GenericEQ_View",
-                                     "GraphicControl", "EditMenus",     "ColourView",
-                                     "Knob",           "Rotary Switch", "Slider",
-                                     "FaderBox16",     "Keyboard",      "KeyboardV2",
-                                     "ControlLink",    "Dragable",      "Hotspot",
-                                     "ViewLight",      "Rec_Knob",      "RadiusDial",
-                                     "SnapshotDial",   "MetaXY",        "StandardFilter",
-                                     "BumpFilter",     "Shadow",        "PNoise",
-                                     "CompositeView",  "ViewPrimitive", "Scale4",
-                                     "GenericStep",    "MultiOrder",    "XY",
-                                     "MetaRange",      "MultiStage",    "PreferencesMenu",
-                                     "MidiAssignMenu", "MidiLearnPane", "DataGraph",
-                                     "MultiDataGraph", "PresetManager", "PresetSelector",
-                                     "PresetSaver",    "PresetTagger"})
-            if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
-                if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
+        // Every built-in type with a creator: the pane family, the label, the button, the radio
+        // group, the meter, the graphic switch, the displays, the inspector's field and the colour
+        // view read their own PROPERTY lines (layers, switches, surfaces, captions, commands,
+        // masters and panes, meter modes, status types, the edited colour); the standard controls
+        // read skin values that divide, count and end loops (and links that name controls); the
+        // editors and panels their records, layers, rules and lists.
+        if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
+            for (const char* typeName : {"CollPane",       "RoundedPane",   "Surface",
+                                         "Label",          "Button On-Off", "Radio/Buttongroup",
+                                         "Meter",          "GSwitch",       "ShapeEditView",
+                                         "Display",        "InfoDisplay",   "MultiPoint",
+                                         "EQView",         "EQ6_View",      "GenericEQ_View",
+                                         "GraphicControl", "EditMenus",     "ColourView",
+                                         "Knob",           "Rotary Switch", "Slider",
+                                         "FaderBox16",     "Keyboard",      "KeyboardV2",
+                                         "ControlLink",    "Dragable",      "Hotspot",
+                                         "ViewLight",      "Rec_Knob",      "RadiusDial",
+                                         "SnapshotDial",   "MetaXY",        "StandardFilter",
+                                         "BumpFilter",     "Shadow",        "PNoise",
+                                         "CompositeView",  "ViewPrimitive", "Scale4",
+                                         "GenericStep",    "MultiOrder",    "XY",
+                                         "MetaRange",      "MultiStage",    "PreferencesMenu",
+                                         "MidiAssignMenu", "MidiLearnPane", "DataGraph",
+                                         "MultiDataGraph", "PresetManager", "PresetSelector",
+                                         "PresetSaver",    "PresetTagger"})
+                if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
+                    if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         // The composite view publishes its result as a GRAPHIC of type "comp".
         PX_CompositeGraphic::registerType(viewMan.getRegistrar());
         // The multi-knob has no row of the built-in table.
