@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-using namespace PanelKit;
+using namespace PresetPanelKit;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <boost/test/unit_test.hpp>
 
-using namespace PanelKit;
+using namespace PresetPanelKit;
 
 namespace {
 

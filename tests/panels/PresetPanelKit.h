@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace PanelKit {
+namespace PresetPanelKit {
 
 namespace fs = std::filesystem;
 
@@ -223,4 +223,4 @@ inline PX_Colour* colour(PX_ViewMan* viewMan, const char* name, uint32_t rgba) {
     return made;
 }
 
-} // namespace PanelKit
+} // namespace PresetPanelKit
