@@ -175,7 +175,11 @@ void PX_View_WireIn::receiveText(int32_t port, const float* newValue) {
     for (const RegistryEntry& entry : registry)
         if (entry.wire) PX_WirePainter::removePaintWireJobs(&entry.wire->getCache());
     PX_WireTexts::readColourMap(buffer.data(), length, *colourMap);
-    if (!isWireGestureActive()) resequencePending = true;
+    // Applied at the next tick, or at the first tick after the gesture.
+    if (!isWireGestureActive())
+        resequencePending = true;
+    else
+        colourMapDeferred = true;
 }
 
 void PX_View_WireIn::writeText(int32_t port, const std::string& text, std::vector<char>& buffer) {

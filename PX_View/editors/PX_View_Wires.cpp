@@ -1036,6 +1036,10 @@ void PX_View_WireIn::overlayListChanged(PX_ViewControl** list, PX_ViewControl** 
 }
 
 void PX_View_WireIn::timer() {
+    if (colourMapDeferred && !isWireGestureActive()) {
+        colourMapDeferred = false;
+        resequencePending = true;
+    }
     if (resequencePending) reSequenceWires();
     resequencePending = false;
     // The boss shows the natural cables whose new pictures were not shown yet.

@@ -217,6 +217,8 @@ public:
     std::vector<char> colourMapBuffer;
     std::unique_ptr<PX_SerializableDictionary> colourMap;
     bool resequencePending = false;
+    // A colour map arrived during a wire gesture: applied at the first tick after it.
+    bool colourMapDeferred = false;
 
 private:
     bool portBound(int32_t port) const;

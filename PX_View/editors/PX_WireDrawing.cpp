@@ -106,6 +106,13 @@ PX_Point controlPoint(PX_Point a, PX_Point b) {
     return {(upper.x + lower.x) / 2.0f, std::min(upper.y + length, lower.y + kMaxSag)};
 }
 
+int32_t wireSamples(PX_Point a, PX_Point b) {
+    const double length = std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
+    if (!std::isfinite(length)) return kMinSamples;
+    return static_cast<int32_t>(std::clamp(std::trunc(length * 0.1), static_cast<double>(kMinSamples),
+                                           static_cast<double>(kMaxSamples)));
+}
+
 int32_t makeWirePath(PX_Point* out, PX_Point a, PX_Point b) {
     if (!out) return 0;
     if (!finite(a) || !finite(b)) {

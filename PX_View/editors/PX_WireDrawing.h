@@ -72,6 +72,9 @@ float naturalAlpha(int32_t transparency);
 // The control point of the curve between the ends: halfway across, sagging by the distance but
 // never more than kMaxSag below the lower end.
 PX_Point controlPoint(PX_Point a, PX_Point b);
+// The samples of a cable between the ends: a tenth of their distance, 16 to 64 (16 when the
+// distance is not a number).
+int32_t wireSamples(PX_Point a, PX_Point b);
 // Samples the cable from its upper end to its lower end into out (room for kMaxSamples points)
 // and simplifies it; answers the count (0 for an end that is not a number).
 int32_t makeWirePath(PX_Point* out, PX_Point a, PX_Point b);

@@ -26,14 +26,15 @@ struct Editor {
     Editor() {
         SkinTest::registerTypes(viewMan);
         // The pane family, the label, the button, the radio group, the meter, the graphic switch,
-        // the displays, the inspector's field and the colour view read their own PROPERTY lines
-        // (layers, switches, surfaces, captions, commands, masters and panes, meter modes, status
-        // types, the edited colour).
+        // the displays, the inspector's field, the colour view and the wire jacks read their own
+        // PROPERTY lines (layers, switches, surfaces, captions, commands, masters and panes, meter
+        // modes, status types, the edited colour, plugs and cable colours).
         if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
             for (const char* typeName :
-                 {"CollPane", "RoundedPane", "Surface", "Label", "Button On-Off", "Radio/Buttongroup",
-                  "Meter", "GSwitch", "ShapeEditView", "Display", "InfoDisplay", "MultiPoint", "EQView",
-                  "EQ6_View", "GenericEQ_View", "GraphicControl", "EditMenus", "ColourView"})
+                 {"CollPane",          "RoundedPane", "Surface",    "Label",         "Button On-Off",
+                  "Radio/Buttongroup", "Meter",       "GSwitch",    "ShapeEditView", "Display",
+                  "InfoDisplay",       "MultiPoint",  "EQView",     "EQ6_View",      "GenericEQ_View",
+                  "GraphicControl",    "EditMenus",   "ColourView", "Wire Out",      "Wire In"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         // The standard controls read skin values that divide, count and end loops (and links that

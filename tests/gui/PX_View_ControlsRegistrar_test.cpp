@@ -89,6 +89,8 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
                                                                                   "Meter",
                                                                                   "Button On-Off",
                                                                                   "Radio/Buttongroup",
+                                                                                  "Wire Out",
+                                                                                  "Wire In",
                                                                                   "Dragable",
                                                                                   "Slider",
                                                                                   "Keyboard",
