@@ -99,6 +99,18 @@ void drawJack(PX_ViewControl& jack, PX_Context* context) {
     if (PX_Colour* third = jack.getColour(2)) context->setPaintColour(third);
 }
 
+// The jacks' design menu up to their own items: the title when the jack opens it, the base's
+// items, a separator.
+void beginEditMenu(PX_ViewControl& jack, PX_Point point, bool show) {
+    PX_ViewMan* viewMan = jack.getViewMan();
+    if (show) {
+        viewMan->beginMenu(&jack, point, PX_MenuFlag::kDesignOwner);
+        viewMan->addMenuItem(0, 0, jack.getName(), 0, 0, nullptr);
+    }
+    jack.PX_ViewControl::buildEditMenu(point, false);
+    viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
+}
+
 PX_Point centre(const PX_Rect& r) {
     return {r.x + r.w / 2.0f, r.y + r.h / 2.0f};
 }
@@ -211,12 +223,7 @@ void PX_View_WireOut::mouseUp(PX_Point point) {
 
 bool PX_View_WireOut::buildEditMenu(PX_Point point, bool show) {
     if (!viewMan) return false;
-    if (show) {
-        viewMan->beginMenu(this, point, PX_MenuFlag::kDesignOwner);
-        viewMan->addMenuItem(0, 0, name, 0, 0, nullptr);
-    }
-    PX_ViewControl::buildEditMenu(point, false);
-    viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
+    beginEditMenu(*this, point, show);
     offeredNames.clear();
     PX_ViewControl* root = viewMan->getRootControl();
     if (const PX_View_WireIn* wire = settings().lastMenuWire) {
@@ -818,12 +825,7 @@ void PX_View_WireIn::buildSourceMenu() {
 
 bool PX_View_WireIn::buildEditMenu(PX_Point point, bool show) {
     if (!viewMan) return false;
-    if (show) {
-        viewMan->beginMenu(this, point, PX_MenuFlag::kDesignOwner);
-        viewMan->addMenuItem(0, 0, name, 0, 0, nullptr);
-    }
-    PX_ViewControl::buildEditMenu(point, false);
-    viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
+    beginEditMenu(*this, point, show);
     if (sourceJack)
         viewMan->addMenuItem(0, menuValue(kCloneSourcesItem, kItemKind), "Create WireSource clones", 0, 0,
                              nullptr);

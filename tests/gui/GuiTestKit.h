@@ -58,6 +58,11 @@ public:
     // The text held in a text parameter's block (up to its first zero byte).
     std::string blockText(int32_t index) const;
 
+    // The audio side (a preset, the host's state) sets a value: every control showing it hears.
+    void arrive(int32_t index, float value);
+    // The audio side sets a text parameter's block (its whole declared size, zero-filled).
+    void arriveText(int32_t index, const std::string& text);
+
     // The parameter's number by short names; -1 when missing.
     int32_t number(const char* module, const char* parameter);
     float value(int32_t index) const { return values.at(static_cast<std::size_t>(index)); }

@@ -1,6 +1,7 @@
 // The patch bay in an editor: plugging, moving and unplugging cables with the mouse, colours,
 // menus and the style preferences, the boss's ids, texts and resequencing, raising crossing
 // cables, pointers let go when a control goes, and pictures of the cables.
+#include "ObjectLibrary/PX_PreferenceDefinition.h"
 #include "PX_Files/PX_SerializableDictionary.h"
 #include "PX_View/core/PX_ViewMan.h"
 #include "PX_View/render/PX_AGG_ViewGraphic.h"
@@ -165,6 +166,11 @@ BOOST_AUTO_TEST_CASE(the_popup_lists_sources_weights_and_transparencies_and_acts
     BOOST_TEST((bay.presenter.shown[6].flags & PX_MenuFlag::kChecked) != 0u); // "slim"
     BOOST_TEST(bay.valueOf(0) == 3.0f);
     BOOST_TEST(PX_View_WireIn::getLastMenuWire() == bay.ins[0]);
+    // Every Wire In offers the two "Wire In" preferences.
+    std::vector<const PX_PreferenceDefinition*> definitions;
+    bay.ins[1]->getPreferences(definitions);
+    BOOST_TEST_REQUIRE(definitions.size() == 2u);
+    BOOST_TEST(std::string(definitions[0]->property) == "WireWeight");
 
     // "natural" changes every wire of the process and is stored as the preference.
     bay.presenter.choice = "natural";
@@ -245,6 +251,10 @@ BOOST_AUTO_TEST_CASE(the_boss_gives_ids_by_names_and_the_later_of_two_equal_ones
     BOOST_TEST(std::string(same->wireId) == "fVv");
     BOOST_TEST(std::string(unbound->wireId) == "000");
     BOOST_TEST(std::string(unbound2->wireId) == "100");
+    // The same ids at every load.
+    desk.loaded();
+    BOOST_TEST(std::string(boss->wireId) == "eVv");
+    BOOST_TEST(std::string(same->wireId) == "fVv");
     BOOST_TEST(same->getBoss() == boss);
     BOOST_TEST(boss->findWireById("fVv") == same);
     BOOST_TEST(boss->findWireById("zzz") == nullptr);
@@ -386,9 +396,12 @@ BOOST_AUTO_TEST_CASE(pointers_are_let_go_when_their_controls_go) {
         control->unlink();
         delete control;
     };
-    dispose(bay.outA);
+    // A jack deleted in design mode answers the going question (30) with 31 like any control.
+    bay.outA->setDisposed(true);
+    bay.root->broadcast(0, PX_ViewMsg::kDisposedGoing, 0, nullptr);
     BOOST_TEST(boss->getSourceJack() == nullptr);
     BOOST_TEST(bay.ins[1]->getSourceJack() == nullptr);
+    dispose(bay.outA);
     const std::string id = bay.ins[1]->wireId;
     dispose(bay.ins[1]);
     BOOST_TEST(bay.ins[2]->getChainPredecessor() == nullptr);

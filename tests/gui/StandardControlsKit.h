@@ -50,20 +50,6 @@ public:
         echo = addModule("Echo", "Echo: Echo");
         echoTime = addParameter(echo, ParameterInfo("Time", "Echo Time", k_integer, 0, 9, 0, ""));
     }
-    // The audio side (a preset, the host's state) sets a value: every control showing it hears.
-    void arrive(int32_t index, float value) {
-        const float* at = getParameterValueAddress(index);
-        *const_cast<float*>(at) = value;
-        extern_setParameter(index, at, false);
-    }
-    void arriveText(int32_t index, const std::string& text) {
-        std::vector<uint8_t> bytes(block(index).size(), 0);
-        std::copy(text.begin(),
-                  text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), bytes.size())),
-                  bytes.begin());
-        setBlock(index, bytes.data(), bytes.size());
-        extern_setParameter(index, getParameterValueAddress(index), false);
-    }
     const ParameterInfo* info(int32_t index) { return getParameterInfo(index, false); }
     // Counts the reads of each parameter's value and the values sent to the controls.
     const float* getParameterValueAddress(int32_t index) override {

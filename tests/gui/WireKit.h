@@ -45,22 +45,6 @@ public:
             addParameter(modulation, ParameterInfo("WCol", "WireColorMap", text, 0, kWireTextSize, 0, ""));
     }
     const ParameterInfo* info(int32_t index) { return getParameterInfo(index, false); }
-    // The audio side (a preset, a host's state) sets a value.
-    void arrive(int32_t index, float v) {
-        const float* at = getParameterValueAddress(index);
-        *const_cast<float*>(at) = v;
-        extern_setParameter(index, at, false);
-    }
-    // The audio side sets a text parameter's block (the whole declared size).
-    void arriveText(int32_t index, const std::string& text) {
-        std::vector<uint8_t> bytes(block(index).size(), 0);
-        std::copy(text.begin(),
-                  text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), bytes.size())),
-                  bytes.begin());
-        setBlock(index, bytes.data(), bytes.size());
-        extern_setParameter(index, getParameterValueAddress(index), false);
-    }
-
     int32_t modulation = 0, wide = 0, twentyOne = 0, twentyTwo = 0, level = 0, sequence = 0, colourMap = 0;
     int32_t destinations[4] = {};
 };
