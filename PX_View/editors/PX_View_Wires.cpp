@@ -69,7 +69,7 @@ std::string jackName(const std::string& source) {
 
 PX_Colour* namedWireColour(PX_ViewMan* viewMan, int32_t index) {
     if (!viewMan) return nullptr;
-    char colourName[16];
+    char colourName[24];
     std::snprintf(colourName, sizeof colourName, "WireC%d", PX_WireTexts::colourIndex(index) + 1);
     return viewMan->findColour(colourName);
 }
