@@ -49,6 +49,7 @@
 #include "PX_View/editors/PX_View_MultiDataGraph.h"
 #include "PX_View/editors/PX_View_MultiStage.h"
 #include "PX_View/editors/PX_View_Multipoint.h"
+#include "PX_View/editors/PX_View_Wires.h"
 #include "PX_View/editors/PX_View_XY.h"
 #include "PX_View/panels/PX_View_MidiAssignMenu.h"
 #include "PX_View/panels/PX_View_MidiLearnPane.h"
@@ -105,8 +106,8 @@ const PX_ControlPrototype kBuiltInTypes[] = {
     {"Meter", 103, 16, kLabelBelow, &PX_View_Meter::create, nullptr, sizeof(PX_View_Meter)},
     {"Button On-Off", 26, 12, kLabelBelow, &PX_View_Button::create, nullptr, sizeof(PX_View_Button)},
     {"Radio/Buttongroup", 30, 100, kLabelBelow, &PX_View_Radio::create, nullptr, sizeof(PX_View_Radio)},
-    {"Wire Out", 24, 24, kLabelBelow, nullptr, nullptr, 0},
-    {"Wire In", 24, 24, kLabelBelow, nullptr, nullptr, 0},
+    {"Wire Out", 24, 24, kLabelBelow, &PX_View_WireOut::create, nullptr, sizeof(PX_View_WireOut)},
+    {"Wire In", 24, 24, kLabelBelow, &PX_View_WireIn::create, nullptr, sizeof(PX_View_WireIn)},
     {"Dragable", 26, 12, kLabelBelow, &PX_View_Draggable::create, nullptr, sizeof(PX_View_Draggable)},
     {"DataGraph", 128, 128, kLabelBelow, &PX_View_DataGraph::create, nullptr, sizeof(PX_View_DataGraph)},
     {"MultiDataGraph", 128, 128, kLabelBelow, &PX_View_MultiDataGraph::create, nullptr,

@@ -942,7 +942,7 @@ void PX_View_Multipoint::draw(PX_Context* context) {
     }
     if (graphics[0]) graphics[0]->draw(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (colours[kText]) {
-        char title[16];
+        char title[24];
         std::snprintf(title, sizeof title, "Wave %d", currentWave + 1);
         context->setPaintColour(colours[kText]);
         context->setFontSize(32.0f);

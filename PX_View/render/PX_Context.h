@@ -3,8 +3,9 @@
 // alpha; rows top to bottom). Its own drawing writes premultiplied colour and composes
 // source-over. It keeps the paint and tint colours, the clip rectangle with a stack of 7 pushed
 // clips, origin and scale, the font settings and the lights and shaded primitives registered by
-// the 3-D controls; drawing allocates nothing. The AGG context derives from it. Contexts are made,
-// drawn into and destroyed on the editor thread only.
+// the 3-D controls; drawing allocates nothing. The AGG context derives from it. Contexts are made
+// on the editor thread; one thread at a time draws into a context and destroys it, so a context
+// may be handed to one other thread (the wire paint thread's jobs own theirs).
 #pragma once
 
 #include "PX_View/render/PX_Colour.h"

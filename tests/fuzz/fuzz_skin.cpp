@@ -50,7 +50,8 @@ struct Editor {
                                          "MetaRange",      "MultiStage",    "PreferencesMenu",
                                          "MidiAssignMenu", "MidiLearnPane", "DataGraph",
                                          "MultiDataGraph", "PresetManager", "PresetSelector",
-                                         "PresetSaver",    "PresetTagger"})
+                                         "PresetSaver",    "PresetTagger",  "Wire Out",
+                                         "Wire In"})
                 if (const PX_ControlPrototype* type = PX_View_ControlsRegistrar::findBuiltInType(typeName))
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         // The composite view publishes its result as a GRAPHIC of type "comp".

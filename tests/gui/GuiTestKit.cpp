@@ -105,6 +105,20 @@ void FakeBridge::view_setParameter(int32_t index, const float* value) {
     PX_View_Interface::view_setParameter(index, value);
 }
 
+void FakeBridge::arrive(int32_t index, float value) {
+    const float* at = getParameterValueAddress(index);
+    *const_cast<float*>(at) = value;
+    extern_setParameter(index, at, false);
+}
+
+void FakeBridge::arriveText(int32_t index, const std::string& text) {
+    std::vector<uint8_t> bytes(block(index).size(), 0);
+    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), bytes.size())),
+              bytes.begin());
+    setBlock(index, bytes.data(), bytes.size());
+    extern_setParameter(index, getParameterValueAddress(index), false);
+}
+
 int32_t FakeBridge::number(const char* module, const char* parameter) {
     const ParameterInfo* info = findParameter(module, parameter);
     return info ? info->ParamID : -1;

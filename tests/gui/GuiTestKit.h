@@ -59,21 +59,10 @@ public:
     // The text held in a text parameter's block (up to its first zero byte).
     std::string blockText(int32_t index) const;
 
-    // The audio side (a preset, the host's state) sets a value or a text parameter's text: every
-    // control showing the parameter hears.
-    void arrive(int32_t index, float value) {
-        const float* at = getParameterValueAddress(index);
-        *const_cast<float*>(at) = value;
-        extern_setParameter(index, at, false);
-    }
-    void arriveText(int32_t index, const std::string& text) {
-        std::vector<uint8_t> bytes(block(index).size(), 0);
-        std::copy(text.begin(),
-                  text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), bytes.size())),
-                  bytes.begin());
-        setBlock(index, bytes.data(), bytes.size());
-        extern_setParameter(index, getParameterValueAddress(index), false);
-    }
+    // The audio side (a preset, the host's state) sets a value: every control showing it hears.
+    void arrive(int32_t index, float value);
+    // The audio side sets a text parameter's block (its whole declared size, zero-filled).
+    void arriveText(int32_t index, const std::string& text);
     const ParameterInfo* info(int32_t index) { return getParameterInfo(index, false); }
 
     // The parameter's number by short names; -1 when missing.

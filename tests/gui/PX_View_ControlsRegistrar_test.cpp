@@ -89,6 +89,8 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
                                                                                   "Meter",
                                                                                   "Button On-Off",
                                                                                   "Radio/Buttongroup",
+                                                                                  "Wire Out",
+                                                                                  "Wire In",
                                                                                   "Dragable",
                                                                                   "DataGraph",
                                                                                   "MultiDataGraph",
@@ -167,10 +169,10 @@ BOOST_AUTO_TEST_CASE(editors_share_one_registry_until_the_last_one_goes) {
         BOOST_TEST(second.viewMan->getRegistrar() == registrar);
         BOOST_TEST(second.viewMan->findValueToStringObject("generic") == generic);
         BOOST_TEST(formatterNames(registrar) == names, boost::test_tools::per_element());
-        BOOST_TEST(registrar->getNumControlTypes() == 59);
+        BOOST_TEST(registrar->getNumControlTypes() == 61);
         BOOST_TEST(GuiKit::countLines(log,
                                       "warning: control type already registered (call will be ignored. This "
-                                      "might be ok, if multiple ui instances are initialized)") == 59);
+                                      "might be ok, if multiple ui instances are initialized)") == 61);
         BOOST_TEST(
             GuiKit::countLines(log, "warning: ValueToStringObject already registered (call will be ignored. "
                                     "This might be ok, if multiple ui instances are initialized)") == 13);
