@@ -191,7 +191,8 @@ BOOST_AUTO_TEST_CASE(editors_share_one_registry_until_the_last_one_goes) {
     PX_View_ControlsRegistrar::setInitCallback(nullptr);
 }
 
-// Types and formatters by name: an unknown or unregistered type makes nothing and warns; a
+// Types and formatters by name: an unknown type makes nothing and warns, every row of the table
+// has its class and is registered; a
 // registered one makes its control at the given rectangle or its default size ("MultiKnob", which
 // has no row of the table, at 96 x 96); the size figure registered with a type is found by its
 // creator.
@@ -206,12 +207,14 @@ BOOST_AUTO_TEST_CASE(create_control_makes_registered_types_only) {
     BOOST_TEST((multiKnob->getBounds().w == 96.0f && multiKnob->getBounds().h == 96.0f));
     BOOST_TEST(std::string(multiKnob->getName()) ==
                "MultiKnob " + std::to_string(multiKnob->getSerialNumber()));
-    // A row of the table whose class is not built yet.
-    const char* unbuilt = nullptr;
-    for (int32_t i = 0; const PX_ControlPrototype* type = PX_View_ControlsRegistrar::getBuiltInType(i); ++i)
-        if (!type->creator && !unbuilt) unbuilt = type->name;
-    BOOST_TEST_REQUIRE(unbuilt);
-    BOOST_TEST(viewMan.createControl(unbuilt, nullptr) == nullptr);
+    // Every row of the table has its class, and each is registered.
+    int32_t rows = 0;
+    for (int32_t i = 0; const PX_ControlPrototype* type = PX_View_ControlsRegistrar::getBuiltInType(i);
+         ++i, ++rows) {
+        BOOST_TEST(type->creator != nullptr, type->name);
+        BOOST_TEST(viewMan.getRegistrar()->hasControlType(type), type->name);
+    }
+    BOOST_TEST(rows == PX_View_ControlsRegistrar::kNumBuiltInTypes);
     BOOST_TEST(viewMan.findValueToStringObject("nope") == nullptr);
     BOOST_TEST(log.contains("WARNING: NO SUCH VALUE TO STRING OBJECT KNOWN: nope"));
 
@@ -229,7 +232,6 @@ BOOST_AUTO_TEST_CASE(create_control_makes_registered_types_only) {
     BOOST_TEST(viewMan.getControlSize(&PX_View_Pane::create) == sizeof(PX_View_Pane));
     BOOST_TEST(viewMan.getControlSize(nullptr) == 0u);
     BOOST_TEST(viewMan.getRegistrar()->hasControlType(PX_View_ControlsRegistrar::findBuiltInType("Pane")));
-    BOOST_TEST(!viewMan.getRegistrar()->hasControlType(PX_View_ControlsRegistrar::findBuiltInType(unbuilt)));
 }
 
 // A formatter refused as a duplicate is deleted by the registry (the leak check sees the rest).
