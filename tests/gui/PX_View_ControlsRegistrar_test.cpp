@@ -192,10 +192,9 @@ BOOST_AUTO_TEST_CASE(editors_share_one_registry_until_the_last_one_goes) {
 }
 
 // Types and formatters by name: an unknown type makes nothing and warns, every row of the table
-// has its class and is registered; a
-// registered one makes its control at the given rectangle or its default size ("MultiKnob", which
-// has no row of the table, at 96 x 96); the size figure registered with a type is found by its
-// creator.
+// has its class and is registered; a registered type makes its control at the given rectangle or
+// its default size ("MultiKnob", which has no row of the table, at 96 x 96); the size figure
+// registered with a type is found by its creator.
 BOOST_AUTO_TEST_CASE(create_control_makes_registered_types_only) {
     PX_Test::LogCapture log;
     Editor editor;
