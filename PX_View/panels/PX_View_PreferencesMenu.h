@@ -13,6 +13,7 @@
 #pragma once
 
 #include "PX_View/core/PX_FontControl.h"
+#include "PX_View/core/PX_ViewDefs.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +28,7 @@ public:
     // The popup's command: kind 5 of menu 1.
     static constexpr int32_t kChoiceCommand = 0x10005;
     // Told to the patch-wire controls after "WireTransparency" or "WireWeight" changed.
-    static constexpr int32_t kWirePreferencesChanged = 88;
+    static constexpr int32_t kWirePreferencesChanged = PX_ViewMsg::kWirePreferencesChanged;
     static constexpr const char* kInfoLabelName = "PreferencesMenuInfo";
 
     class PreferencesMenuGroup {
