@@ -307,11 +307,7 @@ void PX_View_MultiOrder::timer() {
 //--- menus -------------------------------------------------------------------------------------------
 
 bool PX_View_MultiOrder::buildEditMenu(PX_Point point, bool show) {
-    if (!viewMan) return false;
-    if (show) {
-        viewMan->beginMenu(this, point, PX_MenuFlag::kDesignOwner);
-        viewMan->addMenuItem(0, 0, name, 0, 0, nullptr);
-    }
+    if (!beginEditMenu(point, show)) return false;
     PX_ViewControl::buildEditMenu(point, false);
     viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
     PX_ControlTypeQuery editors;

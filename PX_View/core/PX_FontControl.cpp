@@ -40,11 +40,7 @@ PX_FontControl::~PX_FontControl() {
 }
 
 bool PX_FontControl::buildEditMenu(PX_Point point, bool show) {
-    if (!viewMan) return false;
-    if (show) {
-        viewMan->beginMenu(this, point, PX_MenuFlag::kDesignOwner);
-        viewMan->addMenuItem(0, 0, name, 0, 0, nullptr);
-    }
+    if (!beginEditMenu(point, show)) return false;
     constexpr uint32_t kItem = PX_MenuFlag::kCheckable | PX_MenuFlag::kAllSelected;
     const int32_t fonts = viewMan->addSubMenu(0, "Font", 0);
     for (PX_Tree* node = PX_Font::getList(); node; node = node->next) {

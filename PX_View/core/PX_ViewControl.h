@@ -529,6 +529,9 @@ public:
     // The edit menu; with show the menu is started (the control's name as title) and shown,
     // without it the items are added to the menu a subclass started. Answers false.
     virtual bool buildEditMenu(PX_Point point, bool show);
+    // Starts the edit menu a control fills with its own items: with show, the menu with the
+    // control's name as its title. Answers false without a view manager (nothing started).
+    bool beginEditMenu(PX_Point point, bool show);
     // Adds the context items of the first kNumMenuParameters ports to the menu.
     virtual void buildContextMenu(int32_t menu);
     // The lock, MIDI learn and wheel items for the parameters (menuParameters of the owner);

@@ -191,12 +191,17 @@ void PX_ViewControl::buildEditMenu(PX_Point point) {
     buildEditMenu(point, true);
 }
 
-bool PX_ViewControl::buildEditMenu(PX_Point point, bool show) {
+bool PX_ViewControl::beginEditMenu(PX_Point point, bool show) {
     if (!viewMan) return false;
     if (show) {
         viewMan->beginMenu(this, point, PX_MenuFlag::kDesignOwner);
         viewMan->addMenuItem(0, 0, name, 0, 0, nullptr);
     }
+    return true;
+}
+
+bool PX_ViewControl::buildEditMenu(PX_Point point, bool show) {
+    if (!beginEditMenu(point, show)) return false;
     if (viewMan->isEditMode()) {
         PX_View_Interface* provider = getProvider();
         const int32_t groups = provider ? provider->getNumParameterGroups() : 0;

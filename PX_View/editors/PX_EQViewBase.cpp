@@ -153,11 +153,7 @@ void PX_EQViewBase::beginValueMenu(PX_Point point) {
 }
 
 bool PX_EQViewBase::buildEditMenu(PX_Point point, bool show) {
-    if (!viewMan) return false;
-    if (show) {
-        viewMan->beginMenu(this, point, PX_MenuFlag::kDesignOwner);
-        viewMan->addMenuItem(0, 0, name, 0, 0, nullptr);
-    }
+    if (!beginEditMenu(point, show)) return false;
     PX_ViewControl::buildEditMenu(point, false);
     return show ? viewMan->showMenu(0) : true;
 }

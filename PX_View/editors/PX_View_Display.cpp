@@ -274,11 +274,7 @@ void PX_View_Display::buildTargetMenu(PX_Point point) {
 }
 
 bool PX_View_Display::buildEditMenu(PX_Point point, bool show) {
-    if (!viewMan) return false;
-    if (show) {
-        viewMan->beginMenu(this, point, PX_MenuFlag::kDesignOwner);
-        viewMan->addMenuItem(0, 0, name, 0, 0, nullptr);
-    }
+    if (!beginEditMenu(point, show)) return false;
     PX_FontControl::buildEditMenu(point, false);
     viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
     broadcast(kTypeViewControl, PX_ViewMsg::kCollectLayered, viewMan->addSubMenu(0, "Attach Pane", 0),

@@ -385,11 +385,7 @@ bool PX_View_InfoDisplay::mouseDown(PX_Point point, int32_t modifiers) {
 }
 
 bool PX_View_InfoDisplay::buildEditMenu(PX_Point point, bool show) {
-    if (!viewMan) return false;
-    if (show) {
-        viewMan->beginMenu(this, point, PX_MenuFlag::kDesignOwner);
-        viewMan->addMenuItem(0, 0, name, 0, 0, nullptr);
-    }
+    if (!beginEditMenu(point, show)) return false;
     PX_FontControl::buildEditMenu(point, false);
     viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
     viewMan->addMenuItem(0, menuValue(1, kItemKind), "parameter info", 0,

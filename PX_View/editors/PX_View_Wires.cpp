@@ -101,14 +101,10 @@ void drawJack(PX_ViewControl& jack, PX_Context* context) {
 
 // The jacks' design menu up to their own items: the title when the jack opens it, the base's
 // items, a separator.
-void beginEditMenu(PX_ViewControl& jack, PX_Point point, bool show) {
-    PX_ViewMan* viewMan = jack.getViewMan();
-    if (show) {
-        viewMan->beginMenu(&jack, point, PX_MenuFlag::kDesignOwner);
-        viewMan->addMenuItem(0, 0, jack.getName(), 0, 0, nullptr);
-    }
+void openJackMenu(PX_ViewControl& jack, PX_Point point, bool show) {
+    if (!jack.beginEditMenu(point, show)) return;
     jack.PX_ViewControl::buildEditMenu(point, false);
-    viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
+    jack.getViewMan()->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
 }
 
 PX_Point centre(const PX_Rect& r) {
@@ -223,7 +219,7 @@ void PX_View_WireOut::mouseUp(PX_Point point) {
 
 bool PX_View_WireOut::buildEditMenu(PX_Point point, bool show) {
     if (!viewMan) return false;
-    beginEditMenu(*this, point, show);
+    openJackMenu(*this, point, show);
     offeredNames.clear();
     PX_ViewControl* root = viewMan->getRootControl();
     if (const PX_View_WireIn* wire = settings().lastMenuWire) {
@@ -825,7 +821,7 @@ void PX_View_WireIn::buildSourceMenu() {
 
 bool PX_View_WireIn::buildEditMenu(PX_Point point, bool show) {
     if (!viewMan) return false;
-    beginEditMenu(*this, point, show);
+    openJackMenu(*this, point, show);
     if (sourceJack)
         viewMan->addMenuItem(0, menuValue(kCloneSourcesItem, kItemKind), "Create WireSource clones", 0, 0,
                              nullptr);

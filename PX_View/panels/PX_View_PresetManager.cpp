@@ -1184,11 +1184,7 @@ void PX_View_PresetSelector::showContextMenu(PX_Point point) {
 }
 
 bool PX_View_PresetSelector::buildEditMenu(PX_Point point, bool show) {
-    if (!viewMan) return false;
-    if (show) {
-        viewMan->beginMenu(this, point, PX_MenuFlag::kDesignOwner);
-        viewMan->addMenuItem(0, 0, name, 0, 0, nullptr);
-    }
+    if (!beginEditMenu(point, show)) return false;
     viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
     const char* texts[kMaxColumns] = {"1 Column", "2 Cols", "3 Cols", "4 Cols"};
     for (int32_t n = 1; n <= kMaxColumns; ++n)

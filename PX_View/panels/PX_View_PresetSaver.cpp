@@ -437,11 +437,7 @@ void PX_View_PresetSaver::paste() {
 //--- design mode and skin --------------------------------------------------------------------------
 
 bool PX_View_PresetSaver::buildEditMenu(PX_Point point, bool show) {
-    if (!viewMan) return false;
-    if (show) {
-        viewMan->beginMenu(this, point, PX_MenuFlag::kDesignOwner);
-        viewMan->addMenuItem(0, 0, name, 0, 0, nullptr);
-    }
+    if (!beginEditMenu(point, show)) return false;
     PX_ViewControl::buildEditMenu(point, false);
     viewMan->addMenuItem(0, 0, "-", 0, PX_MenuFlag::kSeparator, nullptr);
     const int32_t panes = viewMan->addSubMenu(0, "Attach Pane", 0);
