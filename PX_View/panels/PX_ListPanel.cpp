@@ -29,19 +29,6 @@ void PX_ListPanel::holdToRange(PX_ViewControl* control, const char* propertyName
     }
 }
 
-PX_PropertyDescriptor PX_ListPanel::describe(int32_t type, const char* name, void* member, float minValue,
-                                             float maxValue, float defaultValue, float step) {
-    PX_PropertyDescriptor d;
-    d.type = type;
-    std::strncpy(d.name, name, sizeof d.name - 1);
-    d.member = member;
-    d.minValue = minValue;
-    d.maxValue = maxValue;
-    d.defaultValue = defaultValue;
-    d.step = step;
-    return d;
-}
-
 PX_ViewControl* PX_ListPanel::findInRoot(PX_ViewMan* viewManager, const char* name) {
     PX_ViewControl* root = viewManager ? viewManager->getRootControl() : nullptr;
     return root ? dynamic_cast<PX_ViewControl*>(root->findByName32(name)) : nullptr;

@@ -33,9 +33,6 @@ public:
     // integer), its member is held to the entry's minimum and maximum. Values the control starts
     // with are not touched; only what a skin sets.
     static void holdToRange(PX_ViewControl* control, const char* propertyName);
-    // An inspector entry: type, name, member, minimum, maximum, default, step.
-    static PX_PropertyDescriptor describe(int32_t type, const char* name, void* member, float minValue,
-                                          float maxValue, float defaultValue, float step);
     // The control of that name under the root control; none.
     static PX_ViewControl* findInRoot(PX_ViewMan* viewManager, const char* name);
     // Hides the control of that name (all layers) when it is shown; true when it did.

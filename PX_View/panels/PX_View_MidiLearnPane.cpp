@@ -3,6 +3,7 @@
 #include "ObjectLibrary/PX_MIDIAssign.h"
 #include "PX_View/controls/PX_View_Button.h"
 #include "PX_View/controls/PX_View_ControlLink.h"
+#include "PX_View/controls/PX_View_Knob.h"
 #include "PX_View/core/PX_ViewMan.h"
 #include "PX_View/core/PX_View_ControlsRegistrar.h"
 #include "PX_View/core/PX_View_LayerSelector.h"
@@ -316,7 +317,7 @@ void PX_View_MidiLearnPane::setProperty(const char* propertyName, int32_t id, co
 int32_t PX_View_MidiLearnPane::getPropertyDescriptors(PX_PropertyDescriptor* list, int32_t room) {
     if (!list) return 0;
     return PX_PropertyDescriptor::append(list, 0, room,
-                                         PX_ListPanel::describe(PX_PropertyDescriptor::kFloat,
-                                                                "clickThroughAlpha", &clickThroughAlpha, 0, 1,
-                                                                0.2f, 0.1f));
+                                         PX_View_Knob::describe(PX_PropertyDescriptor::kFloat,
+                                                                "clickThroughAlpha", nullptr,
+                                                                &clickThroughAlpha, 0, 1, 0.2f, 0.1f));
 }

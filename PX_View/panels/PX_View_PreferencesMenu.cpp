@@ -4,6 +4,7 @@
 #include "ObjectLibrary/PX_PreferencesView.h"
 #include "PX_Files/PX_FileService.h"
 #include "PX_VST/common/PX_View_Interface.h"
+#include "PX_View/controls/PX_View_Knob.h"
 #include "PX_View/core/PX_ViewMan.h"
 #include "PX_View/core/PX_View_ControlsRegistrar.h"
 #include "PX_View/panels/PX_ListPanel.h"
@@ -629,7 +630,8 @@ int32_t PX_View_PreferencesMenu::getPropertyDescriptors(PX_PropertyDescriptor* l
     const auto add = [&](int32_t type, const char* key, void* member, float minValue, float maxValue,
                          float defaultValue, float step) {
         n = PX_PropertyDescriptor::append(
-            list, n, room, PX_ListPanel::describe(type, key, member, minValue, maxValue, defaultValue, step));
+            list, n, room,
+            PX_View_Knob::describe(type, key, nullptr, member, minValue, maxValue, defaultValue, step));
     };
     using D = PX_PropertyDescriptor;
     add(D::kFloat, "headerWidth", &headerWidth, 1, 400, 200, 1);
