@@ -61,9 +61,9 @@ public:
 
 struct Desk {
     explicit Desk(GuiKit::FakeBridge* ownBridge = nullptr) : bridge(ownBridge ? ownBridge : &plainBridge) {}
-    // Call once the bridge's parameters are added.
-    void open() {
-        viewMan = std::make_unique<ContainerViewMan>(bridge);
+    // Call once the bridge's parameters are added; a kit passes a view manager of its own kind.
+    void open(std::unique_ptr<ContainerViewMan> made = nullptr) {
+        viewMan = made ? std::move(made) : std::make_unique<ContainerViewMan>(bridge);
         viewMan->registerBuiltIns();
         viewMan->setMenuPresenter(&presenter);
         PX_Rect area{0, 0, 600, 600};

@@ -118,14 +118,7 @@ struct Desk : ContainerKit::Desk {
     Desk() : ContainerKit::Desk(&standardBridge) {
         auto made = std::make_unique<ViewMan>(&standardBridge);
         vm = made.get();
-        viewMan = std::move(made);
-        viewMan->registerBuiltIns();
-        viewMan->setMenuPresenter(&presenter);
-        const PX_Rect area{0, 0, 600, 600};
-        root = dynamic_cast<PX_View_Pane*>(viewMan->createControl("Pane", &area));
-        root->setName("root");
-        root->setEditMode(false, false);
-        viewMan->registerControl(root, false);
+        open(std::move(made));
         standardBridge.initialize(viewMan.get());
         viewMan->setTextEntryPresenter(&entry);
     }

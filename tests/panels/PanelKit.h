@@ -74,15 +74,8 @@ struct Desk : ContainerKit::Desk {
     explicit Desk(GuiKit::FakeBridge* over = nullptr) : ContainerKit::Desk(over ? over : &panelBridge) {
         auto made = std::make_unique<ViewMan>(bridge);
         vm = made.get();
-        viewMan = std::move(made);
-        viewMan->registerBuiltIns();
-        viewMan->setMenuPresenter(&presenter);
-        viewMan->store = std::make_unique<PX_PreferencesView>("Marlo");
-        const PX_Rect area{0, 0, 600, 600};
-        root = dynamic_cast<PX_View_Pane*>(viewMan->createControl("Pane", &area));
-        root->setName("root");
-        root->setEditMode(false, false);
-        viewMan->registerControl(root, false);
+        made->store = std::make_unique<PX_PreferencesView>("Marlo");
+        open(std::move(made));
         bridge->initialize(viewMan.get());
         viewMan->setTextEntryPresenter(&entry);
     }

@@ -49,14 +49,7 @@ struct Desk : ContainerKit::Desk {
     void open() {
         auto made = std::make_unique<ViewMan>(bridge);
         vm = made.get();
-        viewMan = std::move(made);
-        viewMan->registerBuiltIns();
-        viewMan->setMenuPresenter(&presenter);
-        const PX_Rect area{0, 0, 600, 600};
-        root = dynamic_cast<PX_View_Pane*>(viewMan->createControl("Pane", &area));
-        root->setName("root");
-        root->setEditMode(false, false);
-        viewMan->registerControl(root, false);
+        ContainerKit::Desk::open(std::move(made));
         bridge->initialize(viewMan.get());
     }
     std::vector<std::string> menuTexts() const {
