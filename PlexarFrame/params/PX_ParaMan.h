@@ -305,18 +305,10 @@ public:
     //--- the preset and state text writer ---------------------------------------------------------
     // Receives the pieces of the text in output order (the manager, the piece, the user data).
     using ReportProc = void (*)(PX_ParaMan* manager, const char* text, void* user);
-    // The bounded target of appendText: pieces that would not fit are cut and the cut is counted.
-    struct TextSink {
-        char* text;
-        int32_t capacity; // bytes, the terminator included
-        int32_t length;
-        int32_t lost; // characters that did not fit
-    };
-    // Produces the readable part of the state text piece by piece. calling thread.
+    // Produces the readable part of the state text piece by piece, reading each value and each
+    // record's flags once. calling thread.
     void createSetting(ReportProc proc, void* user);
-    // Adds each piece's length to the int32_t at user.
-    static void countText(PX_ParaMan* manager, const char* text, void* user);
-    // Appends each piece to the TextSink at user, never past its capacity.
+    // Appends each piece to the std::string at user.
     static void appendText(PX_ParaMan* manager, const char* text, void* user);
     // Writes the chunks of the complex parameters createSetting marked, at most capacity bytes;
     // answers the bytes written.

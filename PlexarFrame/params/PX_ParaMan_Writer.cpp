@@ -1,7 +1,9 @@
 // The preset and state text writer of the parameter manager: createSetting produces the readable
-// part piece by piece, writeStateInfo sizes the state buffer from a counting pass, writes the text
-// and appends the complex parameters as "cbXP" chunks in the checksummed text form.
-// Runs on the caller's thread and reads values as they are; nothing is locked here.
+// part piece by piece, writeStateInfo collects it in one pass, sizes the state buffer from it and
+// appends the complex parameters as "cbXP" chunks in the checksummed text form.
+// Runs on the caller's thread while other threads may write values: each value cell and each
+// record's flags are read once, as the atomic words they are, and the text is written from that
+// one reading, so a state saved during automation is whole (the values of some moment each).
 #include "PX_Files/PX_BinaryChunk.h"
 #include "PlexarFrame/core/PX_AudioMan.h"
 #include "PlexarFrame/core/PX_AudioObject.h"
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -54,20 +57,8 @@ void writeMetaValue(const char* text, bool author, char* out) {
 
 } // namespace
 
-void PX_ParaMan::countText(PX_ParaMan*, const char* text, void* user) {
-    if (text && user) *static_cast<int32_t*>(user) += static_cast<int32_t>(std::strlen(text));
-}
-
 void PX_ParaMan::appendText(PX_ParaMan*, const char* text, void* user) {
-    auto* sink = static_cast<TextSink*>(user);
-    if (!text || !sink || !sink->text) return;
-    const int32_t length = static_cast<int32_t>(std::strlen(text));
-    const int32_t room = sink->capacity - 1 - sink->length;
-    const int32_t kept = length < room ? length : (room > 0 ? room : 0);
-    std::memcpy(sink->text + sink->length, text, static_cast<std::size_t>(kept));
-    sink->length += kept;
-    sink->text[sink->length] = 0;
-    sink->lost += length - kept;
+    if (text && user) static_cast<std::string*>(user)->append(text);
 }
 
 void PX_ParaMan::createSetting(ReportProc proc, void* user) {
@@ -130,6 +121,7 @@ void PX_ParaMan::createSetting(ReportProc proc, void* user) {
     for (int32_t n = 0; n < count && params_Info; ++n) {
         ParameterInfo& info = params_Info[n];
         const uint32_t kind = info.getKind();
+        const uint32_t flags = info.sharedFlags(); // "#lock" lines and the editor set bits meanwhile
         if (selectedModule > 0 && info.moduleID != selectedModule) {
             PX_AudioObject* module = moduleAt(info.moduleID);
             if (!module) {
@@ -147,7 +139,7 @@ void PX_ParaMan::createSetting(ReportProc proc, void* user) {
                 continue;
             }
         }
-        if (kind == k_meter || (info.flags & skipMask)) continue;
+        if (kind == k_meter || (flags & skipMask)) continue;
         if (info.moduleID != sectionModule) {
             sectionModule = info.moduleID;
             PX_AudioObject* module = moduleAt(info.moduleID);
@@ -202,7 +194,7 @@ void PX_ParaMan::createSetting(ReportProc proc, void* user) {
             const int32_t entry = v - static_cast<int32_t>(info.minValue);
             const char* valueText = texts && entry >= 0 && entry < numTexts ? texts[entry] : nullptr;
             char valueField[96];
-            if ((info.flags & PX_ParamFlag::ListText) && valueText)
+            if ((flags & PX_ParamFlag::ListText) && valueText)
                 PX_STD::Sprintf(valueField, "'%s'", valueText);
             else
                 PX_STD::Sprintf(valueField, "%d", v);
@@ -254,7 +246,7 @@ void PX_ParaMan::createSetting(ReportProc proc, void* user) {
             continue;
         }
         proc(this, line, user);
-        if (info.flags & PX_ParamFlag::Locked) {
+        if (flags & PX_ParamFlag::Locked) {
             PX_STD::Sprintf(line, "#lock=%s:%s\n", moduleShort, shortName);
             proc(this, line, user);
         }
@@ -312,8 +304,11 @@ char* PX_ParaMan::writeStateInfo(int32_t* length, int32_t, const char* header) {
     if (length) *length = 0;
     broadcast(0, kMessageStateWritten, 0, nullptr);
     binarySize = 0;
-    int32_t textLength = 0;
-    createSetting(&PX_ParaMan::countText, &textLength);
+    // One pass over the parameters: a counting pass before the writing one would read every value
+    // twice, and a value another thread changed in between would no longer fit.
+    std::string setting;
+    createSetting(&PX_ParaMan::appendText, &setting);
+    const int32_t textLength = static_cast<int32_t>(setting.size());
     const int32_t headerLength = header ? static_cast<int32_t>(std::strlen(header)) + 1 : 0;
     const int32_t a = (textLength + headerLength + 1 + 3) & ~3;
     const int32_t countedBinary = binarySize;
@@ -331,6 +326,7 @@ char* PX_ParaMan::writeStateInfo(int32_t* length, int32_t, const char* header) {
     }
     char* buffer = ensureStateBuffer(static_cast<int32_t>(needed64));
     if (!buffer) {
+        std::fill(chunkMarks.begin(), chunkMarks.end(), uint8_t{0});
         broadcast(0, kMessageStateWritten, 1, nullptr);
         return nullptr;
     }
@@ -339,11 +335,7 @@ char* PX_ParaMan::writeStateInfo(int32_t* length, int32_t, const char* header) {
         std::memcpy(buffer, header, static_cast<std::size_t>(headerLength - 1));
         buffer[headerLength - 1] = '\n';
     }
-    binarySize = 0;
-    TextSink sink{buffer + headerLength, a - headerLength, 0, 0};
-    createSetting(&PX_ParaMan::appendText, &sink);
-    if (sink.lost > 0)
-        PX_STD::print("ALERT! PX_ParaMan::writeStateInfo: %d characters changed while writing", sink.lost);
+    std::memcpy(buffer + headerLength, setting.data(), static_cast<std::size_t>(textLength));
     int32_t size = a;
     const int32_t b = binarySize;
     if (b > 0) {

@@ -3,11 +3,13 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using ParaManTest::Rig;
@@ -39,6 +41,16 @@ public:
         addModule(group);
     }
     PT::Module* group = nullptr;
+};
+
+// Every line the reader does not take, with its number and reason.
+struct Refusals : PX_StateReadObserver {
+    void lineNotTaken(int32_t lineNumber, const char* reason) override {
+        if (lines.size() < 8) lines.push_back("line " + std::to_string(lineNumber) + ": " + reason);
+        ++count;
+    }
+    std::vector<std::string> lines;
+    int32_t count = 0;
 };
 
 } // namespace
@@ -197,6 +209,39 @@ BOOST_AUTO_TEST_CASE(binary_section_is_sized_for_data_that_does_not_compress) {
     Rig other;
     other.manager->readStateInfo(state.data(), static_cast<int32_t>(state.size()), 1);
     BOOST_TEST(std::memcmp(other.tape->getValueCell(PT::kName), noise.data(), 16) == 0);
+}
+
+// Automation on another thread while states are saved: each value swings between texts of
+// different lengths ("0.00" and "100.00"), so a writer that read the values once to size the text
+// and again to write it would cut the text. Every save must read back whole.
+BOOST_AUTO_TEST_CASE(states_saved_during_automation_read_back_whole) {
+    Rig rig;
+    const int32_t automated[] = {PT::kGain, PT::kAngle, PT::kMode, PT::kMix, PT::kLocal};
+    std::atomic<bool> stop{false};
+    std::thread automation([&] {
+        for (uint32_t step = 0; !stop.load(); ++step)
+            for (const int32_t index : automated) {
+                const ParameterInfo* info = rig.manager->getParameterRecord(rig.number(index), false);
+                const float value =
+                    ((step + static_cast<uint32_t>(index)) & 1) ? info->maxValue : info->minValue;
+                rig.manager->setParameter(rig.number(index), value, 44100.0f, false);
+            }
+    });
+    Rig reader;
+    Refusals refusals;
+    reader.manager->setReadObserver(&refusals);
+    int32_t cut = 0;
+    for (int32_t save = 0; save < 10000; ++save) {
+        const std::string state = stateOf(rig);
+        if (state.find("\nLocal=") == std::string::npos) ++cut; // the last line of the text
+        reader.manager->readStateInfo(state.data(), static_cast<int32_t>(state.size()), 1);
+    }
+    stop.store(true);
+    automation.join();
+    reader.manager->setReadObserver(nullptr);
+    BOOST_TEST(cut == 0);
+    BOOST_TEST(refusals.count == 0);
+    BOOST_TEST(refusals.lines == std::vector<std::string>{}, "taken whole");
 }
 
 BOOST_AUTO_TEST_SUITE_END()
