@@ -2,7 +2,8 @@
 // The chunk record: size (the state text's length as the core reports it, zero padding included),
 // version 1, "NVfX", the first definition row's plug-in ID, the core's plug-in ID, "navo", the
 // name as the host gave it, then the state text. GetChunkSize prepares the text in the core's
-// two-phase cache and GetChunk fetches it; SetChunk restores a checked record.
+// two-phase cache and GetChunk fetches it; SetChunk restores a checked record and answers
+// AAX_ERROR_INCORRECT_CHUNK_SIZE, the instance left as it was, for a record that holds no state.
 // Every block get and set checks the size it is given before it reads or writes; an unknown block
 // or a short buffer is logged and answered without touching the data.
 #include "PX_AAX/PX_AAX_Parameters.h"
@@ -16,6 +17,7 @@
 #include "PlexarFrame/runtime/PX_Types.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -121,7 +123,11 @@ AAX_Result PX_AAX_Parameters::setChunkRecord(AAX_CTypeID chunkID, const AAX_SPlu
         if (!core) return AAX_SUCCESS;
         const int32_t length = checkChunk(chunk, available);
         if (length < 0) return AAX_ERROR_INCORRECT_CHUNK_SIZE;
-        core->setStateInfo(chunk->fData, length, 0);
+        if (!core->setStateInfo(chunk->fData, length, 0)) {
+            // Nothing of a state in the record: the instance stays as it was.
+            PX_STD::print("SetChunk: no state in a chunk of %d bytes", length);
+            return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+        }
         UpdateParametersInHost();
         changesSinceChunk.store(0);
     } catch (...) {
@@ -157,15 +163,11 @@ int32_t PX_AAX_Parameters::getPropertySize(AAX_CTypeID blockID) const {
     case k_InstanceInfo:
         return static_cast<int32_t>(sizeof(PX_PluginInfo));
     case k_State: {
-        // A copy of our own: the core's text lives only until its next state request.
-        int32_t length = 0;
-        const char* text = core->getStateInfo(&length, 1, nullptr);
+        // Kept for the GetCustomData that follows the size query.
+        std::vector<char> state = core->getStateInfo(1, nullptr);
         std::lock_guard<std::mutex> guard(cachedStateLock);
-        cachedStateValid = text && length > 0;
-        if (cachedStateValid)
-            cachedState.assign(text, text + length);
-        else
-            cachedState.clear();
+        cachedStateValid = !state.empty();
+        cachedState.swap(state);
         return static_cast<int32_t>(cachedState.size());
     }
     default:
@@ -326,7 +328,12 @@ AAX_Result PX_AAX_Parameters::SetCustomData(AAX_CTypeID blockID, uint32_t size, 
                               data ? static_cast<int32_t>(size) : 0);
                 return AAX_SUCCESS;
             }
-            core->setStateInfo(static_cast<const char*>(data), static_cast<int32_t>(size), 0);
+            // The editor's own block: refused and empty states are logged, not answered as errors.
+            if (!core->setStateInfo(static_cast<const char*>(data), static_cast<int32_t>(size), 0)) {
+                PX_STD::print("PX_AAX_Parameters::SetCustomData: no state in %d bytes",
+                              static_cast<int32_t>(size));
+                return AAX_SUCCESS;
+            }
             UpdateParametersInHost();
             return AAX_SUCCESS;
         }

@@ -3,7 +3,9 @@
 // name, and, when any MIDI controller proxy was written, the proxies' values (writeProxyState).
 // A state is read whole before anything is restored: a length beyond the stream or the cap, or a
 // stream ending early, is refused and leaves the instance as it was; a stream that answers part of
-// a read is asked again. Any host thread.
+// a read is asked again. A state that holds nothing the core reads (an empty stream, a length of
+// 8 or less, a header line alone, bytes that are no state text) is answered kResultFalse and
+// changes nothing. Any host thread.
 #include "PX_VST3/PX_VST3_Processor.h"
 
 #include "PX_VST/common/PX_AdapterCommon.h"
@@ -14,10 +16,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace PX_VST3 {
 
 namespace {
+
+constexpr uint32_t kShortestState = 8; // a state of this many bytes or fewer holds nothing to read
 
 // Reads up to `size` bytes, asking again while the stream answers part of what was asked (some
 // hosts hand a state over in pieces); the bytes read, short only at the stream's end or an error.
@@ -72,12 +77,13 @@ tresult PX_VST3_Processor::getState(IBStream* stream) {
         char header[kStateHeaderSize];
         stateHeader(header);
         PX_STD::print("Save preset with chunk-header %s", header);
-        int32_t length = 0;
-        const char* text = core->getStateInfo(&length, 1, header);
-        if (!text || length <= 0) {
+        const std::vector<char> state = core->getStateInfo(1, header);
+        if (state.empty()) {
             PX_STD::print("getState: the core gave no state");
             return kResultFalse;
         }
+        const char* text = state.data();
+        const auto length = static_cast<int32_t>(state.size());
         const uint8_t size[4] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
                                  static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
         uint8_t proxies[kProxyStateSize];
@@ -103,8 +109,8 @@ tresult PX_VST3_Processor::setState(IBStream* stream) {
         uint8_t size[4] = {};
         const int32_t read = readSome(stream, size, 4);
         if (read == 0) {
-            PX_STD::print("done with setState on processor");
-            return kResultOk; // nothing to read: nothing changes
+            PX_STD::print("setState: an empty state, nothing read");
+            return kResultFalse; // nothing changes
         }
         if (read != 4) {
             PX_STD::print("setState: refused a state of %d bytes", read);
@@ -124,16 +130,22 @@ tresult PX_VST3_Processor::setState(IBStream* stream) {
             return kResultFalse;
         }
         text[length] = 0;
-        if (length > 8) {
-            if (std::strncmp(text.get(), "#pgm=", 5) == 0) {
-                char name[kLoggedProgramName + 1] = {};
-                PX_AdapterCommon::programNameFromHeader(text.get() + 5, static_cast<int32_t>(length) - 5,
-                                                        name, kLoggedProgramName + 1);
-                PX_STD::print("hasProgramName %s", name);
-            } else {
-                PX_STD::print("hasProgramName false");
-            }
-            core->setStateInfo(text.get(), static_cast<int32_t>(length), 1);
+        if (length <= kShortestState) {
+            PX_STD::print("setState: a state of %u bytes holds nothing to read", length);
+            return kResultFalse;
+        }
+        if (std::strncmp(text.get(), "#pgm=", 5) == 0) {
+            char name[kLoggedProgramName + 1] = {};
+            PX_AdapterCommon::programNameFromHeader(text.get() + 5, static_cast<int32_t>(length) - 5, name,
+                                                    kLoggedProgramName + 1);
+            PX_STD::print("hasProgramName %s", name);
+        } else {
+            PX_STD::print("hasProgramName false");
+        }
+        if (!core->setStateInfo(text.get(), static_cast<int32_t>(length), 1)) {
+            // Nothing of a state was read: the instance, its proxies included, stays as it was.
+            PX_STD::print("setState: no state in %u bytes", length);
+            return kResultFalse;
         }
         // The proxies' values follow the text when any was written; a state without them forgets
         // them all.

@@ -179,10 +179,7 @@ void PX_Base_View_Interface::presentPresetChanged() {
 
 std::vector<char> PX_Base_View_Interface::takeCoreState() {
     PX_AudioMan* core = getAudioMan();
-    int32_t length = 1000;
-    const char* text = core ? core->getStateInfo(&length, 0, nullptr) : nullptr;
-    if (!text || length <= 0) return {};
-    return std::vector<char>(text, text + length);
+    return core ? core->getStateInfo(0, nullptr) : std::vector<char>();
 }
 
 std::vector<char> PX_Base_View_Interface::getHostPresetData(PX_FileObject*) {

@@ -1,6 +1,7 @@
 // PX_VST_base: the state chunk and the program name. A bank chunk is the core's state text led by
 // the line "#pgm=" and the program name as getProgramName reports it; a preset chunk is the state
-// text alone. A chunk of 8 bytes or fewer is acknowledged and not restored. Host threads.
+// text alone. A chunk that holds nothing of a state (none, 8 bytes or fewer, no line the core
+// takes) is answered 0 and leaves the instance as it was. Host threads.
 #include "PX_VST/common/PX_VST_base.h"
 
 #include "PX_VST/common/PX_AdapterCommon.h"
@@ -14,7 +15,7 @@ namespace PX_VST2 {
 namespace {
 
 constexpr int32_t kMaxChunkSize = 64 << 20; // a longer chunk is refused
-constexpr int32_t kShortestChunk = 8;       // this many bytes or fewer: acknowledged, not restored
+constexpr int32_t kShortestChunk = 8;       // this many bytes or fewer hold no state
 constexpr int32_t kReportedNameLength = kVstMaxProgNameLen - 1;
 constexpr int32_t kCutNameLength = 20;
 constexpr int32_t kPresetMode = 0;    // the core's reading of a preset
@@ -26,28 +27,29 @@ int32_t PX_VST_base::getChunk(void** data, bool isPreset) {
     *data = nullptr;
     if (!coreInstance) return 0;
     adoptAudioProgramName();
-    int32_t size = 0;
-    char* text = nullptr;
     if (isPreset) {
-        text = coreInstance->getStateInfo(&size, 0, nullptr);
+        chunkText = coreInstance->getStateInfo(0, nullptr);
     } else {
         char name[kVstMaxProgNameLen];
         getProgramName(name);
         char header[8 + kVstMaxProgNameLen];
         PX_STD::Sprintf(header, "#pgm=%s", name);
-        text = coreInstance->getStateInfo(&size, 1, header);
+        chunkText = coreInstance->getStateInfo(1, header);
     }
-    if (!text || size <= 0) {
+    if (chunkText.empty()) {
         PX_STD::print("PX_VST_base::getChunk: the core gave no state");
         return 0;
     }
-    *data = text;
-    return size;
+    *data = chunkText.data();
+    return static_cast<int32_t>(chunkText.size());
 }
 
 int32_t PX_VST_base::setChunk(void* data, int32_t size, bool isPreset) {
     if (!coreInstance) return 0;
-    if (!data || size <= kShortestChunk) return 1;
+    if (!data || size <= kShortestChunk) {
+        PX_STD::print("PX_VST_base::setChunk: nothing to read in a chunk of %d bytes", data ? size : 0);
+        return 0;
+    }
     if (size > kMaxChunkSize) {
         PX_STD::print("PX_VST_base::setChunk: refused a chunk of %d bytes", size);
         return 0;
@@ -55,6 +57,8 @@ int32_t PX_VST_base::setChunk(void* data, int32_t size, bool isPreset) {
     const char* text = static_cast<const char*>(data);
     const bool hasHeader = std::memcmp(text, "#pgm=", 5) == 0;
     char name[kProgramNameSize] = {};
+    char previousName[kProgramNameSize];
+    copyProgramName(previousName);
     if (hasHeader) {
         // The name as a host shows it: text only, valid UTF-8, as long as the name is kept.
         PX_AdapterCommon::programNameFromHeader(text + 5, size - 5, name, kProgramNameSize);
@@ -63,7 +67,12 @@ int32_t PX_VST_base::setChunk(void* data, int32_t size, bool isPreset) {
     }
     // A bank chunk is the host's state of this instance, its instance settings and locks included;
     // read as a preset they would be passed over and lost with every session the host reopens.
-    coreInstance->setStateInfo(text, size, isPreset ? kPresetMode : kHostStateMode);
+    if (!coreInstance->setStateInfo(text, size, isPreset ? kPresetMode : kHostStateMode)) {
+        // Nothing of a state: the instance stays as it was, its program name too.
+        PX_STD::print("PX_VST_base::setChunk: no state in a chunk of %d bytes", size);
+        if (hasHeader) setProgramName(previousName);
+        return 0;
+    }
     editorMarks.markPresetChanged();
     if (hasHeader) {
         // Restoring names the program after the state's preset file. The name the host saw when

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class PX_AudioMan;
 struct ParameterInfo;
@@ -179,6 +180,8 @@ protected:
     int32_t editorHeight = kDefaultEditorHeight;
     bool instrument = false;
     char programName[kProgramNameSize] = "initialize";
+    // The last chunk getChunk handed out: the host reads it until its next getChunk.
+    std::vector<char> chunkText;
     char modulePath[kModulePathSize] = {};
     VstSpeakerArrangement inputArrangement{};
     VstSpeakerArrangement outputArrangement{};

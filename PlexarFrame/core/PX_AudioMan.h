@@ -351,16 +351,20 @@ public:
     virtual char* getPresetName(char* text, int32_t size);
     // Writes the name without its extension into "PCore"/"PFile".
     virtual void setPresetByName(const char* name);
-    // The state text (led by the header line when one is given) and its length; valid until the
-    // next state write. Takes the render lock.
-    virtual char* getStateInfo(int32_t* length, int32_t forHost, const char* header);
+    // The state text (led by the header line when one is given), in a copy of the caller's own
+    // made under the render lock, so that savers on different threads (a host's chunk, the
+    // editor's undo snapshot) never share one buffer; empty when there is no state. Any thread
+    // but the audio thread; takes the render lock.
+    virtual std::vector<char> getStateInfo(int32_t forHost, const char* header);
     // The two-phase state cache for hosts that ask for the size first: prepare keeps a copy and
     // answers its length; fetch answers the copy, which the core keeps owning. One caller at a time.
     virtual int32_t prepareStateInfo(const char* header);
     virtual char* fetchStateInfo(int32_t* length);
     // Reads a state text (mode 0 preset, 1 host state, 2 module preset in the low byte) under the
-    // render lock, clears the work buffers and resets the core. any thread, takes the render lock.
-    virtual void setStateInfo(const char* text, int32_t length, int32_t mode);
+    // render lock, clears the work buffers and resets the core. Answers whether anything of a
+    // state was read; when nothing was (no text, no line the reader takes), the instance is left
+    // as it was, not reset. any thread, takes the render lock.
+    virtual bool setStateInfo(const char* text, int32_t length, int32_t mode);
     // Deprecated: logs and does nothing.
     virtual void importStateInfo(const void* data, int32_t length, int32_t mode);
     // The first record with that short name, in internal order; null when none.
@@ -504,7 +508,6 @@ public:
     std::atomic<uint8_t> resettingFromBlock{0};
     std::recursive_mutex renderLock;
     std::atomic<bool> rateRefusalLogged{false};
-    std::vector<char> hostStateText; // getStateInfo's answer; render lock held while written
     PX_SampleDelay* sampleDelays[16] = {};
 
     //--- block rendering (PX_AudioMan_Render.cpp, PX_AudioMan_MultiChannel.cpp) ------------------

@@ -480,9 +480,10 @@ void PX_AudioMan::createMidiPrograms() {
     char* kept = nullptr;
     int32_t keptLength = 0;
     try {
-        if (const char* text = getStateInfo(&keptLength, 0, nullptr); text && keptLength > 0) {
+        if (const std::vector<char> text = getStateInfo(0, nullptr); !text.empty()) {
+            keptLength = static_cast<int32_t>(text.size());
             kept = static_cast<char*>(PX_CORE_MALLOC(static_cast<size_t>(keptLength) + 1));
-            std::memcpy(kept, text, static_cast<size_t>(keptLength));
+            std::memcpy(kept, text.data(), static_cast<size_t>(keptLength));
             kept[keptLength] = 0;
         }
         if (PX_InstanceRecord* record = getInstanceRecord()) {

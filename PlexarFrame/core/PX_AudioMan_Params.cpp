@@ -398,25 +398,20 @@ void PX_AudioMan::setBypass(bool on) {
 
 //--- state -------------------------------------------------------------------------------------------------
 
-char* PX_AudioMan::getStateInfo(int32_t* length, int32_t forHost, const char* header) {
-    if (length) *length = 0;
-    // The manager's state buffers are written under the render lock only (a group's state copy
-    // for a newcomer writes them from another thread), and the caller reads a copy of its own.
+std::vector<char> PX_AudioMan::getStateInfo(int32_t forHost, const char* header) {
+    // The manager's state buffer is written under the render lock only (a group's state copy for
+    // a newcomer writes it from another thread too), and it is the writer's until its next text:
+    // each caller gets its own copy, taken before the lock is released.
     std::lock_guard<std::recursive_mutex> guard(renderLock);
     try {
         int32_t size = 0;
         const char* text =
             parameterTarget ? parameterTarget->writeStateInfo(&size, forHost, header) : nullptr;
-        if (!text || size <= 0) return nullptr;
-        hostStateText.assign(text, text + size);
-        hostStateText.push_back('\0');
-        if (length) *length = size;
-        return hostStateText.data();
+        if (text && size > 0) return std::vector<char>(text, text + size);
     } catch (...) {
         logCaught("PX_AudioMan::getStateInfo");
-        if (length) *length = 0;
     }
-    return nullptr;
+    return {};
 }
 
 int32_t PX_AudioMan::prepareStateInfo(const char* header) {
@@ -424,11 +419,11 @@ int32_t PX_AudioMan::prepareStateInfo(const char* header) {
     if (stateCache) PX_CORE_FREE(stateCache);
     stateCache = nullptr;
     stateCacheSize = 0;
-    int32_t length = 0;
-    const char* text = getStateInfo(&length, 1, header);
-    if (text && length > 0) {
+    const std::vector<char> text = getStateInfo(1, header);
+    if (!text.empty()) {
+        const int32_t length = static_cast<int32_t>(text.size());
         stateCache = static_cast<char*>(PX_CORE_MALLOC(static_cast<std::size_t>(length) + 1));
-        std::memcpy(stateCache, text, static_cast<std::size_t>(length));
+        std::memcpy(stateCache, text.data(), static_cast<std::size_t>(length));
         stateCache[length] = 0;
         stateCacheSize = length;
     }
@@ -448,38 +443,39 @@ char* PX_AudioMan::fetchStateInfo(int32_t* length) {
     return nullptr;
 }
 
-void PX_AudioMan::setStateInfo(const char* text, int32_t length, int32_t mode) {
+bool PX_AudioMan::setStateInfo(const char* text, int32_t length, int32_t mode) {
     std::lock_guard<std::recursive_mutex> guard(renderLock);
     const bool nested = restoringState.exchange(1) != 0;
     if (nested) PX_STD::print("ALERT: setStateInfo interrupts setStateInfo");
     // Only the outermost restore counts, so the count stays odd for the whole of it.
     if (!nested) stateRestoreCount.fetch_add(1);
+    bool read = false, thrown = false;
     try {
-        if (parameterTarget && text && length >= 0) parameterTarget->readStateInfo(text, length, mode & 0xFF);
-        if (processDescription && processDescription->workBuffers)
+        if (parameterTarget && text && length >= 0)
+            read = parameterTarget->readStateInfo(text, length, mode & 0xFF);
+        if (read && processDescription && processDescription->workBuffers)
             std::memset(processDescription->workBuffers, 0,
                         sizeof(float) * PX_ProcessDescription::kWorkFrames *
                             static_cast<std::size_t>(numCircuitChannels));
     } catch (...) {
         logCaught("PX_AudioMan::setStateInfo");
+        thrown = true; // the read may have stopped half-way: reset as after any read
     }
     if (!nested) {
         stateRestoreCount.fetch_add(1);
         restoringState.store(0);
     }
-    reset();
+    // Nothing read leaves the instance as it was: its sound goes on without a reset.
+    if (read || thrown) reset();
+    return read;
 }
 
 void PX_AudioMan::reloadState() {
-    int32_t length = 0;
-    const char* text = getStateInfo(&length, 0, nullptr);
-    if (!text || length <= 0) return; // nothing to give back
-    // The reader may write state texts itself (grouped instances), so it reads a copy.
-    char* copy = static_cast<char*>(PX_CORE_MALLOC(static_cast<std::size_t>(length) + 1));
-    std::memcpy(copy, text, static_cast<std::size_t>(length));
-    copy[length] = 0;
-    setStateInfo(copy, length, 1);
-    PX_CORE_FREE(copy);
+    std::vector<char> text = getStateInfo(0, nullptr);
+    if (text.empty()) return; // nothing to give back
+    const int32_t length = static_cast<int32_t>(text.size());
+    text.push_back('\0');
+    setStateInfo(text.data(), length, 1);
 }
 
 void PX_AudioMan::importStateInfo(const void*, int32_t, int32_t) {

@@ -558,20 +558,21 @@ char* PX_GroupController::writeStateInfo(int32_t* length, int32_t ignored, const
     return manager->writeStateInfo(length, ignored, header);
 }
 
-void PX_GroupController::readStateInfo(const char* text, int32_t length, int32_t mode) {
+bool PX_GroupController::readStateInfo(const char* text, int32_t length, int32_t mode) {
     PX_ParameterInterface* manager = ownManager();
-    if (!manager) return;
+    if (!manager) return false;
     applyPendingWrites();
     if (mode != 0 || currentGroup.load() == 0) {
-        manager->readStateInfo(text, length, mode);
-        audioMan->callHost(2, 0);
-        return;
+        const bool read = manager->readStateInfo(text, length, mode);
+        if (read) audioMan->callHost(2, 0);
+        return read;
     }
-    manager->readStateInfo(text, length, 0); // before the walk, as setParameter
+    if (!manager->readStateInfo(text, length, 0)) return false; // before the walk, as setParameter
     audioMan->callHost(2, 0);
     forEachGroupMember(-1, [&](PX_GroupController& member) {
         if (&member != this) member.deliverPreset(text, length);
     });
+    return true;
 }
 
 void* PX_GroupController::getBinaryState(int32_t* size) {

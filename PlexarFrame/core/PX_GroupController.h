@@ -67,8 +67,9 @@ public:
     void setParameter(int32_t number, float value, float rate, bool immediate) override;
     void setParameterValueComplex(int32_t number, const void* data, int32_t length) override;
     char* writeStateInfo(int32_t* length, int32_t ignored, const char* header) override;
-    // Modes 1 and 2: own manager only. Mode 0 (preset): every member reads it.
-    void readStateInfo(const char* text, int32_t length, int32_t mode) override;
+    // Modes 1 and 2: own manager only. Mode 0 (preset): every member reads it, when the own
+    // manager took anything of it. Answers the own manager's answer.
+    bool readStateInfo(const char* text, int32_t length, int32_t mode) override;
     void* getBinaryState(int32_t* size) override;
     void setBinaryState(const void* state) override;
 

@@ -186,7 +186,7 @@ public:
     // terminator, each with its log line; the old data stay.
     void setParameterValueComplex(int32_t number, const void* data, int32_t length) override;
     char* writeStateInfo(int32_t* length, int32_t ignored, const char* header) override;
-    void readStateInfo(const char* text, int32_t length, int32_t mode) override;
+    bool readStateInfo(const char* text, int32_t length, int32_t mode) override;
     // Records {u16 length, u16 number, data padded to 4} ended by two zero bytes, in the state
     // buffer; *size gets (end offset | 3) + 17. Valid until the next state write.
     void* getBinaryState(int32_t* size) override;

@@ -94,10 +94,10 @@ uint32_t swapWord(uint32_t w) {
 
 } // namespace
 
-void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
+bool PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
     if (!text || length < 0) {
         PX_STD::print("PX_ParaMan::readStateInfo without text");
-        return;
+        return false;
     }
     // The reader's own copy: chunks are byte-swapped here and never in the caller's buffer.
     std::vector<char> copy(static_cast<std::size_t>(length) + kPadding, 0);
@@ -116,6 +116,12 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
         PX_STD::print("stateInfoLevel negative");
         level = 0;
     }
+    // Lines of a state the reader took (a known module, a parameter, a lock, a script, a meta
+    // text): a text without any leaves the instance as it was.
+    int32_t taken = 0;
+    char keptAuthor[sizeof(midiAuthor)], keptPreset[sizeof(midiPreset)];
+    std::memcpy(keptAuthor, midiAuthor, sizeof(midiAuthor));
+    std::memcpy(keptPreset, midiPreset, sizeof(midiPreset));
     if (mode == 0 || mode == 1) {
         midiAuthor[0] = 0;
         midiPreset[0] = 0;
@@ -151,6 +157,7 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
             q = metaValueEnd(start);
             if (*q != '\'') continue;
             metaFound[i] = true;
+            ++taken;
             starts[i] = static_cast<int32_t>(start - t);
             lengths[i] = static_cast<int32_t>(q - start);
             if (!metaEnd || q > metaEnd) metaEnd = q;
@@ -398,6 +405,7 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
                 ParameterInfo* info = audioMan ? audioMan->findParameterObject(module, parameter) : nullptr;
                 if (info) {
                     info->flags |= PX_ParamFlag::Locked;
+                    ++taken;
                 } else {
                     PX_STD::print("#lock, no Param found : '%s:%s'\n", module, parameter);
                     notTaken(lineOfLine, "#lock names no parameter '%s:%s'", module, parameter);
@@ -419,7 +427,10 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
                                 currentModule = row->moduleIndex;
                         }
                     }
-                    if (currentModule < 0) ended = true;
+                    if (currentModule < 0)
+                        ended = true;
+                    else
+                        ++taken;
                     return;
                 }
                 if (defaults == 0) {
@@ -431,10 +442,12 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
                                     : std::strcmp(value, "CM1") == 0   ? "Marlo"
                                                                        : nullptr;
                 if (alias && audioMan) row = audioMan->findParameterGroup(alias);
-                if (row)
+                if (row) {
                     currentModule = row->moduleIndex;
-                else
+                    ++taken;
+                } else {
                     notTaken(lineOfLine, "unknown module '%s'", value);
+                }
             } else {
                 isKey = false;
             }
@@ -473,6 +486,7 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
             return;
         }
         lastFound = found;
+        ++taken;
         ParameterInfo& info = params_Info[found];
         readMarks[static_cast<std::size_t>(found)] = 0;
         if ((info.flags & (PX_ParamFlag::Locked | PX_ParamFlag::InstanceSetting)) && mode != 1) return;
@@ -653,6 +667,8 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
                     if (machine->lastError != 0)
                         notTaken(scriptLine, "the script does not compile (error %d in line %d)",
                                  static_cast<int>(machine->lastError), static_cast<int>(machine->lineNumber));
+                    else
+                        ++taken;
                     position += 2 + (consumed > 0 ? consumed : 0);
                     if (position > length) position = length;
                     if (machine->lineNumber > lineNumber) lineNumber = machine->lineNumber;
@@ -689,7 +705,13 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
     }
 
     //--- end of the text ---------------------------------------------------------------------------
-    if (defaults == 1) {
+    if (taken == 0) {
+        // Nothing of a state (an empty text, a header line alone, lines of no module the instance
+        // has): no defaults are set and the provenance texts stay.
+        PX_STD::print("PX_ParaMan::readStateInfo: no line of a state in %d bytes", length);
+        std::memcpy(midiAuthor, keptAuthor, sizeof(midiAuthor));
+        std::memcpy(midiPreset, keptPreset, sizeof(midiPreset));
+    } else if (defaults == 1) {
         for (int32_t i = 0; i < kNumMetaTexts; ++i)
             if (!metaFound[i] && metaTexts[i] && metaCapacities[i] > 0) metaTexts[i][0] = 0;
         if (version != 0) setPatchVersion(version, false);
@@ -725,4 +747,5 @@ void PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
     stateInfoLevel.fetch_sub(1);
     PX_STD::print("stateInfoLevel level back to %d", level);
     readingState.store(0);
+    return taken > 0;
 }

@@ -16,8 +16,9 @@ public:
     // The state text, led by the header text as its first line when one is given; *length gets
     // its length. The second argument is ignored.
     virtual char* writeStateInfo(int32_t* length, int32_t ignored, const char* header) = 0;
-    // mode 0 preset, 1 host state, 2 module preset.
-    virtual void readStateInfo(const char* text, int32_t length, int32_t mode) = 0;
+    // mode 0 preset, 1 host state, 2 module preset. Answers whether anything of a state was read
+    // (false: no text, or no line the reader takes; the instance is left as it was).
+    virtual bool readStateInfo(const char* text, int32_t length, int32_t mode) = 0;
     virtual void* getBinaryState(int32_t* size) = 0;
     virtual void setBinaryState(const void* state) = 0;
 };

@@ -59,9 +59,8 @@ BOOST_AUTO_TEST_CASE(a_published_number_outside_the_map_is_left_out) {
 // The host's preset data is an FXP program of the state, named after the current preset.
 BOOST_AUTO_TEST_CASE(host_preset_data_is_an_fxp_program_of_the_state) {
     PresetEditor editor;
-    int32_t length = 0;
-    const char* text = editor.core->getStateInfo(&length, 0, nullptr);
-    const std::string state(text, static_cast<std::size_t>(length));
+    const std::vector<char> text = editor.core->getStateInfo(0, nullptr);
+    const std::string state(text.begin(), text.end());
     std::vector<char> program = editor.bridge->getHostPresetData(nullptr);
     BOOST_REQUIRE_EQUAL(program.size(), 60 + state.size());
     BOOST_CHECK_EQUAL(std::string(program.data(), 4), "CcnK");

@@ -123,8 +123,7 @@ BOOST_AUTO_TEST_CASE(edits_of_automatable_parameters_reach_the_host) {
 // The FXP program is the base view interface's: a state of n bytes gives n + 60, n + 52 at 4.
 BOOST_AUTO_TEST_CASE(the_host_preset_data_is_the_shared_fxp_program) {
     VstEditor editor;
-    int32_t length = 0;
-    editor.effect->getCore()->getStateInfo(&length, 0, nullptr);
+    const auto length = static_cast<int32_t>(editor.effect->getCore()->getStateInfo(0, nullptr).size());
     const std::vector<char> program = editor.bridge->getHostPresetData(nullptr);
     BOOST_REQUIRE_EQUAL(program.size(), static_cast<std::size_t>(length) + 60);
     BOOST_CHECK_EQUAL(std::string(program.data(), 4), "CcnK");
@@ -153,9 +152,8 @@ BOOST_AUTO_TEST_CASE(preset_names_follow_the_program_name) {
     BOOST_CHECK_EQUAL(editor.bridge->getCurrentPresetSuffix(nullptr), "pxt");
 
     // After a restore the name stays the program's and the extension what it was.
-    int32_t length = 0;
-    const char* state = editor.effect->getCore()->getStateInfo(&length, 0, nullptr);
-    const std::string copy(state, static_cast<std::size_t>(length));
+    const std::vector<char> state = editor.effect->getCore()->getStateInfo(0, nullptr);
+    const std::string copy(state.begin(), state.end());
     editor.bridge->setStateInfo(copy.data(), static_cast<int32_t>(copy.size()), nullptr, nullptr);
     editor.bridge->nativePresetChanged("Restored");
     editor.bridge->presentPresetChanged();

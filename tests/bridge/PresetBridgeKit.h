@@ -147,9 +147,8 @@ struct PresetEditor {
         return path;
     }
     std::string state() {
-        int32_t length = 0;
-        const char* text = core->getStateInfo(&length, 1, nullptr);
-        return text ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+        const std::vector<char> text = core->getStateInfo(1, nullptr);
+        return std::string(text.begin(), text.end());
     }
     PresetListItem* item(const char* name, const char* extension, const char* list = "Presets") {
         bridge->refreshPresetFolder(list);

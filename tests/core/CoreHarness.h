@@ -82,7 +82,7 @@ public:
         if (length) *length = 0;
         return nullptr;
     }
-    void readStateInfo(const char*, int32_t, int32_t) override {}
+    bool readStateInfo(const char*, int32_t, int32_t) override { return true; }
     void* getBinaryState(int32_t* size) override {
         if (size) *size = 0;
         return nullptr;

@@ -36,7 +36,7 @@ public:
     }
     void setParameterValueComplex(int32_t, const void*, int32_t) override {}
     char* writeStateInfo(int32_t*, int32_t, const char*) override { return nullptr; }
-    void readStateInfo(const char*, int32_t, int32_t) override {}
+    bool readStateInfo(const char*, int32_t, int32_t) override { return true; }
     void* getBinaryState(int32_t*) override { return nullptr; }
     void setBinaryState(const void*) override {}
 

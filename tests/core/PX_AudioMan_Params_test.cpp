@@ -8,6 +8,7 @@
 #include <cstring>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 using ParaManTest::Rig;
@@ -296,10 +297,9 @@ BOOST_AUTO_TEST_CASE(the_state_cache_is_prepared_then_fetched) {
     log.clear();
     BOOST_TEST(core.fetchStateInfo(&length) == text); // the cache outlives a fetch
     BOOST_TEST(log.contains("stateInfoCachePhase not 1 during fetch"));
-    int32_t direct = 0;
-    const char* written = core.getStateInfo(&direct, 0, "#pgm=Two");
-    BOOST_TEST(direct == length);
-    BOOST_TEST(std::memcmp(written, text, static_cast<std::size_t>(length)) == 0);
+    const std::vector<char> written = core.getStateInfo(0, "#pgm=Two");
+    BOOST_TEST(static_cast<int32_t>(written.size()) == length);
+    BOOST_TEST(std::memcmp(written.data(), text, static_cast<std::size_t>(length)) == 0);
 }
 
 BOOST_AUTO_TEST_CASE(a_restore_holds_the_render_lock_and_resets_afterwards) {
@@ -318,7 +318,8 @@ BOOST_AUTO_TEST_CASE(a_restore_holds_the_render_lock_and_resets_afterwards) {
     });
     PX_Test::LogCapture log;
     const uint32_t before = core.stateRestoreCount.load();
-    core.setStateInfo("#PX=x\n", 6, 0x101); // the reader gets the low byte: mode 1
+    const char text[] = "#PX=x\n#cm=Tape\nGain=1\n";
+    BOOST_TEST(core.setStateInfo(text, sizeof text - 1, 0x101)); // the reader gets the low byte: mode 1
     BOOST_TEST(watcher.ran);
     BOOST_TEST(!watcher.lockFree);
     BOOST_TEST((watcher.countInside & 1u) == 1u);
@@ -332,6 +333,68 @@ BOOST_AUTO_TEST_CASE(a_restore_holds_the_render_lock_and_resets_afterwards) {
     BOOST_REQUIRE(!messages.empty());
     BOOST_TEST(messages.back().message == 77);
     BOOST_TEST(messages.back().mode == 1);
+}
+
+// Texts with nothing of a state: answered false, no value, no provenance text, no work buffer
+// touched and no reset; a text with one line the reader takes is read (and reset after).
+BOOST_AUTO_TEST_CASE(a_restore_that_reads_nothing_says_so_and_leaves_the_instance) {
+    Rig rig;
+    PX_AudioMan& core = *rig.core;
+    PX_ProcessDescription* pd = core.getProcessDescription();
+    core.setParameterValue(rig.number(PT::kMode), 7.0f, false);
+    const std::vector<char> before = core.getStateInfo(1, nullptr);
+    const std::string nothing[] = {"",
+                                   "#pgm=",
+                                   "#pgm=Song\n",
+                                   "#PX=Marlo\n#Vers=1\n#Endian=little\n",
+                                   "#cm=NoSuchModule\nGain=3\n",
+                                   std::string(4096, 'x'),
+                                   "Gain=3\nMode=2\n",
+                                   std::string("\0#cm=Tape\nMode=2\n", 18)};
+    for (const std::string& text : nothing) {
+        for (int32_t i = 0; i < 16 * 64; ++i) pd->workBuffers[i] = 1.0f;
+        PX_Test::LogCapture log;
+        BOOST_TEST(!core.setStateInfo(text.data(), static_cast<int32_t>(text.size()), 1), text.substr(0, 40));
+        BOOST_TEST(!log.contains("PX_AudioMan::reset()"));
+        BOOST_TEST(pd->workBuffers[0] == 1.0f);
+        BOOST_TEST(core.getStateInfo(1, nullptr) == before);
+    }
+    BOOST_TEST(!core.setStateInfo(nullptr, 10, 1));
+    PX_Test::LogCapture log;
+    const std::string one = "#cm=Tape\nMode=2\n";
+    BOOST_TEST(core.setStateInfo(one.data(), static_cast<int32_t>(one.size()), 1));
+    BOOST_TEST(log.contains("PX_AudioMan::reset()"));
+    BOOST_TEST(rig.tape->cellInt(PT::kMode) == 2);
+}
+
+// Two savers at once (a host's chunk, the editor's undo snapshot): each gets a whole text of its
+// own, led by its own header, that no other save overwrites.
+BOOST_AUTO_TEST_CASE(two_threads_saving_at_once_each_get_their_own_whole_text) {
+    Rig rig;
+    PX_AudioMan& core = *rig.core;
+    const std::vector<char> expected[2] = {core.getStateInfo(1, "#pgm=First"),
+                                           core.getStateInfo(0, "#pgm=Second, a longer name")};
+    auto save = [&](int32_t which) {
+        int32_t torn = 0;
+        for (int32_t i = 0; i < 2000; ++i) {
+            const std::vector<char> text = core.getStateInfo(
+                which == 0 ? 1 : 0, which == 0 ? "#pgm=First" : "#pgm=Second, a longer name");
+            std::this_thread::yield(); // the other saver runs meanwhile
+            if (text != expected[which]) ++torn;
+        }
+        return torn;
+    };
+    auto other = std::async(std::launch::async, save, 1);
+    BOOST_TEST(save(0) == 0);
+    BOOST_TEST(other.get() == 0);
+    // The size-first cache of the other hosts keeps its own copy too.
+    BOOST_TEST(core.prepareStateInfo("#pgm=First") == static_cast<int32_t>(expected[0].size()));
+    (void)core.getStateInfo(0, "#pgm=Second, a longer name");
+    int32_t length = 0;
+    const char* cached = core.fetchStateInfo(&length);
+    BOOST_REQUIRE(cached);
+    BOOST_TEST(std::string(cached, static_cast<std::size_t>(length)) ==
+               std::string(expected[0].begin(), expected[0].end()));
 }
 
 BOOST_AUTO_TEST_CASE(reload_state_reads_its_own_text_as_a_host_state) {

@@ -175,14 +175,13 @@ BOOST_AUTO_TEST_CASE(presets_reach_every_member_host_states_only_one) {
     a.join(3);
     b.join(3);
     a.core->setParameterValue(a.number(PT::kMode), 3.0f, false);
-    int32_t length = 0;
     std::string preset;
     {
         Instance source;
         source.core->setParameterValue(source.number(PT::kMode), 9.0f, false);
-        const char* text = source.core->getStateInfo(&length, 0, nullptr);
-        BOOST_REQUIRE(text != nullptr);
-        preset.assign(text, static_cast<size_t>(length));
+        const std::vector<char> text = source.core->getStateInfo(0, nullptr);
+        BOOST_REQUIRE(!text.empty());
+        preset.assign(text.begin(), text.end());
     }
     b.calls.clear();
     a.core->setStateInfo(preset.c_str(), static_cast<int32_t>(preset.size()), 0);
@@ -191,8 +190,8 @@ BOOST_AUTO_TEST_CASE(presets_reach_every_member_host_states_only_one) {
     BOOST_TEST(b.told(2, 0));
 
     a.core->setParameterValue(a.number(PT::kMode), 1.0f, false);
-    const char* stateText = a.core->getStateInfo(&length, 1, nullptr);
-    std::string state(stateText, static_cast<size_t>(length));
+    const std::vector<char> stateText = a.core->getStateInfo(1, nullptr);
+    std::string state(stateText.begin(), stateText.end());
     a.core->setParameterValue(a.number(PT::kMode), 2.0f, false);
     BOOST_TEST(b.value(PT::kMode) == 2.0f);
     a.core->setStateInfo(state.c_str(), static_cast<int32_t>(state.size()), 1);

@@ -75,10 +75,8 @@ public:
 
     // The host state text, up to its first zero byte.
     std::string stateText() {
-        int32_t length = 0;
-        const char* text = core->getStateInfo(&length, 1, nullptr);
-        if (!text || length <= 0) return std::string();
-        return std::string(text, strnlen(text, static_cast<std::size_t>(length)));
+        const std::vector<char> text = core->getStateInfo(1, nullptr);
+        return std::string(text.data(), strnlen(text.data(), text.size()));
     }
 
     // Every internal parameter's value but the meters' (the engine writes those in every block),

@@ -67,9 +67,8 @@ struct Instance {
         first = stateText();
     }
     std::string stateText() {
-        int32_t length = 0;
-        const char* text = processor->getCore()->getStateInfo(&length, 1, nullptr);
-        return text && length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
+        const std::vector<char> text = processor->getCore()->getStateInfo(1, nullptr);
+        return std::string(text.begin(), text.end());
     }
     void begin() {
         if (asRestored) return;

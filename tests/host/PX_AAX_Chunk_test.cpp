@@ -31,9 +31,8 @@ std::vector<uint8_t> saveChunk(PX_AAX_Parameters& model, const char* name = "") 
 }
 
 std::string stateText(PX_AudioMan* core) {
-    int32_t length = 0;
-    const char* text = core->getStateInfo(&length, 1, nullptr);
-    return std::string(text, static_cast<std::size_t>(length));
+    const std::vector<char> text = core->getStateInfo(1, nullptr);
+    return std::string(text.begin(), text.end());
 }
 
 uint32_t getBlock(PX_AAX_Parameters& model, AAX_CTypeID id, std::vector<uint8_t>& data) {
@@ -181,6 +180,20 @@ BOOST_FIXTURE_TEST_CASE(malformed_chunks_are_refused_and_the_state_stays, AaxIns
             BOOST_CHECK_EQUAL(
                 model->setChunkRecord(kNavo, reinterpret_cast<AAX_SPlugInChunk*>(record.data()), c.available),
                 AAX_ERROR_INCORRECT_CHUNK_SIZE);
+            BOOST_CHECK_EQUAL(stateText(core), before);
+            BOOST_CHECK_EQUAL(model->getChangesSinceChunk(), 1);
+        }
+    }
+    // Records of a fitting size that hold nothing of a state.
+    for (const std::string& data : {std::string("#pgm="), std::string("#pgm=Only a name\n"),
+                                    std::string("\x01\xff\x10 noise \xfe\x02", 12), std::string(4096, 'x')}) {
+        BOOST_TEST_CONTEXT("data '" << data.substr(0, 20) << "'") {
+            std::vector<uint8_t> record(AAX_kPlugInChunkHeaderSize + data.size(), 0);
+            std::memcpy(record.data(), good.data(), AAX_kPlugInChunkHeaderSize);
+            auto* chunk = reinterpret_cast<AAX_SPlugInChunk*>(record.data());
+            chunk->fSize = static_cast<int32_t>(data.size());
+            std::memcpy(chunk->fData, data.data(), data.size());
+            BOOST_CHECK_EQUAL(model->SetChunk(kNavo, chunk), AAX_ERROR_INCORRECT_CHUNK_SIZE);
             BOOST_CHECK_EQUAL(stateText(core), before);
             BOOST_CHECK_EQUAL(model->getChangesSinceChunk(), 1);
         }

@@ -135,6 +135,57 @@ bool cleanText(const std::string& text) {
     return true;
 }
 
+std::string lengthBytes(uint32_t n) {
+    return std::string{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
+                       static_cast<char>(n >> 24)};
+}
+
+// `bytes` of random bytes, or of random lines "name=value" of letters and digits.
+std::string randomBytes(std::size_t bytes, uint32_t seed) {
+    std::string text(bytes, '\0');
+    for (char& c : text) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    return text;
+}
+std::string randomLines(std::size_t bytes, uint32_t seed) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() < bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        const uint32_t name = 1 + (seed >> 8) % 7, value = 1 + (seed >> 16) % 9;
+        for (uint32_t i = 0; i < name + value + 1; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text += i == name ? '=' : kLetters[(seed >> 24) % 62];
+        }
+        text += '\n';
+    }
+    text.resize(bytes);
+    return text;
+}
+
+// State bytes a host may hand over that hold nothing of a state (each refused, nothing changed),
+// with the state text of the instance itself cut short and whole (each read). The texts are
+// those of both formats; a VST 3 stream leads them with their length.
+struct StateCase {
+    const char* what;
+    std::string text;
+    bool read;
+};
+std::vector<StateCase> stateCases(const std::string& state) {
+    return {
+        {"empty", "", false},
+        {"a header line alone", "#pgm=", false},
+        {"a header line with a name", "#pgm=Only a name\n", false},
+        {"9 random bytes", randomBytes(9, 9), false},
+        {"8 MiB of random lines", randomLines(8u << 20, 8), false},
+        {"the state cut short", state.substr(0, state.size() / 2), true},
+        {"the state", state, true},
+    };
+}
+
 } // namespace
 
 BOOST_FIXTURE_TEST_SUITE(host_input, Vst3Host)
@@ -241,6 +292,39 @@ BOOST_AUTO_TEST_CASE(vst3_state_read_in_pieces_is_restored) {
     BOOST_TEST(out.text().empty());
 }
 
+// setState answers kResultFalse and changes nothing where nothing of a state could be read (an
+// empty stream, a length of 0, bytes that are no state text, 64 MiB of one letter), and
+// kResultOk where a state was read, a state text cut short with a length that fits included.
+BOOST_AUTO_TEST_CASE(vst3_set_state_answers_false_where_nothing_is_read) {
+    FdCapture out(1);
+    Vst3Instance instance(factory);
+    instance.controller->setParamNormalized(0, 0.3);
+    instance.block(64);
+    PX_Test::TestStream saved;
+    BOOST_REQUIRE_EQUAL(instance.component->getState(&saved), kResultOk);
+    const std::string state = saved.bytes.substr(4);
+    std::vector<StateCase> cases = stateCases(state);
+    cases.push_back({"64 MiB of x", std::string(64u << 20, 'x'), false});
+    for (const StateCase& c : cases) {
+        BOOST_TEST_CONTEXT(c.what) {
+            PX_Test::TestStream stream;
+            stream.bytes = lengthBytes(static_cast<uint32_t>(c.text.size())) + c.text;
+            instance.controller->setParamNormalized(0, 0.7);
+            instance.block(64);
+            PX_Test::TestStream before;
+            instance.component->getState(&before);
+            BOOST_TEST(instance.component->setState(&stream) == (c.read ? kResultOk : kResultFalse));
+            instance.block(64);
+            PX_Test::TestStream after;
+            instance.component->getState(&after);
+            BOOST_TEST((after.bytes == before.bytes) == !c.read, "the state stays as it was unless read");
+        }
+    }
+    PX_Test::TestStream empty;
+    BOOST_TEST(instance.component->setState(&empty) == kResultFalse);
+    BOOST_TEST(out.text().empty());
+}
+
 BOOST_AUTO_TEST_SUITE_END()
 
 namespace {
@@ -310,6 +394,48 @@ BOOST_AUTO_TEST_CASE(vst2_absurd_sample_rates_keep_the_old_rate) {
             BOOST_TEST(sameLevel(kept, played), "levels " << levelOf(kept) << " and " << levelOf(played));
     }
     BOOST_TEST(err.count("refused") == 1);
+    BOOST_TEST(out.text().empty());
+}
+
+// effSetChunk answers 0 and changes nothing where nothing of a state could be read (no data, a
+// size of 0 or below, bytes that are no state text), and 1 where a state was read.
+BOOST_AUTO_TEST_CASE(vst2_set_chunk_answers_0_where_nothing_is_read) {
+    FdCapture out(1), err(2);
+    Vst2Effect vst;
+    vst.effect->setParameter(vst.effect, 0, 0.3f);
+    vst.block(64);
+    auto chunk = [&](bool preset) {
+        void* data = nullptr;
+        const intptr_t size = PX_Test::dispatch(vst.effect, PX_VST2::effGetChunk, preset ? 1 : 0, 0, &data);
+        return data && size > 0 ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
+                                : std::string();
+    };
+    const std::string bank = chunk(false);
+    const std::string state = bank.substr(bank.find('\n') + 1);
+    for (const StateCase& c : stateCases(state)) {
+        for (const bool preset : {false, true}) {
+            BOOST_TEST_CONTEXT(c.what << (preset ? ", a preset chunk" : ", a bank chunk")) {
+                vst.effect->setParameter(vst.effect, 0, 0.7f);
+                vst.block(64);
+                const std::string before = chunk(false);
+                const intptr_t answer =
+                    PX_Test::dispatch(vst.effect, PX_VST2::effSetChunk, preset ? 1 : 0,
+                                      static_cast<intptr_t>(c.text.size()), const_cast<char*>(c.text.data()));
+                BOOST_TEST(answer == (c.read ? 1 : 0));
+                vst.block(64);
+                BOOST_TEST((chunk(false) == before) == !c.read, "the state stays as it was unless read");
+            }
+        }
+    }
+    const std::string before = chunk(false);
+    for (const intptr_t size : {intptr_t{100}, intptr_t{-5}, intptr_t{0}})
+        BOOST_TEST(PX_Test::dispatch(vst.effect, PX_VST2::effSetChunk, 0, size, nullptr) == 0,
+                   "null, " << size);
+    for (const intptr_t size : {intptr_t{-5}, intptr_t{0}})
+        BOOST_TEST(
+            PX_Test::dispatch(vst.effect, PX_VST2::effSetChunk, 0, size, const_cast<char*>(bank.data())) == 0,
+            "size " << size);
+    BOOST_TEST((chunk(false) == before));
     BOOST_TEST(out.text().empty());
 }
 

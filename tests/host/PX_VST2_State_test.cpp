@@ -1,5 +1,6 @@
 // The VST 2.4 state chunk and program name: bank chunks led by "#pgm=" and the reported program
-// name, preset chunks without it, short chunks acknowledged and not restored, malformed chunks.
+// name, preset chunks without it, chunks with nothing of a state refused (0) and not restored,
+// malformed chunks.
 #include "PX_VST/common/PX_VST_base.h"
 #include "tests/host/Vst2HostKit.h"
 
@@ -127,12 +128,12 @@ BOOST_AUTO_TEST_CASE(short_and_malformed_chunks) {
         bool restored; // the state may have changed
         std::string name;
     } cases[] = {
-        {"empty", "", 1, false, "initialize"},
-        {"eight bytes with a header", "#pgm=abc", 1, false, "initialize"},
-        {"nine bytes, a header without a line feed", "#pgm=abcd", 1, true, "abcd"},
-        {"a header and nothing else", "#pgm=Only a name\n", 1, true, "Only a name"},
-        {"a name of 300 characters, no line feed", "#pgm=" + longName, 1, true, std::string(20, 'n') + "..."},
-        {"binary noise", std::string("\x00\xff\x10#pgm=\n\x01\x02\x03\x04", 14), 1, true, "initialize"},
+        {"empty", "", 0, false, "initialize"},
+        {"eight bytes with a header", "#pgm=abc", 0, false, "initialize"},
+        {"nine bytes, a header without a line feed", "#pgm=abcd", 0, false, "initialize"},
+        {"a header and nothing else", "#pgm=Only a name\n", 0, false, "initialize"},
+        {"a name of 300 characters, no line feed", "#pgm=" + longName, 0, false, "initialize"},
+        {"binary noise", std::string("\x00\xff\x10#pgm=\n\x01\x02\x03\x04", 14), 0, false, "initialize"},
         {"a state text cut short", before.substr(0, before.size() / 2), 1, true, "initialize"},
         {"the program name ...", "#pgm=...\n" + before, 1, true, "..."},
     };
@@ -149,8 +150,8 @@ BOOST_AUTO_TEST_CASE(short_and_malformed_chunks) {
             for (float v : fresh.left) BOOST_REQUIRE(std::isfinite(v));
         }
     }
-    BOOST_CHECK_EQUAL(dispatch(effect, effSetChunk, 0, 100, nullptr), 1);
-    BOOST_CHECK_EQUAL(dispatch(effect, effSetChunk, 0, -5, const_cast<char*>("#pgm=abcdefghij")), 1);
+    BOOST_CHECK_EQUAL(dispatch(effect, effSetChunk, 0, 100, nullptr), 0);
+    BOOST_CHECK_EQUAL(dispatch(effect, effSetChunk, 0, -5, const_cast<char*>("#pgm=abcdefghij")), 0);
     BOOST_CHECK_EQUAL(dispatch(effect, effSetChunk, 0, (64 << 20) + 1, const_cast<char*>("#pgm=x\n")), 0);
     BOOST_CHECK(chunkOf(effect, true) == before);
 

@@ -19,9 +19,8 @@ std::string lengthBytes(uint32_t n) {
 }
 
 std::string stateOf(PX_AudioMan* core) {
-    int32_t length = 0;
-    const char* text = core->getStateInfo(&length, 1, nullptr);
-    return text && length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+    const std::vector<char> text = core->getStateInfo(1, nullptr);
+    return std::string(text.begin(), text.end());
 }
 
 std::vector<float> valuesOf(PX_AudioMan* core) {
@@ -118,15 +117,15 @@ BOOST_AUTO_TEST_CASE(malformed_states_are_refused_and_change_nothing) {
         bool seekable;
         tresult expected;
     } cases[] = {
-        {"nothing at all", "", true, kResultOk},
-        {"a length of 0", lengthBytes(0), true, kResultOk},
-        {"eight bytes of text", lengthBytes(8) + "#pgm=abc", true, kResultOk},
+        {"nothing at all", "", true, kResultFalse},
+        {"a length of 0", lengthBytes(0), true, kResultFalse},
+        {"eight bytes of text", lengthBytes(8) + "#pgm=abc", true, kResultFalse},
         {"two bytes of a length", std::string("\x10\x00", 2), true, kResultFalse},
         {"a length past the stream", lengthBytes(400) + "#pgm=x\n", true, kResultFalse},
         {"a length past the stream, unseekable", lengthBytes(400) + "#pgm=x\n", false, kResultFalse},
         {"a length of 4 GiB", lengthBytes(0xFFFFFFFFu) + "#pgm=x\n", false, kResultFalse},
         {"a length above the cap", lengthBytes((64u << 20) + 1) + "#pgm=x\n", false, kResultFalse},
-        {"garbage text", lengthBytes(20) + "\x01\xff garbage \xfe\x02 text..", true, kResultOk},
+        {"garbage text", lengthBytes(20) + "\x01\xff garbage \xfe\x02 text..", true, kResultFalse},
     };
     for (const auto& c : cases) {
         BOOST_TEST_CONTEXT(c.what) {

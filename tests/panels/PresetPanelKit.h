@@ -140,9 +140,8 @@ struct Browser {
     Browser& operator=(const Browser&) = delete;
 
     std::string state() {
-        int32_t length = 0;
-        const char* text = core->getStateInfo(&length, 1, nullptr);
-        return text ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+        const std::vector<char> text = core->getStateInfo(1, nullptr);
+        return std::string(text.begin(), text.end());
     }
     // Writes a preset file below the list's root (a native preset holds the core's state).
     std::string writePreset(const std::string& relative) {

@@ -221,10 +221,8 @@ private:
 };
 
 std::string stateText(Marlo_AudioMan& core, int32_t forHost) {
-    int32_t length = 0;
-    const char* text = core.getStateInfo(&length, forHost, nullptr);
-    return text && length > 0 ? std::string(text, strnlen(text, static_cast<std::size_t>(length)))
-                              : std::string();
+    const std::vector<char> text = core.getStateInfo(forHost, nullptr);
+    return std::string(text.data(), strnlen(text.data(), text.size()));
 }
 
 // Stored MIDI programs 0 to 7 of bank 0, made from the instance's binary state with a few

@@ -176,10 +176,7 @@ BOOST_AUTO_TEST_CASE(a_host_runs_the_whole_effect_and_takes_the_state) {
             host.core->onIdle(50.0f);
             BOOST_TEST(PX_Platform::advanceManualTimers(100) >= 0);
 
-            int32_t length = 0;
-            const char* state = host.core->getStateInfo(&length, 1, nullptr);
-            BOOST_REQUIRE(state);
-            BOOST_TEST(length > 0);
+            BOOST_TEST(!host.core->getStateInfo(1, nullptr).empty());
         }
     }
 }

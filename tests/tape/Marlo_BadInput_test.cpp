@@ -158,10 +158,9 @@ BOOST_AUTO_TEST_CASE(bad_numbers_on_the_other_ways_in_leave_the_tape_sound) {
                            definition->shortName << " = " << value);
             }
             // A state text with numbers no writer makes.
-            int32_t length = 0;
-            const char* text = host.core->getStateInfo(&length, 1, nullptr);
-            BOOST_REQUIRE(text);
-            std::string state(text, strnlen(text, static_cast<size_t>(length)));
+            const std::vector<char> text = host.core->getStateInfo(1, nullptr);
+            BOOST_REQUIRE(!text.empty());
+            std::string state(text.data(), strnlen(text.data(), text.size()));
             for (const char* key : {"\nspeed=", "\nhdist1=", "\ningain="}) {
                 const size_t at = state.find(key);
                 BOOST_REQUIRE(at != std::string::npos);

@@ -83,10 +83,9 @@ void randomize(Host& host, std::mt19937& random) {
 
 // The state a host takes, and gives to another instance.
 std::string stateOf(Host& host) {
-    int32_t length = 0;
-    const char* state = host.core->getStateInfo(&length, 1, nullptr);
-    BOOST_REQUIRE(state);
-    return std::string(state, static_cast<std::size_t>(length));
+    const std::vector<char> state = host.core->getStateInfo(1, nullptr);
+    BOOST_REQUIRE(!state.empty());
+    return std::string(state.begin(), state.end());
 }
 
 void restore(Host& host, const std::string& state) {

@@ -285,11 +285,9 @@ void MarloRenderInstance::listParameters(std::FILE* out) {
 }
 
 std::string MarloRenderInstance::stateText() {
-    int32_t length = 0;
-    const char* text = core->getStateInfo(&length, 1, nullptr);
-    if (!text || length <= 0) return std::string();
+    const std::vector<char> text = core->getStateInfo(1, nullptr);
     // The writer pads its buffer with zero bytes; the text ends at the first one.
-    return std::string(text, strnlen(text, static_cast<std::size_t>(length)));
+    return std::string(text.data(), strnlen(text.data(), text.size()));
 }
 
 void MarloRenderInstance::process(float* const* channels, int32_t numChannels, int32_t frames) {
