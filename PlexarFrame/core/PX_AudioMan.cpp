@@ -456,7 +456,8 @@ void PX_AudioMan::setAudioPreferenceValue(int32_t type, int32_t value) {
         listPublishedParameters();
         break;
     case 4:
-        if (processDescription) processDescription->controllerSmoothing = value;
+        // The editor's thread writes it while the blocks read it (rampControllers).
+        if (processDescription) PX_Relaxed::store(processDescription->controllerSmoothing, value);
         break;
     default:
         break;

@@ -1,9 +1,11 @@
 // The audio-thread side of PX_CircuitObject: controller ramps, modulation apply and restore,
 // running the children with their cross-fades, and the module observers. Nothing here allocates,
-// logs or locks; the only shared word is a record's flag word, reached through std::atomic_ref.
+// logs or locks; the shared words, a record's flag word and the controller smoothing preference,
+// are reached through std::atomic_ref.
 #include "PlexarFrame/core/PX_CircuitObject.h"
 
 #include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/core/PX_Relaxed.h"
 #include "PlexarFrame/params/PX_ModulationRecord.h"
 
 #include <atomic>
@@ -70,7 +72,9 @@ void PX_CircuitObject::rampControllers(PX_CircuitState* s, const PX_CircuitParam
     int32_t count = 4 * numChunks; // one control value per 4 frames
     if (first + count > kRow) count = kRow - first;
     if (count <= 0) return;
-    const int32_t mode = pd ? pd->controllerSmoothing : PX_ProcessDescription::kSmoothingOff;
+    // A preference the editor's thread may set while blocks run: one relaxed word.
+    const int32_t mode =
+        pd ? PX_Relaxed::load(pd->controllerSmoothing) : PX_ProcessDescription::kSmoothingOff;
     const float period = pd ? pd->samplePeriod : 0.0f;
     const float steps = static_cast<float>(4 * numChunks);
     for (int j = 0; j < 4; ++j) {

@@ -292,10 +292,12 @@ const char* PX_GroupController::getGroupName(int32_t group) {
 }
 
 int32_t PX_GroupController::getGroupedCount() {
+    std::lock_guard<std::recursive_mutex> registry(registryMutex());
     return groupedCount;
 }
 
 int32_t PX_GroupController::getControllerCount() {
+    std::lock_guard<std::recursive_mutex> registry(registryMutex());
     return controllerCount;
 }
 
@@ -625,7 +627,10 @@ void PX_GroupController::parameterChanged(int32_t* index, float* value, float*) 
     if (!index) return;
     if (*index == 0) {
         const int32_t group = value ? static_cast<int32_t>(*value + 0.5f) : 0;
+        // A control thread's write (the editor, a state read): "Group" is no host parameter, and a
+        // group's forwarded writes never carry it, so the registry is never waited for in a block.
         if (addGroupObjectToGroup(node, group < 0 ? 0 : (group > kNumGroups ? kNumGroups : group))) {
+            std::lock_guard<std::recursive_mutex> registry(registryMutex());
             if (groupTree)
                 dumpGroupTree();
             else

@@ -493,4 +493,56 @@ BOOST_AUTO_TEST_CASE(grouped_instances_with_editors_while_instances_come_and_go)
     BOOST_TEST(figures.created.load() == figures.destroyed.load());
 }
 
+// The editor's opening hands the controller smoothing preference to the core while the blocks
+// ramp the controllers with it: one word that both threads reach without a lock.
+BOOST_AUTO_TEST_CASE(the_smoothing_preference_set_while_blocks_ramp_controllers) {
+    ThreadTimers timers;
+    Figures figures;
+    QuietLog quiet(figures);
+    const double seconds = stressSeconds() / 2.0;
+    {
+        Instance playing(61, figures);
+        figures.created.fetch_add(1);
+        Random random(62);
+        for (const auto end = deadline(seconds); std::chrono::steady_clock::now() < end;) {
+            playing.core->setAudioPreferenceValue(4, random.below(3)); // off, light, smooth
+            std::this_thread::sleep_for(std::chrono::microseconds(random.below(200)));
+        }
+    }
+    figures.destroyed.fetch_add(1);
+    report("preference", figures, seconds);
+    BOOST_TEST(figures.nonFinite.load() == 0u);
+    BOOST_TEST(figures.blocks.load() > 0u);
+}
+
+// Two playing instances joining and leaving one group from their own control threads: each join
+// logs the group tree, which the other thread's join or leave changes meanwhile.
+BOOST_AUTO_TEST_CASE(instances_join_and_leave_a_group_from_their_own_threads) {
+    ThreadTimers timers;
+    Figures figures;
+    QuietLog quiet(figures);
+    const double seconds = stressSeconds() / 2.0;
+    {
+        Instance first(71, figures), second(72, figures);
+        figures.created.fetch_add(2);
+        const auto end = deadline(seconds);
+        std::vector<std::thread> controls;
+        for (Instance* instance : {&first, &second})
+            controls.emplace_back([&end, &figures, instance, seed = 73 + controls.size()] {
+                Random random(static_cast<uint64_t>(seed));
+                while (std::chrono::steady_clock::now() < end) {
+                    if (instance->handles.groupNumber >= 0)
+                        instance->core->setParameterValue(instance->handles.groupNumber,
+                                                          random.below(2) ? 1.0f : 0.0f, false);
+                    figures.controls.fetch_add(1);
+                }
+            });
+        for (std::thread& control : controls) control.join();
+    }
+    figures.destroyed.fetch_add(2);
+    report("group joins", figures, seconds);
+    BOOST_TEST(figures.nonFinite.load() == 0u);
+    BOOST_TEST(figures.controls.load() > 0u);
+}
+
 BOOST_AUTO_TEST_SUITE_END()
