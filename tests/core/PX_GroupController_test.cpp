@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -278,6 +279,51 @@ BOOST_AUTO_TEST_CASE(detached_member_is_no_longer_reached) {
     b.join(5); // a detached controller joins no group again
     BOOST_TEST(b.core->controller->getGroupNumber() == 0);
     BOOST_TEST(PX_GroupController::dumpGroupTree() == 1);
+}
+
+namespace {
+
+std::string stateOf(Instance& instance) {
+    const std::vector<char> text = instance.core->getStateInfo(1, nullptr);
+    return std::string(text.begin(), text.end());
+}
+
+} // namespace
+
+// Three instances joining and leaving one group: each one's host state, read back (into the
+// instance itself, and into a new instance that joins through it), saves the same bytes again.
+BOOST_AUTO_TEST_CASE(grouped_states_save_the_same_bytes_after_a_round_trip) {
+    Instance a, b, c;
+    Instance* all[] = {&a, &b, &c};
+    auto roundTrips = [&](const char* when) {
+        for (int32_t i = 0; i < 3; ++i) {
+            Instance* instance = all[i];
+            BOOST_TEST_CONTEXT(when << ", instance "
+                                    << "abc"[i]) {
+                const std::string saved = stateOf(*instance);
+                instance->core->setStateInfo(saved.data(), static_cast<int32_t>(saved.size()), 1);
+                const std::string again = stateOf(*instance);
+                BOOST_TEST(again == saved);
+                Instance fresh;
+                fresh.core->setStateInfo(saved.data(), static_cast<int32_t>(saved.size()), 1);
+                BOOST_TEST(stateOf(fresh) == saved);
+            }
+        }
+    };
+    a.join(3);
+    b.join(3);
+    c.join(3);
+    b.record(PT::kMode)->flags |= PX_ParamFlag::Locked;
+    a.core->setParameterValue(a.number(PT::kMode), 4.0f, false);
+    roundTrips("all three joined");
+    b.join(0);
+    roundTrips("b left");
+    b.join(3);
+    c.join(0);
+    roundTrips("b back, c left");
+    a.join(0);
+    c.join(3);
+    roundTrips("a left, c back");
 }
 
 BOOST_AUTO_TEST_SUITE_END()

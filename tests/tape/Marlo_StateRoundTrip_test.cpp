@@ -169,4 +169,41 @@ BOOST_AUTO_TEST_CASE(floats_are_stored_to_two_decimals) {
     BOOST_TEST(restored.core->getParameterManager()->getValue(speed->ParamID, false) == 16.24f);
 }
 
+// Three grouped instances joining and leaving the group: each one's host state, read back into
+// the instance and into a new one that joins through it, saves the same bytes again.
+BOOST_AUTO_TEST_CASE(grouped_states_save_the_same_bytes_after_a_round_trip) {
+    Host a, b, c;
+    Host* all[] = {&a, &b, &c};
+    const ParameterInfo* group = a.core->findParameterObject("GC1", "GID");
+    BOOST_REQUIRE(group);
+    auto join = [&](Host& host, int32_t number) {
+        host.core->setParameterValue(group->ParamID, static_cast<float>(number), false);
+    };
+    std::mt19937 random(5);
+    auto roundTrips = [&](const char* when) {
+        for (int32_t i = 0; i < 3; ++i) {
+            BOOST_TEST_CONTEXT(when << ", instance "
+                                    << "abc"[i]) {
+                const std::string saved = stateOf(*all[i]);
+                restore(*all[i], saved);
+                BOOST_TEST(stateOf(*all[i]) == saved);
+                Host fresh;
+                restore(fresh, saved);
+                BOOST_TEST(stateOf(fresh) == saved);
+            }
+        }
+    };
+    for (Host* host : all) join(*host, 1);
+    randomize(b, random);
+    roundTrips("all three joined");
+    join(b, 0);
+    roundTrips("b left");
+    join(b, 1);
+    join(c, 0);
+    roundTrips("b back, c left");
+    join(a, 0);
+    join(c, 1);
+    roundTrips("a left, c back");
+}
+
 BOOST_AUTO_TEST_SUITE_END()
