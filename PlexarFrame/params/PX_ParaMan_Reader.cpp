@@ -389,9 +389,11 @@ bool PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
                 if (std::strcmp(value, "no") == 0) {
                     if (defaults == 1) markAll(false);
                     defaults = 2;
+                    ++taken;
                 } else if (std::strcmp(value, "yes") == 0) {
                     if (defaults != 1) markAll(true);
                     defaults = 1;
+                    ++taken; // a text of this line alone sets every parameter to its default
                 }
             } else if (std::strcmp(key, "Vers") == 0) {
                 const uint32_t v = static_cast<uint32_t>(std::strtoul(value, nullptr, 16));
@@ -399,6 +401,7 @@ bool PX_ParaMan::readStateInfo(const char* text, int32_t length, int32_t mode) {
             } else if (std::strcmp(key, "patchname") == 0) {
                 if (std::strcmp(value, "no") == 0) patchNamed = 0;
                 if (std::strcmp(value, "yes") == 0) patchNamed = 1;
+                if (std::strcmp(value, "no") == 0 || std::strcmp(value, "yes") == 0) ++taken;
             } else if (std::strcmp(key, "lock") == 0) {
                 char module[16], parameter[64];
                 if (mode != 1 || !splitReference(value, module, parameter)) return;

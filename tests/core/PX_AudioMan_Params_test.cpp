@@ -365,6 +365,10 @@ BOOST_AUTO_TEST_CASE(a_restore_that_reads_nothing_says_so_and_leaves_the_instanc
     BOOST_TEST(core.setStateInfo(one.data(), static_cast<int32_t>(one.size()), 1));
     BOOST_TEST(log.contains("PX_AudioMan::reset()"));
     BOOST_TEST(rig.tape->cellInt(PT::kMode) == 2);
+    // A text that asks for the defaults alone is read: every parameter takes its default.
+    const std::string defaults = "#defaults=yes\n";
+    BOOST_TEST(core.setStateInfo(defaults.data(), static_cast<int32_t>(defaults.size()), 1));
+    BOOST_TEST(rig.tape->cellInt(PT::kMode) == 0);
 }
 
 // Two savers at once (a host's chunk, the editor's undo snapshot): each gets a whole text of its
