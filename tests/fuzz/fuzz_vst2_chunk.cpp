@@ -1,8 +1,8 @@
 // Fuzz target of the VST 2.4 chunk reader (PX_VST_base::setChunk through the effect's dispatcher):
 // the input is the chunk a host hands back, as a bank chunk or, when its last byte is odd, as a
-// preset chunk. Properties: the answer is 1 (a chunk below the size cap is always taken), a chunk
-// of 8 bytes or fewer changes nothing, the program name stays a terminated text the host can read,
-// and a block after it renders finite samples.
+// preset chunk. Properties: the answer is 1 (a state was read) or 0 (nothing of a state, which
+// changes nothing: every chunk of 8 bytes or fewer), the program name stays a terminated text the
+// host can read, and a block after it renders finite samples.
 #include "tests/fuzz/FuzzSupport.h"
 
 #include "PX_VST/common/PX_VST2_Interfaces.h"
@@ -66,10 +66,11 @@ PX_FUZZ_TARGET(vst2_chunk) {
     const bool preset = size > 0 && (data[size - 1] & 1) != 0;
     const intptr_t answer = dispatch(effect, PX_VST2::effSetChunk, preset ? 1 : 0,
                                      static_cast<intptr_t>(size), size ? input.data() : nullptr);
-    FuzzSupport::check(answer == 1, kName, "setChunk takes every chunk below the cap");
-    if (size <= 8)
+    FuzzSupport::check(answer == 1 || answer == 0, kName, "setChunk answers 1 or 0");
+    FuzzSupport::check(size > 8 || answer == 0, kName, "a short chunk holds no state");
+    if (answer == 0)
         FuzzSupport::check(instance->chunk(false) == instance->restored, kName,
-                           "a short chunk changes nothing");
+                           "a chunk with nothing of a state changes nothing");
     char name[256];
     std::memset(name, 'x', sizeof name);
     dispatch(effect, PX_VST2::effGetProgramName, 0, 0, name);
