@@ -12,6 +12,7 @@
 #include "platform/PX_KeptForever.h"
 #include "platform/PX_Timer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -34,6 +35,29 @@ std::mutex logTimersLock;
 std::map<uintptr_t, PX_VST3_Processor*>& logTimers() {
     static auto& timers = PX_keptForever(new std::map<uintptr_t, PX_VST3_Processor*>);
     return timers;
+}
+
+// The speaker arrangement of every audio bus of the definition's plug-in: stereo for two channels,
+// eight speakers otherwise; its channels are the most a bus may carry.
+SpeakerArrangement busArrangementOf(const PX_PluginDefinition* definition) {
+    return !definition || definition->numChannels == 2 ? kSpeakerStereo : kSpeakerEight;
+}
+
+// Whether every offered bus fits the channels the core renders. The process entry hands the core
+// at most those of a bus; the channels beyond them would come back as the host left them (neither
+// the input passed through nor silence), so a wider arrangement is refused (logged).
+bool arrangementsFitCore(const SpeakerArrangement* inputs, int32_t numInputs,
+                         const SpeakerArrangement* outputs, int32_t numOutputs,
+                         const PX_PluginDefinition* definition) {
+    const int32_t most = channelsOf(busArrangementOf(definition));
+    int32_t widest = 0;
+    for (int32_t i = 0; i < numInputs; ++i) widest = std::max(widest, channelsOf(inputs[i]));
+    for (int32_t i = 0; i < numOutputs; ++i) widest = std::max(widest, channelsOf(outputs[i]));
+    if (widest <= most) return true;
+    PX_STD::print(
+        "PX_VST3_Processor::setBusArrangements: a bus of %d channels refused, the plug-in renders %d", widest,
+        most);
+    return false;
 }
 
 } // namespace
@@ -134,8 +158,7 @@ void PX_VST3_Processor::createCore() {
     // Every audio bus carries the definition's channels: stereo for two, eight speakers otherwise.
     const PX_PluginDefinition* definition = findPluginDefinitionByID(core->getPluginID());
     const int32_t inputBuses = definition ? definition->numInputs : 1;
-    const SpeakerArrangement arrangement =
-        !definition || definition->numChannels == 2 ? kSpeakerStereo : kSpeakerEight;
+    const SpeakerArrangement arrangement = busArrangementOf(definition);
     mainInputArrangement = sideChainArrangement = outputArrangement = arrangement;
     removeAllBuses();
     addAudioBus(kInput, "Audio Input", kMain, arrangement);
@@ -201,6 +224,11 @@ tresult PX_VST3_Processor::setBusArrangements(SpeakerArrangement* inputs, int32_
                           numInputs, numOutputs);
             return kInvalidArgument;
         }
+        // Refused before anything is stored: the buses keep arrangements the core can render, which
+        // the host reads back.
+        if (!arrangementsFitCore(inputs, numInputs, outputs, numOutputs,
+                                 findPluginDefinitionByID(core->getPluginID())))
+            return kResultFalse;
         if (numInputs > 0) mainInputArrangement = inputs[0];
         if (numInputs > 1) sideChainArrangement = inputs[1];
         if (numOutputs > 0) outputArrangement = outputs[0];

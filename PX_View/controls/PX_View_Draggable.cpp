@@ -15,8 +15,9 @@
 
 namespace {
 
-constexpr int32_t kDataKinds[] = {static_cast<int32_t>(PX_ComplexType::kData),
-                                  static_cast<int32_t>(PX_ComplexType::kText)};
+// A block of plain complex data (the type word 4 itself) or a text; a port takes a parameter only
+// when its whole type word is one of these.
+constexpr int32_t kDataKinds[] = {k_complex, static_cast<int32_t>(PX_ComplexType::kText)};
 constexpr int32_t kCommandKinds[] = {k_integer};
 constexpr PX_PortDefinition kDraggablePorts[] = {{0, "DragData", 2, kDataKinds},
                                                  {1, "Commands", 1, kCommandKinds}};

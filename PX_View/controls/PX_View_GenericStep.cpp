@@ -417,10 +417,13 @@ void PX_View_GenericStep::mouseDrag(PX_Point point) {
 }
 
 void PX_View_GenericStep::mouseUp(PX_Point point) {
-    if (waveMode != 0 && ports[kStepsPort].parameter) dragStep(point);
+    // A deselecting drag decides whether a selection is left before the release's own drag step
+    // deselects up to the release point: the selection stays active while any step was still
+    // selected at the release.
     if (dragKind == kDeselect)
         selectionActive =
             std::any_of(std::begin(selected), std::end(selected), [](int32_t s) { return s != 0; });
+    if (waveMode != 0 && ports[kStepsPort].parameter) dragStep(point);
     if (pendingDeselect) {
         int32_t index = -1;
         float value = 0.0f;

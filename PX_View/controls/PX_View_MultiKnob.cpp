@@ -6,6 +6,7 @@
 #include "PX_View/controls/PX_View_Label.h"
 #include "PX_View/controls/PX_View_Rec_Knob.h"
 #include "PX_View/core/PX_ViewMan.h"
+#include "PX_View/core/PX_View_ControlsRegistrar.h"
 #include "PX_View/render/PX_Colour.h"
 #include "PX_View/render/PX_Context.h"
 #include "PlexarFrame/runtime/PX_STD.h"
@@ -46,6 +47,11 @@ PX_View_MultiKnob::PX_View_MultiKnob(PX_ViewMan* viewManager, const PX_Rect* rec
 
 PX_ViewControl* PX_View_MultiKnob::create(PX_ViewMan* viewManager, const PX_Rect* rect) {
     return new PX_View_MultiKnob(viewManager, rect);
+}
+
+void PX_View_MultiKnob::registerType(PX_View_ControlsRegistrar* registrar) {
+    if (registrar && !registrar->hasControlType(&kPrototype))
+        registrar->registerControlType(&kPrototype, kPrototype.size);
 }
 
 PX_ValueTextTable* PX_View_MultiKnob::textsOf(int32_t port) {

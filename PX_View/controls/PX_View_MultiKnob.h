@@ -5,14 +5,17 @@
 // strip of the bottom 12 pixels (split in halves there). The auxiliary values are drawn as arcs in
 // the colours "positive" and "negative" on either side of the knob.
 //
-// The type is not in the built-in table; the view manager registers it after the table, so a skin
-// can make one. editor thread only.
+// The type is not in the built-in table and the view manager does not register it: a skin makes
+// one only once a product has called registerType (from the registrar's initialisation callback,
+// say); until then a CONTROL record of type "MultiKnob" makes nothing. editor thread only.
 #pragma once
 
 #include "PX_View/core/PX_ValueTextTable.h"
 #include "PX_View/core/PX_ViewControl.h"
 
 #include <cstdint>
+
+class PX_View_ControlsRegistrar;
 
 class PX_View_MultiKnob : public PX_ViewControl {
 public:
@@ -24,8 +27,11 @@ public:
     // The height of the strip at the bottom that opens the auxiliary lists.
     static constexpr float kStripHeight = 12.0f;
 
-    // The type's prototype, registered after the built-in table.
+    // The type's prototype; not a row of the built-in table.
     static const PX_ControlPrototype kPrototype;
+    // Registers "MultiKnob" with the registrar, so that skins and the type menus can make one; a
+    // registrar that has it already is left as it is (no warning). Nothing without a registrar.
+    static void registerType(PX_View_ControlsRegistrar* registrar);
 
     PX_View_MultiKnob(PX_ViewMan* viewManager, const PX_Rect* rect);
     static PX_ViewControl* create(PX_ViewMan* viewManager, const PX_Rect* rect);

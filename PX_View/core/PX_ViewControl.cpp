@@ -8,6 +8,7 @@
 #include "PX_View/render/PX_ViewGraphic.h"
 #include "PlexarFrame/core/PX_AudioObject.h"
 #include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_TravelCurve.h"
 
 #include "ObjectLibrary/PX_MIDIAssign.h"
 #include "ObjectLibrary/PX_PreferencesView.h"
@@ -497,13 +498,21 @@ float PX_ViewControl::convertValue(int32_t port, int32_t direction, float value)
     const PX_ControlPort* target = getPort(port);
     const ParameterInfo* info = target ? target->parameter : nullptr;
     if (!info) return value;
-    const float range = info->maxValue - info->minValue;
-    const float n = info->normalize(value);
-    // The guarded travel curve: positions outside the range are held at its ends, and a curve
-    // whose denominator vanishes falls back to the straight line.
-    const float shaped = direction == 0 ? ParameterInfo::applyShape(n, info->shape)
-                                        : ParameterInfo::invertShape(n, info->shape);
-    double r = range == 0.0f ? info->minValue : static_cast<double>(shaped) * range + info->minValue;
+    // All in double: in single precision a half step on a whole-number parameter (4.5 of 0..10)
+    // comes back a hair below the half and rounds down.
+    const double minimum = info->minValue;
+    const double range = static_cast<double>(info->maxValue) - minimum;
+    double r = minimum;
+    if (range != 0.0) {
+        const double n = (value - minimum) / range;
+        // The guarded travel curve: positions outside the range are held at its ends, and a curve
+        // whose denominator vanishes falls back to the straight line.
+        const double shaped =
+            direction == 0 ? PX_TravelCurve::apply(n, info->shape) : PX_TravelCurve::invert(n, info->shape);
+        // Inside the range the result is taken as the value moved by what the curve moved its
+        // travel, so that the straight curve gives the value back exactly.
+        r = shaped <= 0.0 ? minimum : shaped >= 1.0 ? info->maxValue : value + (shaped - n) * range;
+    }
     if (isWholeNumberKind(info->getKind())) r = std::floor(r + 0.5);
     const double rounded = std::floor(std::fabs(r) * 100.0 + 0.5) * 0.01;
     return static_cast<float>(r < 0.0 ? -rounded : rounded);

@@ -160,9 +160,11 @@ bool PX_View_MultiDataGraph::drawCurves(PX_Context* context) {
         const PX_GraphRecords::CurveRecord* curve = set->curves[i];
         const int32_t n = mapCurve(curve, points);
         if (n < 1) return false;
-        // The curve's own colour index picks the slot; another index keeps the paint colour.
+        // A curve whose own slot (slot i) holds a colour is painted in the colour of the slot its
+        // colour index names; an empty slot i, or an index naming no colour, keeps the paint colour.
         const int32_t slot = curve->colourIndex;
-        if (slot >= 0 && slot < kNumColours && colours[slot]) context->setPaintColour(colours[slot]);
+        if (i < kNumColours && colours[i] && slot >= 0 && slot < kNumColours && colours[slot])
+            context->setPaintColour(colours[slot]);
         switch (curve->style) {
         case 0:
         case 1:

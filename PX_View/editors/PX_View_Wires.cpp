@@ -837,9 +837,9 @@ bool PX_View_WireIn::performMenuCommand(PX_Point point, int32_t owner, int32_t c
     if (owner == PX_MenuFlag::kDesignOwner) {
         if (kind == kItemKind && k == kCloneSourcesItem && sourceJack && !sourceNames.empty()) {
             PX_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
+            // Every source name from the minimum's to the maximum's gets its jack, the minimum's
+            // too (whatever it names, "none" included).
             for (size_t i = 0; i < sourceNames.size(); ++i) {
-                // Value 0 stands for no source.
-                if (static_cast<int64_t>(minimum) + static_cast<int64_t>(i) == 0) continue;
                 const std::string full = jackName(sourceNames[i]);
                 if (!root || root->findByName(full.c_str())) continue;
                 if (PX_ViewControl* copy = sourceJack->clone(nullptr)) {

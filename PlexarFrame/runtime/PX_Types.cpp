@@ -1,6 +1,7 @@
 #include "PlexarFrame/runtime/PX_Types.h"
 
 #include "PlexarFrame/runtime/PX_STD.h"
+#include "PlexarFrame/runtime/PX_TravelCurve.h"
 
 #include <cmath>
 #include <cstring>
@@ -22,20 +23,6 @@ void copyText(char (&field)[N], const char* text) {
 void entryName(const PX_NamedValue& entry, char (&out)[sizeof(PX_NamedValue::name) + 1]) {
     std::memcpy(out, entry.name, sizeof(entry.name));
     out[sizeof(entry.name)] = 0;
-}
-
-double curve(double x, double s) {
-    if (x <= 0.0) return 0.0;
-    if (x >= 1.0) return 1.0;
-    const double denominator = s * x + (1.0 - s) * (1.0 - x);
-    return denominator > 0.0 ? s * x / denominator : x;
-}
-
-// Applies the curve of s to the travel, or to the distance from the centre on each half.
-double shaped(double x, double s, bool perHalf) {
-    if (!perHalf) return curve(x, s);
-    if (x >= 0.5) return 0.5 + 0.5 * curve(2.0 * x - 1.0, s);
-    return 0.5 - 0.5 * curve(1.0 - 2.0 * x, s);
 }
 
 } // namespace
@@ -107,12 +94,11 @@ float ParameterInfo::normalize(float value) const {
 }
 
 float ParameterInfo::applyShape(float travel, float curveShape) {
-    return static_cast<float>(shaped(travel, std::fabs(curveShape), curveShape < 0.0f));
+    return static_cast<float>(PX_TravelCurve::apply(travel, curveShape));
 }
 
 float ParameterInfo::invertShape(float normalized, float curveShape) {
-    // The inverse of the curve of s is the curve of 1 - s, on each half alike.
-    return static_cast<float>(shaped(normalized, 1.0 - std::fabs(curveShape), curveShape < 0.0f));
+    return static_cast<float>(PX_TravelCurve::invert(normalized, curveShape));
 }
 
 float ParameterInfo::valueFromTravel(float travel) const {

@@ -90,11 +90,11 @@ PX_SELFCHECK_CASE(PX_FilePath_iterator_noslash) {
 }
 
 namespace {
-// The file name and the parents of "/test/fest.ext" written with one separator or two; the
-// doubled separator stays in the text and adds no segment.
-void checkParents(path& p, const char* text) {
+// The checks after the first of "/test/fest.ext", written with one separator or two: the file
+// name and the parents, which the doubled separator does not change (it adds no segment). Each
+// case makes its first check itself, so that its log shows the path's own literal.
+void checkParents(path& p) {
     path pFile = p.filename();
-    BOOST_CHECK_EQUAL(p.c_str('/'), text);
     BOOST_CHECK_EQUAL(p.has_parent_path(), true);
     BOOST_CHECK_EQUAL(pFile.c_str(), "fest.ext");
 
@@ -114,7 +114,8 @@ void checkParents(path& p, const char* text) {
 
 PX_SELFCHECK_CASE(PX_FilePath_parents) {
     path p("/test/fest.ext");
-    checkParents(p, "/test/fest.ext");
+    BOOST_CHECK_EQUAL(p.c_str('/'), "/test/fest.ext");
+    checkParents(p);
 }
 
 PX_SELFCHECK_CASE(PX_FilePath_backslashes) {
@@ -126,7 +127,8 @@ PX_SELFCHECK_CASE(PX_FilePath_backslashes) {
 
 PX_SELFCHECK_CASE(PX_FilePath_parents_doubleslashes) {
     path p("/test//fest.ext");
-    checkParents(p, "/test//fest.ext");
+    BOOST_CHECK_EQUAL(p.c_str('/'), "/test//fest.ext");
+    checkParents(p);
 }
 
 PX_SELFCHECK_CASE(PX_FilePath_concat) {

@@ -56,11 +56,8 @@ struct Editor {
                     if (!registrar->hasControlType(type)) registrar->registerControlType(type, type->size);
         // The composite view publishes its result as a GRAPHIC of type "comp".
         PX_CompositeGraphic::registerType(viewMan.getRegistrar());
-        // The multi-knob has no row of the built-in table.
-        if (PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar())
-            if (!registrar->hasControlType(&PX_View_MultiKnob::kPrototype))
-                registrar->registerControlType(&PX_View_MultiKnob::kPrototype,
-                                               PX_View_MultiKnob::kPrototype.size);
+        // The multi-knob has no row of the built-in table: registered as a product would.
+        PX_View_MultiKnob::registerType(viewMan.getRegistrar());
         const PX_Rect area{0, 0, 400, 300};
         root = viewMan.createControl("Box", &area);
         root->setName("root");

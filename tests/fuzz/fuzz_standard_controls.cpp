@@ -83,6 +83,8 @@ PX_FUZZ_TARGET(standard_controls) {
     try {
         PX_ViewMan viewMan;
         viewMan.registerBuiltIns();
+        // The multi-knob has no row of the built-in table: registered as a product would.
+        PX_View_MultiKnob::registerType(viewMan.getRegistrar());
         SkinTest::registerTypes(viewMan);
         const PX_Rect area{0, 0, 400, 300};
         PX_ViewControl* root = viewMan.createControl("Box", &area);

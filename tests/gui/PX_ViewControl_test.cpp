@@ -112,6 +112,45 @@ BOOST_AUTO_TEST_CASE(convert_value_maps_through_the_travel_curve) {
     BOOST_TEST(unbound->getMaxValue(0) == 1.0f);
 }
 
+// The straight curve (skew 0.5, or -0.5 on each half) gives every whole and half value of a range
+// back exactly in both directions, so a whole-number parameter takes a half step up (4.5 of 0..10
+// is 5, -2.5 of -10..10 is -2) and a float parameter keeps it; minimums below 0 included.
+BOOST_AUTO_TEST_CASE(a_straight_curve_gives_whole_and_half_values_back_exactly) {
+    const std::pair<float, float> ranges[] = {{0, 10}, {-10, 10}, {-24, 24},   {-5, 3},   {-100, 100},
+                                              {-1, 1}, {1, 16},   {-127, 127}, {-3, 1000}};
+    for (const float skew : {0.5f, -0.5f})
+        for (const uint32_t kind : {k_integer, k_paramRef, k_float})
+            for (const auto& [minimum, maximum] : ranges) {
+                Editor editor;
+                const int32_t module = editor.bridge->addModule("M", "Module");
+                const int32_t number = editor.bridge->addParameter(
+                    module, ParameterInfo("P", "Parameter", kind, minimum, maximum, minimum, skew, ""));
+                editor.bridge->initialize(editor.viewMan.get());
+                Probe* probe = editor.add(new Probe(editor.viewMan.get()));
+                probe->connectParameterPort(probe->getPort(0),
+                                            editor.bridge->getParameterInfo(number, false));
+                int32_t wrong = 0;
+                for (float v = minimum; v <= maximum; v += 0.5f) {
+                    const float expected = kind == k_float ? v : std::floor(v + 0.5f);
+                    for (const int32_t direction : {0, 1})
+                        if (probe->convertValue(0, direction, v) != expected && ++wrong <= 3)
+                            BOOST_ERROR("kind " << kind << " skew " << skew << " range " << minimum << ".."
+                                                << maximum << " direction " << direction << ": " << v
+                                                << " gave " << probe->convertValue(0, direction, v));
+                }
+                BOOST_TEST(wrong == 0);
+            }
+
+    // A drag of 100 pixels up from 2, 40 pixels a step, sends 4.5: written as 5.
+    Table t;
+    Probe* probe = t.probe();
+    probe->connectParameterPort(probe->getPort(0), t.info(t.steps));
+    const float dragged = 2.0f + 100.0f / 40.0f;
+    probe->changeValue(0, &dragged);
+    BOOST_TEST_REQUIRE(!t.editor.bridge->writes.empty());
+    BOOST_TEST(t.editor.bridge->writes.back().value == 5.0f);
+}
+
 // An edit maps the position to the parameter's value before it is written, shows the value's text
 // in status record 0, and keeps the value in the port; integer edits round halves upward.
 BOOST_AUTO_TEST_CASE(change_value_writes_the_mapped_value_and_shows_its_text) {

@@ -1,3 +1,4 @@
+#include "PX_View/controls/PX_View_MultiKnob.h"
 #include "PX_View/core/PX_ProductFormatters.h"
 #include "PX_View/core/PX_ValueToStringObject.h"
 #include "PX_View/core/PX_ViewMan.h"
@@ -137,8 +138,7 @@ BOOST_AUTO_TEST_CASE(built_ins_register_colours_types_and_formatters) {
                                                                                   "MidiAssignMenu",
                                                                                   "PreferencesMenu",
                                                                                   "GraphicControl",
-                                                                                  "TreeGraph",
-                                                                                  "MultiKnob"}),
+                                                                                  "TreeGraph"}),
                boost::test_tools::per_element());
     BOOST_TEST(formatterNames(viewMan.getRegistrar()) == kBuiltInFormatters,
                boost::test_tools::per_element());
@@ -169,10 +169,10 @@ BOOST_AUTO_TEST_CASE(editors_share_one_registry_until_the_last_one_goes) {
         BOOST_TEST(second.viewMan->getRegistrar() == registrar);
         BOOST_TEST(second.viewMan->findValueToStringObject("generic") == generic);
         BOOST_TEST(formatterNames(registrar) == names, boost::test_tools::per_element());
-        BOOST_TEST(registrar->getNumControlTypes() == 61);
+        BOOST_TEST(registrar->getNumControlTypes() == 60);
         BOOST_TEST(GuiKit::countLines(log,
                                       "warning: control type already registered (call will be ignored. This "
-                                      "might be ok, if multiple ui instances are initialized)") == 61);
+                                      "might be ok, if multiple ui instances are initialized)") == 60);
         BOOST_TEST(
             GuiKit::countLines(log, "warning: ValueToStringObject already registered (call will be ignored. "
                                     "This might be ok, if multiple ui instances are initialized)") == 13);
@@ -193,19 +193,13 @@ BOOST_AUTO_TEST_CASE(editors_share_one_registry_until_the_last_one_goes) {
 
 // Types and formatters by name: an unknown type makes nothing and warns, every row of the table
 // has its class and is registered; a registered type makes its control at the given rectangle or
-// its default size ("MultiKnob", which has no row of the table, at 96 x 96); the size figure
-// registered with a type is found by its creator.
+// its default size; the size figure registered with a type is found by its creator.
 BOOST_AUTO_TEST_CASE(create_control_makes_registered_types_only) {
     PX_Test::LogCapture log;
     Editor editor;
     PX_ViewMan& viewMan = *editor.viewMan;
     BOOST_TEST(viewMan.createControl("Multi Knob", nullptr) == nullptr);
     BOOST_TEST(log.contains("WARNING:  NO SUCH CONTROL TYPE INFO KNOWN: Multi Knob"));
-    PX_ViewControl* multiKnob = editor.add(viewMan.createControl("MultiKnob", nullptr));
-    BOOST_TEST_REQUIRE(multiKnob);
-    BOOST_TEST((multiKnob->getBounds().w == 96.0f && multiKnob->getBounds().h == 96.0f));
-    BOOST_TEST(std::string(multiKnob->getName()) ==
-               "MultiKnob " + std::to_string(multiKnob->getSerialNumber()));
     // Every row of the table has its class, and each is registered.
     int32_t rows = 0;
     for (int32_t i = 0; const PX_ControlPrototype* type = PX_View_ControlsRegistrar::getBuiltInType(i);
@@ -231,6 +225,45 @@ BOOST_AUTO_TEST_CASE(create_control_makes_registered_types_only) {
     BOOST_TEST(viewMan.getControlSize(&PX_View_Pane::create) == sizeof(PX_View_Pane));
     BOOST_TEST(viewMan.getControlSize(nullptr) == 0u);
     BOOST_TEST(viewMan.getRegistrar()->hasControlType(PX_View_ControlsRegistrar::findBuiltInType("Pane")));
+}
+
+// The multi-knob has a prototype but no row of the built-in table: a skin's CONTROL record of its
+// type makes nothing and warns, and the type menus do not offer it, until a product registers it
+// (once is enough: a second call changes nothing and warns of nothing). Then a skin makes one, at
+// 96 x 96 without bounds, and it comes last in the type list.
+BOOST_AUTO_TEST_CASE(the_multi_knob_is_made_only_once_a_product_registers_it) {
+    PX_Test::LogCapture log;
+    Editor editor;
+    PX_ViewMan& viewMan = *editor.viewMan;
+    PX_View_ControlsRegistrar* registrar = viewMan.getRegistrar();
+    const PX_Rect area{0, 0, 400, 300};
+    PX_ViewControl* root = editor.add(viewMan.createControl("Pane", &area));
+    root->setName("root");
+    const std::string skin = "CONTROL type='MultiKnob' name='multi' bounds='50.00 10.00 96.00 96.00' "
+                             "parent='root' layerMask='1'\n";
+
+    BOOST_TEST(!registrar->hasControlType(&PX_View_MultiKnob::kPrototype));
+    BOOST_TEST(typeNames(viewMan.getPrototypeList()).size() == 60u);
+    viewMan.parseSkin(skin.data(), static_cast<int32_t>(skin.size()), true);
+    BOOST_TEST(root->findByName32("multi") == nullptr);
+    BOOST_TEST(log.contains("WARNING:  NO SUCH CONTROL TYPE INFO KNOWN: MultiKnob"));
+    BOOST_TEST(viewMan.createControl("MultiKnob", nullptr) == nullptr);
+
+    log.clear();
+    PX_View_MultiKnob::registerType(registrar);
+    PX_View_MultiKnob::registerType(registrar);
+    PX_View_MultiKnob::registerType(nullptr);
+    BOOST_TEST(!log.contains("already registered"));
+    const std::vector<std::string> types = typeNames(viewMan.getPrototypeList());
+    BOOST_TEST(types.size() == 61u);
+    BOOST_TEST(types.back() == "MultiKnob");
+    viewMan.parseSkin(skin.data(), static_cast<int32_t>(skin.size()), true);
+    BOOST_TEST(dynamic_cast<PX_View_MultiKnob*>(root->findByName32("multi")) != nullptr);
+    PX_ViewControl* made = editor.add(viewMan.createControl("MultiKnob", nullptr));
+    BOOST_TEST_REQUIRE(made);
+    BOOST_TEST((made->getBounds().w == 96.0f && made->getBounds().h == 96.0f));
+    BOOST_TEST(std::string(made->getName()) == "MultiKnob " + std::to_string(made->getSerialNumber()));
+    BOOST_TEST(viewMan.getControlSize(&PX_View_MultiKnob::create) == sizeof(PX_View_MultiKnob));
 }
 
 // A formatter refused as a duplicate is deleted by the registry (the leak check sees the rest).

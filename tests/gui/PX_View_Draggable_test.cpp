@@ -43,8 +43,8 @@ public:
 // Two draggables on 12-byte data blocks "A" and "B", a Commands parameter of three texts.
 struct Drags : UtilityKit::Desk {
     Drags() {
-        a = add("A", PX_ComplexType::kData, 0, 12, 0);
-        b = add("B", PX_ComplexType::kData, 0, 12, 0);
+        a = add("A", k_complex, 0, 12, 0);
+        b = add("B", k_complex, 0, 12, 0);
         commands = add("Cmd", k_integer, 0, 3, 0);
         many = add("Many", k_integer, 0, 100, 0);
         host.listTexts[commands] = {"none", "Studio", "Delay", "Flange"};
@@ -87,6 +87,36 @@ BOOST_AUTO_TEST_CASE(press_drags_the_data_block) {
     BOOST_TEST(PX_View_Draggable::getDragSource() == desk.first);
     desk.dragMan->moved = true;
     BOOST_TEST(desk.first->mouseDown({25, 20}, 0));
+}
+
+// "DragData" takes a parameter whose whole type word is 4 (a complex block) or 0x604 (a text);
+// every other complex type and the plain kinds are refused with the log line and leave the port
+// as it was.
+BOOST_AUTO_TEST_CASE(the_data_port_takes_complex_blocks_and_texts_only) {
+    const struct {
+        uint32_t type;
+        bool taken;
+    } cases[] = {{k_complex, true},
+                 {PX_ComplexType::kText, true},
+                 {PX_ComplexType::kData, false},
+                 {PX_ComplexType::kCurve, false},
+                 {PX_ComplexType::kPointPairs, false},
+                 {k_float, false},
+                 {k_integer, false}};
+    UtilityKit::Desk desk;
+    std::vector<int32_t> parameters;
+    for (const auto& c : cases)
+        parameters.push_back(desk.add(("T" + std::to_string(c.type)).c_str(), c.type, 0, 12, 0));
+    desk.start();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        PX_Test::LogCapture log;
+        auto* drag = desk.make<PX_View_Draggable>("Dragable", {20, 15, 26, 12});
+        desk.bind(drag, PX_View_Draggable::kDragData, parameters[i]);
+        const bool bound = drag->getPort(PX_View_Draggable::kDragData)->parameter != nullptr;
+        BOOST_TEST(bound == cases[i].taken, "type 0x" << std::hex << cases[i].type);
+        BOOST_TEST(log.contains("trying to connect wrong parameter type!") == !cases[i].taken,
+                   "type 0x" << std::hex << cases[i].type);
+    }
 }
 
 // Dropped back onto its source, a block changes nothing and the source is cleared; onto another

@@ -176,6 +176,32 @@ BOOST_AUTO_TEST_CASE(a_selection_limits_drawing_and_a_click_outside_clears_it) {
     BOOST_TEST(!desk.editor->selectionActive);
 }
 
+// A deselecting shift-press settles at the release whether a selection is left before the
+// release's own drag step deselects up to the release point: with steps 0 and 4 selected, a
+// shift-press on step 0 released (without motion) on step 5 keeps the selection active, though
+// the release then clears 0..5; released where it was pressed, step 4 stays selected.
+BOOST_AUTO_TEST_CASE(a_deselecting_release_looks_at_the_flags_before_its_last_step) {
+    const struct {
+        int32_t releaseStep;
+        std::vector<int32_t> selectedAfter;
+    } cases[] = {{5, {}}, {0, {4}}, {2, {4}}};
+    for (const auto& c : cases) {
+        StepDesk desk;
+        desk.fill(0.0f);
+        desk.gesture(StepDesk::at(0, 0), {}, PX_Modifier::kShift);
+        desk.gesture(StepDesk::at(4, 0), {}, PX_Modifier::kShift);
+        BOOST_TEST_REQUIRE(desk.editor->selectionActive);
+        BOOST_TEST_REQUIRE((desk.editor->selected[0] == 1 && desk.editor->selected[4] == 1));
+        desk.viewMan->handleMouseDown(StepDesk::at(0, 0), PX_Modifier::kShift);
+        desk.viewMan->handleMouseUp(StepDesk::at(c.releaseStep, 0));
+        BOOST_TEST(desk.editor->selectionActive, "released on " << c.releaseStep);
+        std::vector<int32_t> flagged;
+        for (int32_t i = 0; i < 16; ++i)
+            if (desk.editor->selected[i]) flagged.push_back(i);
+        BOOST_TEST(flagged == c.selectedAfter, boost::test_tools::per_element());
+    }
+}
+
 // Shift-clicks beside the plot: with steps narrower than 5 pixels the left inset maps to -1 and
 // the right edge of 128 steps to 128 and beyond; neither selects anything or touches other state.
 BOOST_AUTO_TEST_CASE(selecting_beside_the_plot_selects_nothing) {

@@ -177,8 +177,55 @@ BOOST_AUTO_TEST_CASE(held_curves_and_colour_indexes) {
     curves.records[3]->hold = 0;
     image->clear();
     BOOST_TEST(graph->drawCurves(image));
-    BOOST_TEST(image->getPixel(95, 100).b > 100);
+    // Curves 3 and 4 name slot 1 (blue), but their own slots hold no colour: still red.
+    BOOST_TEST(image->getPixel(95, 100).r > 100);
+    BOOST_TEST(image->getPixel(95, 100).b < 20);
     BOOST_TEST(painted(image, 113, 100));
+}
+
+// Curve i takes the colour of the slot its colour index names only when its own slot i holds a
+// colour; otherwise it keeps the paint colour it finds (grey here). Slots: 0 empty, 1 blue, 2
+// green, 3 red.
+BOOST_AUTO_TEST_CASE(a_curve_takes_its_colour_index_only_when_its_own_slot_holds_a_colour) {
+    Desk desk;
+    auto* graph = desk.make<PX_View_MultiDataGraph>("MultiDataGraph", {0, 0, 128, 128});
+    graph->setGraphMode(PX_GraphControl::kFast);
+    graph->setColour(desk.colour("curveBlue", 0x0000FFFFu), 1);
+    graph->setColour(desk.colour("curveGreen", 0x00FF00FFu), 2);
+    graph->setColour(desk.colour("curveRed", 0xFF0000FFu), 3);
+    desk.bind(graph, PX_View_MultiDataGraph::kRenderData, desk.bridge.curves);
+    publish(desk, nullptr);
+    graph->renderGraph();
+    PX_Context* image = graph->getGraphImage();
+    BOOST_TEST_REQUIRE(image);
+    // The colour a bar came out in, by its channels (the bar's edge pixels are blended).
+    const auto colourAt = [&](int32_t x, int32_t y) -> std::string {
+        const auto p = image->getPixel(x, y);
+        if (p.a < 20) return "none";
+        if (p.r > 100 && p.g < 20 && p.b < 20) return "red";
+        if (p.b > 100 && p.r < 20 && p.g < 20) return "blue";
+        if (p.g > 100 && p.r < 20 && p.b < 20) return "green";
+        if (p.r > 20 && p.r == p.g && p.g == p.b) return "grey";
+        return "other";
+    };
+    const struct {
+        int32_t curve, colourIndex;
+        const char* colour;
+    } cases[] = {
+        {0, 3, "grey"}, // own slot empty: the paint colour stays
+        {1, 3, "red"},   {1, 1, "blue"},  {2, 1, "blue"}, {1, 0, "grey"}, // the named slot is empty
+        {1, 99, "grey"}, {2, -1, "grey"},
+    };
+    for (const auto& c : cases) {
+        Curves curves;
+        for (int32_t i = 0; i <= c.curve; ++i)
+            curves.add(3, c.colourIndex, {0.5f, 0.5f}, false, i == c.curve);
+        publish(desk, curves.publish());
+        image->clear();
+        image->setPaintColour(0x808080FFu);
+        BOOST_TEST(graph->drawCurves(image));
+        BOOST_TEST(colourAt(64, 100) == c.colour, "curve " << c.curve << " index " << c.colourIndex);
+    }
 }
 
 // Counts beyond the bounds: more than 64 curves draw 64; a curve of more than 16384 points draws

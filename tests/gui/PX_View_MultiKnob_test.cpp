@@ -35,6 +35,8 @@ struct MultiDesk : KnobKit::Desk {
         const int32_t core = host.addModule("PCore", "Core");
         midiC = host.addParameter(core, ParameterInfo("MidiC", "MidiC", PX_ComplexType::kData, 0, 8, 0, ""));
         start();
+        // Not a built-in type: registered as a product that uses it would.
+        PX_View_MultiKnob::registerType(viewMan->getRegistrar());
     }
     PX_View_MultiKnob* knob(PX_Rect rect = {100, 100, 96, 96}) {
         auto* made = make<PX_View_MultiKnob>("MultiKnob", rect);

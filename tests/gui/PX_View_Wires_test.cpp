@@ -418,25 +418,39 @@ BOOST_AUTO_TEST_CASE(pointers_are_let_go_when_their_controls_go) {
     BOOST_TEST(PX_View_WireIn::getLastMenuWire() == nullptr);
 }
 
+// "Create WireSource clones" gives every source name from the minimum's ("none", value 0) to the
+// maximum's ("Env") a jack when none has it yet: with jacks for "LFO 1" and "LFO 2", it makes
+// "Wire@none" and "Wire@Env"; a second time it makes nothing.
 BOOST_AUTO_TEST_CASE(design_menus_clone_source_jacks_and_rename_them) {
     Bay bay;
-    bay.outB->unlink();
-    delete bay.outB;
+    bay.outC->unlink();
+    delete bay.outC;
     bay.bridge.arrive(bay.bridge.destinations[0], 1);
-    BOOST_TEST(choose(bay.ins[0], PX_MenuFlag::kDesignOwner, 1, 5));
-    for (const char* made : {"Wire@LFO 2", "Wire@Env"})
-        BOOST_TEST(dynamic_cast<PX_View_WireOut*>(bay.root->findByName(made)) != nullptr, made);
-    BOOST_TEST(bay.root->findByName("Wire@none") == nullptr); // value 0 is no source
+    const auto jacksNamed = [&](const std::string& name) {
+        int32_t count = 0;
+        for (PX_Tree* node = bay.root->firstChild; node; node = node->next)
+            if (dynamic_cast<PX_View_WireOut*>(node) && name == node->getName()) ++count;
+        return count;
+    };
+    for (int32_t round = 0; round < 2; ++round) {
+        BOOST_TEST(choose(bay.ins[0], PX_MenuFlag::kDesignOwner, 1, 5));
+        for (const char* source : {"none", "LFO 1", "LFO 2", "Env"})
+            BOOST_TEST(jacksNamed(std::string("Wire@") + source) == 1, source << " in round " << round);
+    }
+    BOOST_TEST(bay.root->findByName("Wire@LFO 1") == bay.outA);
+    BOOST_TEST(bay.root->findByName("Wire@LFO 2") == bay.outB);
     // The Wire Out offers the names of the last menu wire that no jack has yet.
     auto* jack = dynamic_cast<PX_View_WireOut*>(bay.root->findByName("Wire@Env"));
+    BOOST_TEST_REQUIRE(jack);
     jack->setName("spare");
     bay.ins[0]->handleMouseDown(centreOf(kIn1), PX_Modifier::kRightButton);
     bay.presenter.choice = "Env";
     jack->buildEditMenu({}, true);
     BOOST_TEST(std::string(jack->getName()) == "Wire@Env");
     const std::vector<std::string> offered = bay.presenter.texts();
-    BOOST_TEST((std::find(offered.begin(), offered.end(), "none") != offered.end()));
-    BOOST_TEST((std::find(offered.begin(), offered.end(), "LFO 1") == offered.end()));
+    BOOST_TEST((std::find(offered.begin(), offered.end(), "Env") != offered.end()));
+    for (const char* taken : {"none", "LFO 1", "LFO 2"})
+        BOOST_TEST((std::find(offered.begin(), offered.end(), taken) == offered.end()), taken);
 }
 
 BOOST_AUTO_TEST_CASE(a_cable_over_a_plug_is_raised_above_it_and_the_record_is_bounded) {

@@ -5,10 +5,14 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace PX_VST3;
 using PX_Test::FdCapture;
@@ -331,6 +335,84 @@ BOOST_AUTO_TEST_CASE(terminate_then_initialize_again) {
     // Released without terminate: the destructor ends the core.
     BOOST_CHECK_EQUAL(component->release(), 0u);
     BOOST_CHECK_EQUAL(err.count("Created AudioMan at"), 2);
+    f->release();
+}
+
+// A host that asks for 64 channels a bus is refused (logged): the core renders two channels of a
+// bus, and the others would come back as the host left them. The buses keep their stereo
+// arrangement, which the host reads back; narrower offers are still taken. A host that processes
+// 64 channels all the same reads and writes nothing beyond its buffers (ASan watches) and gets
+// the two rendered channels finite.
+BOOST_AUTO_TEST_CASE(bus_arrangements_wider_than_the_core_are_refused) {
+    IPluginFactory* f = factory();
+    IComponent* component = create<IComponent>(f);
+    auto* processor = query<IAudioProcessor>(component);
+    BOOST_REQUIRE(processor);
+    FdCapture err(2);
+    BOOST_REQUIRE_EQUAL(component->initialize(nullptr), kResultOk);
+
+    const SpeakerArrangement wide = ~SpeakerArrangement(0); // 64 speakers
+    const struct {
+        SpeakerArrangement input, output;
+        tresult expected;
+    } offers[] = {{wide, wide, kResultFalse},
+                  {kSpeakerStereo, wide, kResultFalse},
+                  {wide, kSpeakerStereo, kResultFalse},
+                  {0x7, kSpeakerStereo, kResultFalse}, // three channels
+                  {kSpeakerStereo, kSpeakerStereo, kResultTrue},
+                  {0x1, 0x1, kResultTrue}};
+    for (const auto& o : offers) {
+        SpeakerArrangement input = o.input, output = o.output;
+        BOOST_TEST_CONTEXT("offer of " << std::hex << o.input << " in, " << o.output << " out") {
+            BOOST_CHECK_EQUAL(processor->setBusArrangements(&input, 1, &output, 1), o.expected);
+            if (o.expected == kResultFalse) {
+                SpeakerArrangement kept = 0;
+                processor->getBusArrangement(kOutput, 0, kept);
+                BOOST_CHECK_LE(std::popcount(kept), 2);
+            }
+        }
+    }
+    BOOST_CHECK_EQUAL(err.count("PX_VST3_Processor::setBusArrangements: a bus of 64 channels refused, "
+                                "the plug-in renders 2"),
+                      3);
+    SpeakerArrangement stereo = kSpeakerStereo;
+    BOOST_REQUIRE_EQUAL(processor->setBusArrangements(&stereo, 1, &stereo, 1), kResultTrue);
+    BusInfo output{};
+    component->getBusInfo(kAudio, kOutput, 0, output);
+    BOOST_CHECK_EQUAL(output.channelCount, 2);
+
+    ProcessSetup setup{0, kSample32, 256, 48000.0};
+    BOOST_REQUIRE_EQUAL(processor->setupProcessing(setup), kResultOk);
+    component->setActive(1);
+    processor->setProcessing(1);
+    constexpr int32_t kFrames = 256, kChannels = 64;
+    std::vector<std::vector<float>> inputs(kChannels, std::vector<float>(kFrames));
+    std::vector<std::vector<float>> outputs(kChannels, std::vector<float>(kFrames));
+    std::vector<float*> inPointers, outPointers;
+    for (int32_t c = 0; c < kChannels; ++c) {
+        for (int32_t i = 0; i < kFrames; ++i) inputs[c][i] = 0.25f * std::sin(0.01f * float((c + 1) * i));
+        inPointers.push_back(inputs[c].data());
+        outPointers.push_back(outputs[c].data());
+    }
+    AudioBusBuffers in{}, out{};
+    in.numChannels = out.numChannels = kChannels;
+    in.channelBuffers32 = inPointers.data();
+    out.channelBuffers32 = outPointers.data();
+    ProcessData data{};
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = kFrames;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &in;
+    data.outputs = &out;
+    for (int32_t block = 0; block < 4; ++block) BOOST_CHECK_EQUAL(processor->process(data), kResultOk);
+    for (int32_t c = 0; c < 2; ++c)
+        BOOST_CHECK(
+            std::all_of(outputs[c].begin(), outputs[c].end(), [](float v) { return std::isfinite(v); }));
+    processor->setProcessing(0);
+    component->setActive(0);
+    component->terminate();
+    processor->release();
+    component->release();
     f->release();
 }
 

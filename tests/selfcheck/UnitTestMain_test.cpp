@@ -166,6 +166,27 @@ BOOST_AUTO_TEST_CASE(the_checks_are_logged_human_readable_whatever_format_is_ask
     BOOST_CHECK(run.out.find("<Info") == std::string::npos);
 }
 
+// Every equality check logs its operands' source text: the path cases show the literal each path
+// is compared with, never a helper's parameter.
+BOOST_AUTO_TEST_CASE(the_path_cases_log_the_literals_they_compare_with) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"PX_FilePath_parents", "check p.c_str('/') == \"/test/fest.ext\" has passed"},
+        {"PX_FilePath_parents_doubleslashes", "check p.c_str('/') == \"/test//fest.ext\" has passed"},
+    };
+    for (const auto& [name, logged] : cases) {
+        const PX_Test::CommandRun run =
+            selfcheck(MARLO_VST3_MODULE, std::string("--run_test=") + name + " --log_level=all");
+        BOOST_TEST_CONTEXT(name) {
+            BOOST_CHECK_EQUAL(run.status, 0);
+            BOOST_CHECK_MESSAGE(run.out.find(logged) != std::string::npos, run.out);
+            BOOST_CHECK_MESSAGE(run.out.find(" == text ") == std::string::npos, run.out);
+            BOOST_CHECK_MESSAGE(run.out.find("check parentFile.c_str() == \"test\" has passed") !=
+                                    std::string::npos,
+                                run.out);
+        }
+    }
+}
+
 BOOST_AUTO_TEST_CASE(an_entry_called_without_arguments_runs_as_a_program_named_marlo) {
     // No count and no vector: the runner still gets a program name, and the environment's
     // filter and log level apply (the module's runner is its own, apart from this program's).

@@ -1,6 +1,10 @@
 // The view manager's built-in registrations: its named colours, the control types, the vector
 // shapes' graphic types and the formatters. The control types are one table in registration order; a type
-// whose class does not exist yet has no creator and is not registered.
+// whose class does not exist yet has no creator and is not registered. The multi-knob is not a row:
+// a product that wants skins to make one registers it itself (PX_View_MultiKnob::registerType).
+//
+// The one file of the GUI that lists the classes of every folder (the GUI core's panes and tree
+// graph, the controls, the editors, the panels, the shapes), so it stands in a folder above them.
 #include "PX_View/controls/PX_CompositeGraphic.h"
 #include "PX_View/controls/PX_CompositeView.h"
 #include "PX_View/controls/PX_ViewGraphicControl.h"
@@ -23,7 +27,6 @@
 #include "PX_View/controls/PX_View_Label.h"
 #include "PX_View/controls/PX_View_MetaXY.h"
 #include "PX_View/controls/PX_View_Meter.h"
-#include "PX_View/controls/PX_View_MultiKnob.h"
 #include "PX_View/controls/PX_View_MultiOrder.h"
 #include "PX_View/controls/PX_View_Radio.h"
 #include "PX_View/controls/PX_View_RadiusDial.h"
@@ -187,9 +190,6 @@ void PX_ViewMan::registerBuiltIns() {
     if (registrar)
         for (const PX_ControlPrototype& type : kBuiltInTypes)
             if (type.creator) registrar->registerControlType(&type, type.size);
-    // Not a row of the table: registered after it, so that a skin can make one.
-    if (registrar)
-        registrar->registerControlType(&PX_View_MultiKnob::kPrototype, PX_View_MultiKnob::kPrototype.size);
     if (registrar) PX_Shape::registerTypes(registrar);
     PX_CompositeGraphic::registerType(registrar);
 
