@@ -47,12 +47,15 @@ std::string valueRange(const ParameterInfo& info) {
 }
 
 void discardLog(const char*, void*) {}
+void logToStderr(const char* piece, void*) {
+    std::fputs(piece, stderr);
+}
 
 bool g_logShown = true;
 
 // Points a descriptor elsewhere for the scope's lifetime: at stderr when the log is shown, else at
-// /dev/null. A few messages of the framework go straight to stderr or stdout, past the log (the
-// log's own first message, the binary-chunk decoder), and stdout may carry the rendered audio.
+// /dev/null. A message of the framework may go straight to stdout, past the log (the binary-chunk
+// decoder), and stdout may carry the rendered audio.
 class DescriptorAside {
 public:
     explicit DescriptorAside(int descriptor) : fd(descriptor) {
@@ -93,11 +96,7 @@ public:
 
 void MarloRenderInstance::showFrameworkLog(bool on) {
     g_logShown = on;
-    PX_Platform::setDebugOutputHook(on ? nullptr : &discardLog, nullptr);
-    if (on) return;
-    // The log's first message names the log file it looks for on stderr, past the hook.
-    DescriptorAside aside(STDERR_FILENO);
-    PX_STD::print("marlo-render: log set up");
+    PX_Platform::setDebugOutputHook(on ? &logToStderr : &discardLog, nullptr);
 }
 
 MarloRenderInstance::MarloRenderInstance(double sampleRate) : rate(sampleRate) {
