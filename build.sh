@@ -32,7 +32,8 @@
 #                       (-e), pluginval at strictness 10 on both (GUI tests on, under Xvfb) and the
 #                       SDK's editor host opening and closing the editor; any failure fails it
 #   ./build.sh install  build the VST 3 bundle and the VST 2.4 module optimised and install them
-#                       for the user (~/.vst3/Marlo.vst3, ~/.vst/Marlo.so) with Marlo's skin
+#                       for the user (~/.vst3/Marlo.vst3, ~/.vst/Marlo.so and a link to it in
+#                       ~/.lxvst, where Ardour looks) with Marlo's skin
 #                       (${XDG_DATA_HOME:-~/.local/share}/navo/Marlo/Data/Scripts/Marlo.txt)
 #   ./build.sh format   reformat every source file of the tree in place
 set -euo pipefail
@@ -623,14 +624,9 @@ case "$cmd" in
     dir=${PX_BUILD_DIR:-$ROOT/build/release}
     configure "$dir" -DCMAKE_BUILD_TYPE=Release -DPX_SANITIZE=OFF -DPX_BUILD_TESTS=OFF -DPX_BUILD_BENCH=OFF
     cmake --build "$dir" -j "$JOBS" --target marlo_vst3 marlo_vst2
-    mkdir -p "$HOME/.vst3" "$HOME/.vst"
-    rm -rf "$HOME/.vst3/Marlo.vst3.new"
-    cp -R "$dir/Marlo.vst3" "$HOME/.vst3/Marlo.vst3.new"
-    rm -rf "$HOME/.vst3/Marlo.vst3"
-    mv "$HOME/.vst3/Marlo.vst3.new" "$HOME/.vst3/Marlo.vst3"
-    cp "$dir/vst/Marlo.so" "$HOME/.vst/.Marlo.so.new"
-    mv -f "$HOME/.vst/.Marlo.so.new" "$HOME/.vst/Marlo.so"
-    echo "installed: $HOME/.vst3/Marlo.vst3, $HOME/.vst/Marlo.so"
+    # shellcheck source=tools/install/install.sh
+    . "$ROOT/tools/install/install.sh"
+    install_modules "$dir" "$HOME"
     install_skin "${XDG_DATA_HOME:-$HOME/.local/share}"
     ;;
   format)
