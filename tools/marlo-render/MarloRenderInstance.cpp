@@ -12,6 +12,7 @@
 #include "platform/PX_Platform.h"
 #include "platform/PX_Timer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -91,6 +92,22 @@ public:
     std::string first;
     int32_t count = 0;
 };
+
+// A state text ends at its first NUL byte; behind it the writer puts zero padding or a binary
+// area of "PXbc" chunks (after at most three bytes of alignment). Any other NUL byte, one amid the
+// text or one before any text, is a line the reader cannot take: "line N: ..." with its offset,
+// or nothing when there is none.
+std::string nulByteFault(const std::string& bytes) {
+    const std::size_t nul = bytes.find('\0');
+    if (nul == std::string::npos) return {};
+    const bool textBefore = bytes.find_first_not_of(" \t\r\n") < nul;
+    const std::size_t rest = bytes.find_first_not_of('\0', nul);
+    const bool endsText =
+        rest == std::string::npos || (rest - nul <= 4 && bytes.compare(rest, 4, "PXbc") == 0);
+    if (textBefore && endsText) return {};
+    const auto line = 1 + std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+    return "line " + std::to_string(line) + ": a NUL byte at offset " + std::to_string(nul);
+}
 
 } // namespace
 
@@ -206,6 +223,12 @@ bool MarloRenderInstance::loadPreset(const std::string& path, std::string& error
     if (kind != ".nksf" && bytes.size() <= (kind == ".fxp" ? 60u : 0u)) {
         error = "preset '" + path + "' is empty";
         return false;
+    }
+    if (kind == ".pxt") {
+        if (const std::string fault = nulByteFault(bytes); !fault.empty()) {
+            error = "preset '" + path + "' " + fault;
+            return false;
+        }
     }
     PX_ParaMan* manager = core->getParameterManager();
     if (!manager) {
