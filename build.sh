@@ -26,13 +26,15 @@
 #                       Delay mode, which must agree with marlo-render of the same take to float
 #                       rounding, is exported (ardour7-export, reported), saved and opened again:
 #                       Marlo must still be in Delay mode and bounce the same again; then the
-#                       same session through the VST 2.4 module (an LXVST plug-in)
+#                       same session through the VST 2.4 module (an LXVST plug-in). The
+#                       scanners' and Ardour's logs must hold no line of Marlo's log
 #   ./build.sh validate build the VST 3 bundle and the VST 2.4 module optimised and judge them with
 #                       the checkers in ../shared/tools (PX_TOOLS_DIR): the VST 3 SDK's validator
 #                       (-e), pluginval at strictness 10 on both (GUI tests on, under Xvfb) and the
 #                       SDK's editor host opening and closing the editor; any failure fails it
 #   ./build.sh install  build the VST 3 bundle and the VST 2.4 module optimised and install them
-#                       for the user (~/.vst3/Marlo.vst3, ~/.vst/Marlo.so) with Marlo's skin
+#                       for the user (~/.vst3/Marlo.vst3, ~/.vst/Marlo.so and a link to it in
+#                       ~/.lxvst, where Ardour looks) with Marlo's skin
 #                       (${XDG_DATA_HOME:-~/.local/share}/navo/Marlo/Data/Scripts/Marlo.txt)
 #   ./build.sh format   reformat every source file of the tree in place
 set -euo pipefail
@@ -283,6 +285,21 @@ HOSTCHECK_VST2_EXPECT=(
   'can_process_replace="1"'
 )
 
+# Lines only Marlo's log writes (its set-up notes, the framework's names, the memory report):
+# none may reach a host's log, since the plug-in's debug sink is silent unless PX_LOG=stderr.
+HOSTCHECK_PLUGIN_LOG='deskTopFile|Marlo\.log|PX_[A-Za-z]|stateInfoLevel|awaiting [0-9]+ bytes'
+# Fails, naming them, when the host's log FILE holds lines of the plug-in's log.
+hostcheck_quiet_plugin() { # hostcheck_quiet_plugin FILE WHAT
+  local lines
+  lines=$(grep -a -E -c "$HOSTCHECK_PLUGIN_LOG" "$1" 2>/dev/null || true)
+  if [ "${lines:-0}" -ne 0 ]; then
+    echo "  MISSING: a quiet plug-in: $2 holds $lines lines of Marlo's log ($1):" >&2
+    grep -a -E -m 5 "$HOSTCHECK_PLUGIN_LOG" "$1" | sed 's/^/  | /' >&2
+    return 1
+  fi
+  echo "  $2 holds no line of Marlo's log"
+}
+
 # Runs one of Ardour's scanners (default: the VST 3 scanner, its ".v3i" cache and HOSTCHECK_EXPECT)
 # on the plug-in PATH with a home of its own (the scanner's cache and whatever the plug-in writes
 # stay out of the user's folders) and checks what it lists.
@@ -301,6 +318,7 @@ hostcheck_scan() { # hostcheck_scan PATH [SCANNER CACHE-EXTENSION EXPECT-ARRAY-N
   for e in "${expected[@]}"; do
     if grep -qF -- "$e" "$out"; then echo "  scanner lists $e"; else echo "  MISSING: $e" >&2; missing=1; fi
   done
+  hostcheck_quiet_plugin "$home/plugin-log.txt" "the scanner's log" || missing=1
   if [ "$status" -ne 0 ] || [ "$missing" -ne 0 ]; then
     echo "build.sh: hostcheck failed (scanner status $status); scanner output:" >&2
     sed 's/^/  | /' "$out" >&2
@@ -403,6 +421,7 @@ hostcheck_render() { # hostcheck_render BUNDLE RENDERER AUDIO [vst2]
   env "${env[@]}" LD_LIBRARY_PATH=/usr/lib/ardour7${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} \
     timeout -k 10 60 "$scanner" --force "$home/$plugin" >"$home/scan.txt" 2>&1 || status=$?
   [ "$status" -eq 0 ] || { echo "  scanner status $status: $home/scan.txt" >&2; failed=1; }
+  hostcheck_quiet_plugin "$home/scan.txt" "the scanner's log" || failed=1
   local -A file=()
   local line what rendered=$home/marlo-render.wav
   for job in "${jobs[@]}"; do
@@ -412,6 +431,7 @@ hostcheck_render() { # hostcheck_render BUNDLE RENDERER AUDIO [vst2]
     (cd "$home" && env "${env[@]}" timeout -k 10 60 "$lua" "$script" "$job" "$home/session") >"$log" 2>&1 ||
       status=$?
     sed -n 's/^step \([^:]*\): /  Ardour \1: /p' "$log"
+    hostcheck_quiet_plugin "$log" "Ardour's log ($job)" || status=1
     if [ "$status" -ne 0 ] || grep -q '^step [^:]*: FAILED' "$log"; then
       [ "$status" -eq 124 ] && echo "  luasession $job did not finish within 60 s" >&2
       echo "  luasession $job failed (status $status): $log" >&2
@@ -623,14 +643,9 @@ case "$cmd" in
     dir=${PX_BUILD_DIR:-$ROOT/build/release}
     configure "$dir" -DCMAKE_BUILD_TYPE=Release -DPX_SANITIZE=OFF -DPX_BUILD_TESTS=OFF -DPX_BUILD_BENCH=OFF
     cmake --build "$dir" -j "$JOBS" --target marlo_vst3 marlo_vst2
-    mkdir -p "$HOME/.vst3" "$HOME/.vst"
-    rm -rf "$HOME/.vst3/Marlo.vst3.new"
-    cp -R "$dir/Marlo.vst3" "$HOME/.vst3/Marlo.vst3.new"
-    rm -rf "$HOME/.vst3/Marlo.vst3"
-    mv "$HOME/.vst3/Marlo.vst3.new" "$HOME/.vst3/Marlo.vst3"
-    cp "$dir/vst/Marlo.so" "$HOME/.vst/.Marlo.so.new"
-    mv -f "$HOME/.vst/.Marlo.so.new" "$HOME/.vst/Marlo.so"
-    echo "installed: $HOME/.vst3/Marlo.vst3, $HOME/.vst/Marlo.so"
+    # shellcheck source=tools/install/install.sh
+    . "$ROOT/tools/install/install.sh"
+    install_modules "$dir" "$HOME"
     install_skin "${XDG_DATA_HOME:-$HOME/.local/share}"
     ;;
   format)

@@ -1,6 +1,7 @@
 #include "PX_Files/PX_Filesystem.h"
 
 #include <algorithm>
+#include <cstring>
 
 boost::shared_ptr<PX_Filesystem> PX_Filesystem::create() {
     return boost::make_shared<PX_Filesystem>();
@@ -119,7 +120,18 @@ bool PX_Filesystem::replaceFile(const PX_FilePath& path, const void* data, int64
     }
     if (const Mount* holder = findMount(path))
         return holder->filesystem->replaceFile(pathBelowMount(path, holder->path), data, size);
+    if (holdsExactly(path, data, size)) return true;
     return replaceImpl(path, data, size);
+}
+
+bool PX_Filesystem::holdsExactly(const PX_FilePath& path, const void* data, int64_t size) {
+    if (size < 0 || (size > 0 && !data) || !existsImpl(path) || isDirectoryImpl(path)) return false;
+    boost::shared_ptr<PX_VirtualFile> file;
+    openImpl(path, file, kRead);
+    if (!file || file->hasError() || file->getSize() != size) return false;
+    if (size == 0) return true;
+    const char* content = file->load() ? file->getContentBuffer() : nullptr;
+    return content && std::memcmp(content, data, static_cast<std::size_t>(size)) == 0;
 }
 
 bool PX_Filesystem::existsImpl(const PX_FilePath&) {

@@ -43,8 +43,9 @@ public:
     std::vector<PX_FilePath> list(const PX_FilePath& path);
     std::vector<PX_FilePath> list(const char* path);
     // Replaces the file at `path` with `size` bytes of `data` atomically (PX_File::replaceContent):
-    // afterwards it holds either its old bytes or all the new ones. False when excluded, when
-    // no file system below can write files, or on failure (logged).
+    // afterwards it holds either its old bytes or all the new ones. A file that holds these bytes
+    // already is left as it is (read, not written: no write and no sync to the disk). False when
+    // excluded, when no file system below can write files, or on failure (logged).
     bool replaceFile(const PX_FilePath& path, const void* data, int64_t size);
 
 protected:
@@ -62,6 +63,8 @@ private:
         boost::shared_ptr<PX_Filesystem> filesystem;
     };
     const Mount* findMount(const PX_FilePath& path) const;
+    // True when the file at `path` (of this file system) holds exactly these bytes.
+    bool holdsExactly(const PX_FilePath& path, const void* data, int64_t size);
     static PX_FilePath pathBelowMount(const PX_FilePath& path, const PX_FilePath& mountPath);
     void addMountPoints(const PX_FilePath& listed, std::vector<PX_FilePath>& entries) const;
 

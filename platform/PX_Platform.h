@@ -9,8 +9,10 @@
 namespace PX_Platform {
 
 //--- debug output (OutputDebugStringA) -------------------------------------------------
-// The debug sink writes each piece to stderr. Tests install a hook to capture pieces;
-// the hook replaces stderr while it is set. any thread, realtime-safe when no hook is set.
+// The debug sink is silent: a plug-in never writes into its host's log. With PX_LOG=stderr in the
+// environment it writes each piece to stderr. Tests and tools install a hook to capture the
+// pieces; the hook takes them in place of both while it is set. any thread, realtime-safe when no
+// hook is set (the environment is read once, when the library loads).
 using DebugOutputHook = void (*)(const char* piece, void* context);
 void debugOutput(const char* piece) noexcept;
 void setDebugOutputHook(DebugOutputHook hook, void* context) noexcept;
@@ -25,7 +27,8 @@ bool debuggerAttached() noexcept;
 void debugBreak() noexcept;
 
 //--- notifier (MessageBoxA of the audio side) ------------------------------------------
-// By default logs the title and the text to stderr. Never called on the audio thread.
+// By default writes "[title] text" and a line end to the debug sink. Never called on the audio
+// thread.
 using NotifierHook = void (*)(const char* title, const char* text, void* context);
 void notify(const char* title, const char* text) noexcept;
 void setNotifierHook(NotifierHook hook, void* context) noexcept;

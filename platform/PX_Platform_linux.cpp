@@ -17,6 +17,17 @@ std::atomic<void*> g_debugContext{nullptr};
 std::atomic<NotifierHook> g_notifierHook{nullptr};
 std::atomic<void*> g_notifierContext{nullptr};
 
+// PX_LOG=stderr in the environment sends the debug output to stderr; read once per process.
+bool debugOutputToStderr() noexcept {
+    static const bool toStderr = [] {
+        const char* value = std::getenv("PX_LOG");
+        return value && std::strcmp(value, "stderr") == 0;
+    }();
+    return toStderr;
+}
+// Read at load, so that no piece of the audio thread is the first to ask.
+[[maybe_unused]] const bool g_debugOutputRead = debugOutputToStderr();
+
 std::string envOr(const char* name, const std::string& fallback) {
     const char* value = std::getenv(name);
     if (value && *value) return value;
@@ -30,7 +41,7 @@ void debugOutput(const char* piece) noexcept {
         hook(piece, g_debugContext.load());
         return;
     }
-    std::fputs(piece, stderr);
+    if (debugOutputToStderr()) std::fputs(piece, stderr);
 }
 
 void setDebugOutputHook(DebugOutputHook hook, void* context) noexcept {
@@ -62,7 +73,10 @@ void notify(const char* title, const char* text) noexcept {
         hook(title, text, g_notifierContext.load());
         return;
     }
-    std::fprintf(stderr, "[%s] %s\n", title ? title : "", text ? text : "");
+    try {
+        const std::string line = std::string("[") + (title ? title : "") + "] " + (text ? text : "") + "\n";
+        debugOutput(line.c_str());
+    } catch (...) {}
 }
 
 void setNotifierHook(NotifierHook hook, void* context) noexcept {

@@ -5,6 +5,8 @@
 #include "platform/PX_KeptForever.h"
 
 #include <array>
+#include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -12,6 +14,21 @@ namespace {
 // the static destructors have run.
 auto& records = PX_keptForever(new std::array<PX_InstanceRecord, PX_InstanceRecs::kRecords>);
 std::recursive_mutex recordLock;
+
+// At unload, the records that no core uses any more release what they share, so that the memory
+// record's report finds it freed; a record whose cores a host left alive keeps it. Registered when
+// the first core counts itself in, that is after the report was registered at load, so it runs
+// before the report.
+void releaseIdleRecords() {
+    std::lock_guard<std::recursive_mutex> guard(recordLock);
+    for (PX_InstanceRecord& r : records)
+        if (r.pluginID != 0 && r.instanceCount == 0) r.clear();
+}
+
+void releaseIdleRecordsAtUnload() {
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(&releaseIdleRecords); });
+}
 
 } // namespace
 
@@ -38,6 +55,7 @@ void PX_InstanceRecord::clear() {
 }
 
 PX_InstanceRecord* PX_InstanceRecs::addInstance(uint32_t pluginID) {
+    releaseIdleRecordsAtUnload();
     std::lock_guard<std::recursive_mutex> guard(recordLock);
     for (PX_InstanceRecord& r : records)
         if (r.pluginID == pluginID && pluginID != 0) {

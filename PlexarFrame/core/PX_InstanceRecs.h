@@ -1,10 +1,12 @@
 // PX_InstanceRecs: the process-wide table of 32 records shared by the cores of one plug-in
 // identifier: how many cores live, and what they share (published-parameter table, MIDI bank
-// listing and programs, audio preferences). Built when the library loads, destroyed at unload
-// after every core. A record is taken by the first core of an identifier and counted by each; a
-// 33rd distinct identifier finds none. The shared objects are made by their own units, which
-// hand the record the way to release them. The table is used on the creating thread; a lock keeps
-// the counting consistent when hosts create instances on several threads.
+// listing and programs, audio preferences). Built when the library loads and never destroyed (a
+// host may call exit() with cores alive); at unload, before the memory record reports, every
+// record without a live core releases what it shares. A record is taken by the first core of an
+// identifier and counted by each; a 33rd distinct identifier finds none. The shared objects are
+// made by their own units, which hand the record the way to release them. The table is used on
+// the creating thread; a lock keeps the counting consistent when hosts create instances on
+// several threads.
 #pragma once
 
 #include "PlexarFrame/midi/PX_MidiProgram.h"

@@ -28,9 +28,10 @@ std::atomic<bool> g_firstMessage{true};
 std::atomic<FILE*> g_logFile{nullptr};
 std::atomic<bool> g_breakOnAssert{true};
 
+// The set-up's own notes go to the debug sink, never into the log file.
 void note(const char* text) {
-    std::fputs(text, stderr);
-    std::fputs(" \n", stderr);
+    PX_Platform::debugOutput(text);
+    PX_Platform::debugOutput(" \n");
 }
 
 // First message of the process: use "Marlo.log" on the desktop when the user has put it there.

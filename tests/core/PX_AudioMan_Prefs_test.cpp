@@ -13,8 +13,10 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -298,6 +300,43 @@ BOOST_FIXTURE_TEST_CASE(the_first_instance_loads_the_midi_assignments_and_edits_
     BOOST_TEST(map->getNumberOfMIDIassigns() == 0);
     BOOST_TEST(map->getEntries()[0].controller == 0);
     BOOST_TEST(core->getPageInfo(1) != nullptr); // the pages stay
+}
+
+// The last instance writes the MIDI assignment file and the bank cache as it goes: a file whose
+// content is unchanged is neither written nor synced (its inode and time stay).
+BOOST_FIXTURE_TEST_CASE(unchanged_assignment_and_bank_cache_files_are_not_written_again, PrefsFixture) {
+    auto core = create();
+    core->writeMidiBankCache();
+    std::map<std::string, std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path()))
+        if (entry.path().filename() == "com.navo.Marlo.midiassign.txt" ||
+            entry.path().filename() == "Midi.Bank.Cache.txt")
+            files[entry.path().filename().string()] = entry.path();
+    BOOST_TEST_REQUIRE(files.size() == 2u);
+    struct Identity {
+        ino_t inode;
+        timespec modified;
+    };
+    auto identity = [](const std::filesystem::path& path) {
+        struct stat st {};
+        BOOST_REQUIRE(::stat(path.c_str(), &st) == 0);
+        return Identity{st.st_ino, st.st_mtim};
+    };
+    auto same = [](const Identity& a, const Identity& b) {
+        return a.inode == b.inode && a.modified.tv_sec == b.modified.tv_sec &&
+               a.modified.tv_nsec == b.modified.tv_nsec;
+    };
+    const Identity assign = identity(files["com.navo.Marlo.midiassign.txt"]);
+    const Identity cache = identity(files["Midi.Bank.Cache.txt"]);
+    core->writeMidiBankCache(); // what the adapters call as the last instance goes
+    BOOST_TEST(same(identity(files["com.navo.Marlo.midiassign.txt"]), assign));
+    BOOST_TEST(same(identity(files["Midi.Bank.Cache.txt"]), cache));
+
+    // A changed map is written; the bank cache, still the same, is not.
+    send(*core, "Preferences", "ADD_MIDI_ASSIGN", "2:7=Tape:Gain, integer, 0, Encoder64, No\n");
+    BOOST_TEST(!same(identity(files["com.navo.Marlo.midiassign.txt"]), assign));
+    core->writeMidiBankCache();
+    BOOST_TEST(same(identity(files["Midi.Bank.Cache.txt"]), cache));
 }
 
 BOOST_AUTO_TEST_CASE(a_core_without_shared_preferences_answers_neutrally) {

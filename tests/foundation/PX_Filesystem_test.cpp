@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -308,6 +309,38 @@ BOOST_FIXTURE_TEST_CASE(replaceFile_writes_through_the_mounts, PlatformFixture) 
     BOOST_CHECK(tree->replaceFile("/support/testfile.txt", "new", 3));
     BOOST_CHECK_EQUAL(home.readFile("test_platform_filesystem_Marlo.data/testfile.txt"), "new");
     BOOST_CHECK(!tree->replaceFile("/nowhere/x.txt", "x", 1)); // no file system there writes files
+}
+
+BOOST_FIXTURE_TEST_CASE(replaceFile_leaves_a_file_that_holds_the_bytes_already_unwritten, PlatformFixture) {
+    auto tree = PX_Filesystem::create();
+    tree->mount("/support", fs);
+    const std::string path = root + "/testfile.txt";
+    // The file's identity: a write goes through a new file renamed over the old one.
+    auto inode = [&] {
+        struct stat st {};
+        BOOST_REQUIRE(::stat(path.c_str(), &st) == 0);
+        return st.st_ino;
+    };
+    const std::string text = home.readFile("test_platform_filesystem_Marlo.data/testfile.txt");
+    const auto before = inode();
+    BOOST_CHECK(tree->replaceFile("/support/testfile.txt", text.data(), static_cast<int64_t>(text.size())));
+    BOOST_CHECK(inode() == before);
+    const std::string longer = text + "x"; // the same head, one byte more
+    BOOST_CHECK(
+        tree->replaceFile("/support/testfile.txt", longer.data(), static_cast<int64_t>(longer.size())));
+    const auto rewritten = inode();
+    BOOST_CHECK(rewritten != before);
+    std::string changed = longer;
+    changed[0] = 'S'; // the same size, one byte changed
+    BOOST_CHECK(
+        tree->replaceFile("/support/testfile.txt", changed.data(), static_cast<int64_t>(changed.size())));
+    BOOST_CHECK(inode() != rewritten);
+    BOOST_CHECK_EQUAL(home.readFile("test_platform_filesystem_Marlo.data/testfile.txt"), changed);
+    BOOST_CHECK(tree->replaceFile("/support/testfile.txt", "", 0));
+    const auto emptied = inode();
+    BOOST_CHECK(tree->replaceFile("/support/testfile.txt", "", 0));
+    BOOST_CHECK(inode() == emptied);
+    BOOST_CHECK(home.readFile("test_platform_filesystem_Marlo.data/testfile.txt").empty());
 }
 
 BOOST_AUTO_TEST_CASE(the_factory_mounts_presets_and_support_and_makes_midi_programs) {

@@ -21,6 +21,13 @@ BOOST_AUTO_TEST_CASE(debug_output_and_notifier_can_be_captured) {
     BOOST_TEST(boxes.boxes()[0].title == "navo Error 1");
 }
 
+BOOST_AUTO_TEST_CASE(the_notifier_writes_to_the_debug_sink_by_default) {
+    PX_Test::LogCapture log;
+    PX_Platform::notify("navo Error 2", "no room");
+    PX_Platform::notify(nullptr, nullptr);
+    BOOST_TEST(log.text() == "[navo Error 2] no room\n[] \n");
+}
+
 BOOST_AUTO_TEST_CASE(no_debugger_means_break_does_nothing) {
     if (!PX_Platform::debuggerAttached()) PX_Platform::debugBreak();
     BOOST_TEST(PX_Platform::tickCountMs() >= 0u);

@@ -48,13 +48,11 @@ private:
     int saved_;
 };
 
-// Sends a message with the standard error and the debug sink captured; returns the standard
-// error's text. Used for the first message of a fresh log, which reports its set-up there.
-std::string quietMessage(const char* text) {
-    StderrCapture err;
+// Sends a message with the debug sink captured: the first message of a fresh log reports its
+// set-up there.
+void quietMessage(const char* text) {
     PX_Test::LogCapture swallow;
     PX_STD::print("%s", text);
-    return err.text();
 }
 
 // The log as it is at load, with the user's folders in a temporary home, so that the first
@@ -84,8 +82,9 @@ BOOST_FIXTURE_TEST_CASE(first_message_without_a_desktop_file_goes_to_the_debug_s
     StderrCapture err;
     PX_Test::LogCapture log;
     PX_STD::print("hello %d", 1);
-    BOOST_TEST(err.text() == logPath() + " \nno deskTopFile found \n");
-    BOOST_TEST(log.pieces() == (Pieces{"hello 1", "\n"}));
+    // The set-up's notes go to the debug sink too: nothing reaches the host's stderr.
+    BOOST_TEST(err.text().empty());
+    BOOST_TEST(log.pieces() == (Pieces{logPath(), " \n", "no deskTopFile found", " \n", "hello 1", "\n"}));
     BOOST_TEST(home.readFile("Desktop/Marlo.log").empty()); // never created
 }
 
@@ -150,8 +149,8 @@ BOOST_FIXTURE_TEST_CASE(an_existing_desktop_file_is_emptied_and_receives_the_log
     PX_STD::print("%s", std::string(300, 'b').c_str());
     PX_STD::print("");
     PX_STD::print("last");
-    BOOST_TEST(err.text() == logPath() + " \ndeskTopFile found \n");
-    BOOST_TEST(log.pieces().empty());
+    BOOST_TEST(err.text().empty());
+    BOOST_TEST(log.pieces() == (Pieces{logPath(), " \n", "deskTopFile found", " \n"})); // never into the file
     BOOST_TEST(home.readFile("Desktop/Marlo.log") == "first line\n" + std::string(300, 'b') + "\nlast\n");
 }
 

@@ -1,6 +1,7 @@
 #include "PlexarFrame/runtime/PX_MemoryRecord.h"
 #include "PlexarFrame/runtime/PX_PageSource.h"
 #include "PlexarFrame/runtime/PX_STD.h"
+#include "platform/PX_Platform.h"
 #include "tests/support/PX_TestSupport.h"
 
 #include <boost/test/unit_test.hpp>
@@ -219,14 +220,20 @@ BOOST_AUTO_TEST_CASE(after_the_report_frees_are_logged_as_late) {
 }
 
 BOOST_AUTO_TEST_CASE(the_report_runs_at_unload) {
-    // A child process allocates a block it never frees and exits; its unload report names it.
+    // A child process allocates a block it never frees and exits; its unload report names it. The
+    // child's debug sink writes into a file the test reads.
     std::FILE* output = std::tmpfile();
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t child = fork();
     BOOST_REQUIRE(child >= 0);
     if (child == 0) {
-        dup2(fileno(output), 2);
+        PX_Platform::setDebugOutputHook(
+            [](const char* piece, void* file) {
+                std::fputs(piece, static_cast<std::FILE*>(file));
+                std::fflush(static_cast<std::FILE*>(file));
+            },
+            output);
         PX_STD::Malloc(24, 16, "/src/unload.cpp", 5);
         std::exit(0);
     }

@@ -23,7 +23,7 @@ BOOST_AUTO_TEST_CASE(exports_vst_plugin_main_the_build_number_and_the_self_test_
 }
 
 BOOST_AUTO_TEST_CASE(a_host_walks_the_module) {
-    PX_Test::FdCapture log(2); // the module's own framework logs to the standard error
+    PX_Test::FdCapture log(2); // the module logs to the standard error (PX_LOG=stderr, set by the kit)
     PX_Test::Vst2Host host;
     host.productString = "Scripted Host";
     PX_Test::Vst2Module module(MARLO_VST2_MODULE);

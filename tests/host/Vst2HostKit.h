@@ -15,6 +15,7 @@
 #include <boost/test/unit_test.hpp>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <map>
@@ -113,6 +114,9 @@ class Vst2Module {
 public:
     using Entry = PX_VST2::AEffect* (*)(PX_VST2::HostCallback);
     explicit Vst2Module(const char* path) {
+        // The module's own debug sink is silent unless PX_LOG says stderr, which it reads as it
+        // loads; the tests read its log there.
+        ::setenv("PX_LOG", "stderr", 1);
         handle = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
         if (!handle) throw std::runtime_error(std::string("dlopen failed: ") + ::dlerror());
         entry = reinterpret_cast<Entry>(::dlsym(handle, "VSTPluginMain"));

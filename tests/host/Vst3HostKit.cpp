@@ -15,6 +15,9 @@
 namespace PX_Test {
 
 Vst3Module::Vst3Module(const char* path) {
+    // The module's own debug sink is silent unless PX_LOG says stderr, which it reads as it loads;
+    // the tests read its log there.
+    ::setenv("PX_LOG", "stderr", 1);
     handle = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!handle) throw std::runtime_error(std::string("dlopen failed: ") + ::dlerror());
     getFactory = reinterpret_cast<GetFactory>(::dlsym(handle, "GetPluginFactory"));

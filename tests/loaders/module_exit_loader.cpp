@@ -9,6 +9,10 @@
 //                                             with "attach")
 //   module_exit_loader vst2 MODULE [attach]   the VST 2.4 effect, open and resumed (its editor
 //                                             open in a window of $DISPLAY with "attach")
+// And a host that lets go as it should, twice over:
+//   module_exit_loader vst3|vst2 MODULE cycles  loads the module, makes an instance, activates,
+//                                             deactivates and releases it and unloads the module;
+//                                             then all of it once more. Exits 0.
 #include "PX_VST/common/PX_VST2_Interfaces.h"
 #include "PX_VST3/PX_VST3_Factory.h"
 #include "PX_VST3/PX_VST3_Interfaces.h"
@@ -26,8 +30,10 @@ namespace {
 
 // Kept where a leak checker sees them: the instances are alive, not lost.
 void* module = nullptr;
+IPluginFactory* factory = nullptr;
 FUnknown* instance = nullptr;
 IComponent* component = nullptr;
+IEditController* controller = nullptr;
 IPlugView* view = nullptr;
 PX_VST2::AEffect* effect = nullptr;
 Display* display = nullptr;
@@ -58,7 +64,7 @@ I* query(FUnknown* object) {
 void vst3(bool attach) {
     using GetFactory = IPluginFactory* (*)();
     auto getFactory = reinterpret_cast<GetFactory>(dlsym(module, "GetPluginFactory"));
-    IPluginFactory* factory = getFactory ? getFactory() : nullptr;
+    factory = getFactory ? getFactory() : nullptr;
     if (!factory) fail("no factory");
     void* object = nullptr;
     if (factory->createInstance(reinterpret_cast<const char*>(kMarloClassUid.bytes),
@@ -68,7 +74,7 @@ void vst3(bool attach) {
     component = static_cast<IComponent*>(object);
     if (component->initialize(nullptr) != kResultOk) fail("initialize failed");
     component->setActive(true);
-    IEditController* controller = query<IEditController>(instance);
+    controller = query<IEditController>(instance);
     if (!controller) fail("no controller");
     view = controller->createView("editor");
     if (!view) fail("no view");
@@ -120,10 +126,48 @@ void letGo() {
     effect = nullptr;
 }
 
+// One load of the module with one instance that is made, switched on and off and released.
+void cycle(const char* api, const char* path) {
+    module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!module) fail(dlerror());
+    if (std::strcmp(api, "vst3") == 0) {
+        using Entry = bool (*)(void*);
+        using Exit = bool (*)();
+        auto entry = reinterpret_cast<Entry>(dlsym(module, "ModuleEntry"));
+        auto exit = reinterpret_cast<Exit>(dlsym(module, "ModuleExit"));
+        if (!entry || !exit || !entry(module)) fail("no module entry");
+        vst3(false);
+        view->release();
+        view = nullptr;
+        controller->release();
+        controller = nullptr;
+        component->setActive(false);
+        component->terminate();
+        component->release();
+        component = nullptr;
+        instance = nullptr;
+        factory->release();
+        factory = nullptr;
+        exit();
+    } else {
+        vst2(false);
+        effect->dispatcher(effect, PX_VST2::effMainsChanged, 0, 0, nullptr, 0.0f);
+        effect->dispatcher(effect, PX_VST2::effClose, 0, 0, nullptr, 0.0f);
+        effect = nullptr;
+    }
+    if (dlclose(module) != 0) fail(dlerror());
+    module = nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) fail("usage: module_exit_loader vst3|vst2 MODULE [attach]");
+    if (argc < 3) fail("usage: module_exit_loader vst3|vst2 MODULE [attach|cycles]");
+    if (argc > 3 && std::strcmp(argv[3], "cycles") == 0) {
+        cycle(argv[1], argv[2]);
+        cycle(argv[1], argv[2]);
+        return 0;
+    }
     const bool attach = argc > 3 && std::strcmp(argv[3], "attach") == 0;
     std::atexit(&letGo);
     module = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);

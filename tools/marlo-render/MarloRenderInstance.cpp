@@ -12,6 +12,7 @@
 #include "platform/PX_Platform.h"
 #include "platform/PX_Timer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -47,12 +48,15 @@ std::string valueRange(const ParameterInfo& info) {
 }
 
 void discardLog(const char*, void*) {}
+void logToStderr(const char* piece, void*) {
+    std::fputs(piece, stderr);
+}
 
 bool g_logShown = true;
 
 // Points a descriptor elsewhere for the scope's lifetime: at stderr when the log is shown, else at
-// /dev/null. A few messages of the framework go straight to stderr or stdout, past the log (the
-// log's own first message, the binary-chunk decoder), and stdout may carry the rendered audio.
+// /dev/null. A message of the framework may go straight to stdout, past the log (the binary-chunk
+// decoder), and stdout may carry the rendered audio.
 class DescriptorAside {
 public:
     explicit DescriptorAside(int descriptor) : fd(descriptor) {
@@ -89,15 +93,27 @@ public:
     int32_t count = 0;
 };
 
+// A state text ends at its first NUL byte; behind it the writer puts zero padding or a binary
+// area of "PXbc" chunks (after at most three bytes of alignment). Any other NUL byte, one amid the
+// text or one before any text, is a line the reader cannot take: "line N: ..." with its offset,
+// or nothing when there is none.
+std::string nulByteFault(const std::string& bytes) {
+    const std::size_t nul = bytes.find('\0');
+    if (nul == std::string::npos) return {};
+    const bool textBefore = bytes.find_first_not_of(" \t\r\n") < nul;
+    const std::size_t rest = bytes.find_first_not_of('\0', nul);
+    const bool endsText =
+        rest == std::string::npos || (rest - nul <= 4 && bytes.compare(rest, 4, "PXbc") == 0);
+    if (textBefore && endsText) return {};
+    const auto line = 1 + std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+    return "line " + std::to_string(line) + ": a NUL byte at offset " + std::to_string(nul);
+}
+
 } // namespace
 
 void MarloRenderInstance::showFrameworkLog(bool on) {
     g_logShown = on;
-    PX_Platform::setDebugOutputHook(on ? nullptr : &discardLog, nullptr);
-    if (on) return;
-    // The log's first message names the log file it looks for on stderr, past the hook.
-    DescriptorAside aside(STDERR_FILENO);
-    PX_STD::print("marlo-render: log set up");
+    PX_Platform::setDebugOutputHook(on ? &logToStderr : &discardLog, nullptr);
 }
 
 MarloRenderInstance::MarloRenderInstance(double sampleRate) : rate(sampleRate) {
@@ -207,6 +223,12 @@ bool MarloRenderInstance::loadPreset(const std::string& path, std::string& error
     if (kind != ".nksf" && bytes.size() <= (kind == ".fxp" ? 60u : 0u)) {
         error = "preset '" + path + "' is empty";
         return false;
+    }
+    if (kind == ".pxt") {
+        if (const std::string fault = nulByteFault(bytes); !fault.empty()) {
+            error = "preset '" + path + "' " + fault;
+            return false;
+        }
     }
     PX_ParaMan* manager = core->getParameterManager();
     if (!manager) {

@@ -15,8 +15,8 @@ struct ParameterInfo;
 
 class MarloRenderInstance {
 public:
-    // The framework's debug log goes to stderr when `on`, nowhere otherwise. Call first in main,
-    // before anything may log.
+    // The framework's debug log goes to stderr when `on`, nowhere otherwise (PX_LOG aside). Call
+    // first in main, before anything may log.
     static void showFrameworkLog(bool on);
 
     explicit MarloRenderInstance(double sampleRate);

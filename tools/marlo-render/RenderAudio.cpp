@@ -229,20 +229,63 @@ SNDFILE* openBuffered(const std::string& path, SF_INFO& info, std::unique_ptr<Bu
 }
 } // namespace
 
+namespace {
+constexpr int64_t kLowestRate = 8000;
+constexpr int64_t kHighestRate = 384000;
+
+std::string unsupported(const std::string& path, int64_t channels, int64_t rate) {
+    return "unsupported file '" + path + "': " + std::to_string(channels) + " channels at " +
+           std::to_string(rate) + " Hz (1 to " + std::to_string(kMaxChannels) + " channels at " +
+           std::to_string(kLowestRate) + " to " + std::to_string(kHighestRate) + " Hz)";
+}
+
+uint32_t littleEndian(const unsigned char* bytes, int count) {
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
+    return value;
+}
+
+// What libsndfile refuses without saying why ("SF_INFO struct incomplete"): a WAV file whose
+// format chunk names no channels or a rate outside what the renderer takes. The reason, or
+// nothing when the file is no such WAV file.
+std::string wavHeaderFault(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    unsigned char head[4096];
+    const ssize_t got = read(fd, head, sizeof head);
+    close(fd);
+    if (got < 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return {};
+    for (ssize_t at = 12; at + 8 <= got;) {
+        const uint32_t size = littleEndian(head + at + 4, 4);
+        if (std::memcmp(head + at, "fmt ", 4) == 0) {
+            if (at + 16 > got) return {};
+            const int64_t channels = littleEndian(head + at + 10, 2);
+            const int64_t rate = littleEndian(head + at + 12, 4);
+            if (channels >= 1 && channels <= kMaxChannels && rate >= kLowestRate && rate <= kHighestRate)
+                return {};
+            return unsupported(path, channels, rate) + ", as its WAV header says";
+        }
+        if (size > static_cast<uint32_t>(got)) return {};
+        at += 8 + static_cast<ssize_t>(size + (size & 1));
+    }
+    return {};
+}
+} // namespace
+
 std::unique_ptr<RenderSource> openAudioFile(const std::string& path, std::string& error) {
     SF_INFO info = {};
     std::unique_ptr<BufferedFile> io;
     SNDFILE* file = openBuffered(path, info, io);
     if (!file) file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) {
-        error = "cannot read '" + path + "': " + sf_strerror(nullptr);
+        error = wavHeaderFault(path);
+        if (error.empty()) error = "cannot read '" + path + "': " + sf_strerror(nullptr);
         return nullptr;
     }
-    if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 8000 ||
-        info.samplerate > 384000 || info.frames < 0) {
-        error = "unsupported file '" + path + "': " + std::to_string(info.channels) + " channels at " +
-                std::to_string(info.samplerate) + " Hz (1 to " + std::to_string(kMaxChannels) +
-                " channels at 8000 to 384000 Hz)";
+    if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < kLowestRate ||
+        info.samplerate > kHighestRate || info.frames < 0) {
+        error = wavHeaderFault(path); // the header's own numbers, where libsndfile's overflowed
+        if (error.empty()) error = unsupported(path, info.channels, info.samplerate);
         sf_close(file);
         return nullptr;
     }

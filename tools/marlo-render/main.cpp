@@ -71,13 +71,36 @@ const char* const kUsage =
     "  --rate HZ              sample rate of the built-in signal, only without INPUT (default 48000)\n"
     "  --verbose              show the framework's log on stderr\n";
 
+// The message with its control bytes written as escapes: a quoted preset line or file name never
+// reaches the terminal raw.
+std::string escaped(const std::string& message) {
+    std::string out;
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            out += c;
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", byte);
+            out += code;
+        }
+    }
+    return out;
+}
+
 int fail(const std::string& message) {
-    std::fprintf(stderr, "marlo-render: error: %s\n", message.c_str());
+    std::fprintf(stderr, "marlo-render: error: %s\n", escaped(message).c_str());
     return 1;
 }
 
 void warn(const std::string& message) {
-    std::fprintf(stderr, "marlo-render: warning: %s\n", message.c_str());
+    std::fprintf(stderr, "marlo-render: warning: %s\n", escaped(message).c_str());
 }
 
 bool parseNumber(const std::string& text, double low, double high, double& value) {

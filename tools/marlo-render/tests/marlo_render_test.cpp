@@ -388,6 +388,68 @@ BOOST_AUTO_TEST_CASE(bad_input_fails_with_a_message_and_writes_nothing) {
     BOOST_TEST(dir.holdsOnly(17)); // the files above and the two NKS files
 }
 
+// A 16-bit stereo WAV file of one frame whose header names `rate`, as written by hand.
+void writeWavHeader(const std::string& path, uint32_t rate) {
+    auto word = [](std::string& out, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xff);
+    };
+    std::string wav = "RIFF";
+    word(wav, 40, 4);
+    wav += "WAVEfmt ";
+    word(wav, 16, 4);
+    word(wav, 1, 2); // PCM
+    word(wav, 2, 2); // channels
+    word(wav, rate, 4);
+    word(wav, rate * 4u, 4);
+    word(wav, 4, 2);
+    word(wav, 16, 2);
+    wav += "data";
+    word(wav, 4, 4);
+    word(wav, 0, 4);
+    std::ofstream(path, std::ios::binary) << wav;
+}
+
+BOOST_AUTO_TEST_CASE(nul_bytes_control_bytes_and_impossible_rates_are_named) {
+    Folder dir;
+    const std::string head = "#PX=Marlo\n#Vers=10300\n#cm=Marlo\n";
+    std::ofstream(dir / "zeros.pxt", std::ios::binary) << std::string(4096, '\0');
+    std::ofstream(dir / "inside.pxt", std::ios::binary)
+        << head << "mode=1" << std::string(1, '\0') << "mode=2\n";
+    std::ofstream(dir / "blank.pxt", std::ios::binary) << "\n\n" << std::string(8, '\0');
+    std::ofstream(dir / "escape.pxt", std::ios::binary) << head << "mode\x1b[2J\x07 1\n";
+    std::ofstream(dir / "padded.pxt", std::ios::binary) << head << "mode=1\n" << std::string(7, '\0');
+    writeWavHeader(dir / "rate0.wav", 0);
+    writeWavHeader(dir / "rate4g.wav", 4000000000u);
+    const std::string out = " " + (dir / "out.wav");
+    const struct {
+        std::string args, message;
+    } cases[] = {
+        {"--preset " + (dir / "zeros.pxt") + out, "zeros.pxt' line 1: a NUL byte at offset 0"},
+        {"--preset " + (dir / "inside.pxt") + out, "inside.pxt' line 4: a NUL byte at offset 38"},
+        {"--preset " + (dir / "blank.pxt") + out, "blank.pxt' line 3: a NUL byte at offset 2"},
+        {"--preset " + (dir / "escape.pxt") + out,
+         "line 4: expected NAME=VALUE, got 'mode\\x1b[2J\\x071'"}, // the reader drops blanks
+        {(dir / "rate0.wav") + out,
+         "2 channels at 0 Hz (1 to 16 channels at 8000 to 384000 Hz), as its WAV header says"},
+        {(dir / "rate4g.wav") + out,
+         "2 channels at 4000000000 Hz (1 to 16 channels at 8000 to 384000 Hz), as its WAV"},
+    };
+    for (const auto& c : cases) {
+        BOOST_TEST_CONTEXT(c.args) {
+            const Run run = render(c.args);
+            BOOST_TEST(run.status == 1);
+            BOOST_TEST(run.out.find("marlo-render: error: ") != std::string::npos);
+            BOOST_TEST(run.out.find(c.message) != std::string::npos, run.out);
+            BOOST_TEST(std::none_of(run.out.begin(), run.out.end(),
+                                    [](char ch) { return ch == '\x1b' || ch == '\x07' || ch == '\0'; }));
+            BOOST_TEST(!fs::exists(dir / "out.wav"));
+        }
+    }
+    // The zero bytes the plug-in's own saver puts behind a state text end it: the preset is taken.
+    const Run padded = render("--signal impulse --tail 0 --preset " + (dir / "padded.pxt") + out);
+    BOOST_TEST(padded.status == 0, padded.out);
+}
+
 BOOST_AUTO_TEST_CASE(quiet_without_verbose_and_the_log_with_it) {
     Folder dir;
     const std::string impulse = "--signal impulse --tail 0 ";
