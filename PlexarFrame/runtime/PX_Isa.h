@@ -25,8 +25,14 @@ void use(PX_Isa level) noexcept;
 // The attributes of a variant's entry: compiled for the level, with every call inside it inlined
 // (across units where link-time optimisation sees them), so that what it runs is compiled for the
 // level too. A call the compiler cannot inline runs the baseline's code, with the same results.
+// GCC is also told to keep what it vectorises on its own to 256 bits; clang takes no such word in
+// the attribute (only the fuzz targets are built with it).
 #define PX_ISA_AVX2 gnu::target("avx2"), gnu::flatten
+#if defined(__clang__)
+#define PX_ISA_AVX512 gnu::target("avx2,avx512f,avx512vl"), gnu::flatten
+#else
 #define PX_ISA_AVX512 gnu::target("avx2,avx512f,avx512vl,prefer-vector-width=256"), gnu::flatten
+#endif
 
 // Defines the function `name` (return type `ret`, the parenthesised parameter list `params`) to
 // run `body` with the parenthesised arguments `args`, compiled for the level in use: `body` is
