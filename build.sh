@@ -142,30 +142,31 @@ build() { # build DIR [ninja targets...]: DIR's targets (all without any), JOBS 
 }
 
 # The tape's real-time factors ("xRealtime": audio seconds per CPU second) from the JSON of
-# PX_Marlo_bench, one row per mode, one column per sample rate.
+# PX_Marlo_bench (names Marlo/<mode>/<rate>/<block frames>): a table per block length, one row
+# per mode, one column per sample rate.
 print_realtime_table() {
   python3 - "$1" <<'PY'
 import json, sys
 with open(sys.argv[1]) as f:
     runs = json.load(f).get("benchmarks", [])
-table, modes, rates = {}, [], []
+table, modes, rates, blocks = {}, [], [], []
 for run in runs:
     parts = run.get("name", "").split("/")
-    if len(parts) != 3 or parts[0] != "Marlo" or "xRealtime" not in run:
+    if len(parts) != 4 or parts[0] != "Marlo" or "xRealtime" not in run:
         continue
-    mode, rate = parts[1], int(parts[2])
-    if mode not in modes:
-        modes.append(mode)
-    if rate not in rates:
-        rates.append(rate)
-    table[(mode, rate)] = run["xRealtime"]
+    mode, rate, block = parts[1], int(parts[2]), int(parts[3])
+    for seen, value in ((modes, mode), (rates, rate), (blocks, block)):
+        if value not in seen:
+            seen.append(value)
+    table[(mode, rate, block)] = run["xRealtime"]
 rates.sort()
-print()
-print("Marlo real-time factor (audio seconds per CPU second, one stereo instance, 512-frame blocks)")
-print("%-8s" % "mode" + "".join("%10s" % ("%g kHz" % (r / 1000.0)) for r in rates))
-for mode in modes:
-    cells = ("%10.1f" % table[(mode, r)] if (mode, r) in table else "%10s" % "-" for r in rates)
-    print("%-8s" % mode + "".join(cells))
+for block in blocks:
+    print()
+    print("Marlo real-time factor (audio seconds per CPU second, one stereo instance, %d-frame blocks)" % block)
+    print("%-8s" % "mode" + "".join("%10s" % ("%g kHz" % (r / 1000.0)) for r in rates))
+    for mode in modes:
+        cells = ("%10.1f" % table[(mode, r, block)] if (mode, r, block) in table else "%10s" % "-" for r in rates)
+        print("%-8s" % mode + "".join(cells))
 PY
 }
 

@@ -2,6 +2,7 @@
 
 #include "Marlo/PX_MarloFrontEnd.h"
 #include "PlexarFrame/core/PX_Relaxed.h"
+#include "PlexarFrame/runtime/PX_Isa.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,8 +68,10 @@ void mixWeights(float mixFraction, float& dry, float& wet) {
     wet = std::sqrt(f);
 }
 
-void process(PX_MarloState& state, PX_MarloParams& params, const PX_MarloBlock& block, float* left,
-             float* right, int32_t frames, float compClipTracker) {
+namespace {
+[[gnu::always_inline]] inline void processBody(PX_MarloState& state, PX_MarloParams& params,
+                                               const PX_MarloBlock& block, float* left, float* right,
+                                               int32_t frames, float compClipTracker) {
     frames = validFrames(frames);
     PX_MarloTape& tape = state.tape;
     PX_MarloCompander& compander = tape.compander;
@@ -176,6 +179,13 @@ void process(PX_MarloState& state, PX_MarloParams& params, const PX_MarloBlock& 
     meterCompanderClip(state, tracker);
     finishBlock(state, params, left, right, frames);
 }
+} // namespace
+
+// The back end compiled for the instruction set in use (PX_Isa).
+PX_ISA_DISPATCH(void, process, processBody,
+                (PX_MarloState & state, PX_MarloParams& params, const PX_MarloBlock& block, float* left,
+                 float* right, int32_t frames, float compClipTracker),
+                (state, params, block, left, right, frames, compClipTracker))
 
 void processBypassed(PX_MarloState& state, PX_MarloParams& params, const float* inLeft, const float* inRight,
                      float* left, float* right, int32_t frames) {

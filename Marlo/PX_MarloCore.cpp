@@ -1,5 +1,6 @@
 #include "Marlo/PX_MarloCore.h"
 
+#include "PlexarFrame/runtime/PX_Isa.h"
 #include "PlexarFrame/runtime/PX_Random.h"
 #include "PlexarFrame/runtime/PX_math.h"
 
@@ -612,14 +613,18 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
         runPackedCore<false>(state, work, count);
 }
 
-} // namespace
-
-void tapeCore(PX_MarloState& state, float* work, int32_t count) {
+[[gnu::always_inline]] inline void runCore(PX_MarloState& state, float* work, int32_t count) {
     if (count > 0 && coreMatchesFilters(state.tape))
         runPackedCore(state, work, count);
     else
         runTapeCore(state, work, count);
 }
+
+} // namespace
+
+// The core compiled for the instruction set in use (PX_Isa).
+PX_ISA_DISPATCH(void, tapeCore, runCore, (PX_MarloState & state, float* work, int32_t count),
+                (state, work, count))
 
 void meterHeadModulation(PX_MarloState& state) {
     for (int h = 0; h < PX_MarloTape::kHeads; ++h)

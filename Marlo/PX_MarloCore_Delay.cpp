@@ -1,6 +1,7 @@
 #include "Marlo/PX_MarloCore.h"
 
 #include "PlexarFrame/dsp/PX_Polyphase.h"
+#include "PlexarFrame/runtime/PX_Isa.h"
 #include "PlexarFrame/runtime/PX_Random.h"
 #include "PlexarFrame/runtime/PX_math.h"
 
@@ -317,8 +318,11 @@ __m128i truncate(vf v) {
 } // namespace
 
 namespace {
+// Inlined into each caller, so that the block's stage compiled for an instruction set runs it
+// compiled for that set too.
 template <class Io>
-void runEchoDelayStage(PX_MarloState& state, int32_t headCount, int32_t count, Io& io) {
+[[gnu::always_inline]] inline void runEchoDelayStage(PX_MarloState& state, int32_t headCount, int32_t count,
+                                                     Io& io) {
     PX_MarloTape& tape = state.tape;
     headCount = std::clamp(headCount, 0, static_cast<int32_t>(PX_MarloTape::kHeads));
     const float wowDepth = tape.wowDepth;
@@ -410,8 +414,8 @@ void echoDelayStage(PX_MarloState& state, int32_t headCount, float* work, int32_
 }
 
 namespace {
-template <class Io>
-void runStudioDelayStage(PX_MarloState& state, int32_t count, Io& io) {
+template <class Io> // inlined as runEchoDelayStage
+[[gnu::always_inline]] inline void runStudioDelayStage(PX_MarloState& state, int32_t count, Io& io) {
     PX_MarloTape& tape = state.tape;
     const vf wowDepth = splat(tape.wowDepth);
     const vf delay = splat(tape.headDelay[0]);
@@ -508,8 +512,10 @@ void delayStage(PX_MarloState& state, const PX_MarloBlock& block, const float* t
 }
 } // namespace
 
-float process(PX_MarloState& state, const PX_MarloBlock& block, const PX_MarloRates& rates,
-              const float* inLeft, const float* inRight, float* outLeft, float* outRight) {
+namespace {
+[[gnu::always_inline]] inline float processBlock(PX_MarloState& state, const PX_MarloBlock& block,
+                                                 const PX_MarloRates& rates, const float* inLeft,
+                                                 const float* inRight, float* outLeft, float* outRight) {
     const int32_t frames = std::min(rates.frames, static_cast<int32_t>(PX_MarloState::kMaxHostFrames));
     if (frames <= 0) return 0.0f;
     PX_MarloTape& tape = state.tape;
@@ -571,5 +577,13 @@ float process(PX_MarloState& state, const PX_MarloBlock& block, const PX_MarloRa
                               state.downStage3);
     return tracker;
 }
+
+} // namespace
+
+// The block's stage compiled for the instruction set in use (PX_Isa).
+PX_ISA_DISPATCH(float, process, processBlock,
+                (PX_MarloState & state, const PX_MarloBlock& block, const PX_MarloRates& rates,
+                 const float* inLeft, const float* inRight, float* outLeft, float* outRight),
+                (state, block, rates, inLeft, inRight, outLeft, outRight))
 
 } // namespace PX_MarloCore

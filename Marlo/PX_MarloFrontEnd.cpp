@@ -1,6 +1,7 @@
 #include "Marlo/PX_MarloFrontEnd.h"
 
 #include "PlexarFrame/core/PX_Relaxed.h"
+#include "PlexarFrame/runtime/PX_Isa.h"
 #include "PlexarFrame/runtime/PX_Random.h"
 
 #include <algorithm>
@@ -83,8 +84,10 @@ void route(int32_t routing, float xL, float xR, float fL, float fR, float& outL,
     }
 }
 
-void process(PX_MarloState& state, const PX_MarloParams& params, const PX_MarloBlock& block, float* left,
-             float* right, int32_t frames) {
+namespace {
+[[gnu::always_inline]] inline void processBody(PX_MarloState& state, const PX_MarloParams& params,
+                                               const PX_MarloBlock& block, float* left, float* right,
+                                               int32_t frames) {
     using namespace PX_MarloPair;
     frames = std::clamp(frames, 0, static_cast<int32_t>(PX_MarloState::kMaxHostFrames));
     PX_MarloTape& tape = state.tape;
@@ -181,6 +184,13 @@ void process(PX_MarloState& state, const PX_MarloParams& params, const PX_MarloB
     recEq1.store(tape.recEq1);
     recEq2.store(tape.recEq2);
 }
+} // namespace
+
+// The front end compiled for the instruction set in use (PX_Isa).
+PX_ISA_DISPATCH(void, process, processBody,
+                (PX_MarloState & state, const PX_MarloParams& params, const PX_MarloBlock& block, float* left,
+                 float* right, int32_t frames),
+                (state, params, block, left, right, frames))
 
 void processBypassed(PX_MarloState& state, const PX_MarloParams& params, const float* left,
                      const float* right, int32_t frames) {

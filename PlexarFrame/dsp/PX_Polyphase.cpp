@@ -1,5 +1,6 @@
 #include "PlexarFrame/dsp/PX_Polyphase.h"
 
+#include "PlexarFrame/runtime/PX_Isa.h"
 #include "PlexarFrame/runtime/PX_STD.h"
 
 #include <cstdint>
@@ -22,18 +23,10 @@ inline vf lowHalves(vf a, vf b) {
     return _mm_movelh_ps(a, b);
 }
 
-// Runs the decimating kernel over `count` vectors, then packs the outputs (lanes 0/1 of each)
-// pairwise into half as many vectors, ready for the next lower stage. count is even.
-void downStageAndCompact(vf* v, int count, PX_PolyphaseState& state) {
-    polyphaseDownFilter(v, count, state);
-    for (int i = 0; i < count / 2; ++i) v[i] = lowHalves(v[2 * i], v[2 * i + 1]);
-}
-
-void writeHostFrames(float* left, float* right, const vf* v, int n, float scale) {
-    for (int i = 0; i < n; ++i) {
-        left[i] = v[i][0] * scale;
-        right[i] = v[i][1] * scale;
-    }
+// Host frame i from lanes 0/1 of a stage's output, scaled by the factor's gain.
+void writeHostFrame(float* left, float* right, int i, vf v, float scale) {
+    left[i] = v[0] * scale;
+    right[i] = v[1] * scale;
 }
 
 } // namespace
@@ -50,15 +43,6 @@ void polyphaseDownFilter(vf* vectors, int count, PX_PolyphaseState& state) {
     kernel.store(state);
 }
 
-void polyphaseUpsample2x(float* work, const float* left, const float* right, int n,
-                         PX_PolyphaseState& state) {
-    if (n <= 0) return;
-    checkAlignment(work, &state);
-    vf* v = reinterpret_cast<vf*>(work);
-    for (int i = 0; i < n; ++i) v[i] = _mm_setr_ps(left[i], right[i], left[i], right[i]);
-    polyphaseUpFilter(v, n, state);
-}
-
 void polyphaseUpsampleStage(float* work, int m, PX_PolyphaseState& state) {
     if (m <= 0) return;
     checkAlignment(work, &state);
@@ -73,34 +57,84 @@ void polyphaseUpsampleStage(float* work, int m, PX_PolyphaseState& state) {
     polyphaseUpFilter(v, m, state);
 }
 
-void polyphaseDownsample2x(float* left, float* right, float* work, int n, PX_PolyphaseState& stage1) {
+namespace {
+[[gnu::always_inline]] inline void polyphaseUpsample2xBody(float* work, const float* left, const float* right,
+                                                           int n, PX_PolyphaseState& state) {
     if (n <= 0) return;
-    checkAlignment(work, &stage1);
+    checkAlignment(work, &state);
     vf* v = reinterpret_cast<vf*>(work);
-    polyphaseDownFilter(v, n, stage1);
-    writeHostFrames(left, right, v, n, 0.5f);
+    for (int i = 0; i < n; ++i) v[i] = _mm_setr_ps(left[i], right[i], left[i], right[i]);
+    polyphaseUpFilter(v, n, state);
 }
 
-void polyphaseDownsample4x(float* left, float* right, float* work, int n, PX_PolyphaseState& stage1,
-                           PX_PolyphaseState& stage2) {
+[[gnu::always_inline]] inline void polyphaseDownsample2xBody(float* left, float* right, float* work, int n,
+                                                             PX_PolyphaseState& stage1) {
+    if (n <= 0) return;
+    checkAlignment(work, &stage1);
+    const vf* v = reinterpret_cast<const vf*>(work);
+    PX_PolyphaseDown k1(stage1);
+    for (int i = 0; i < n; ++i) writeHostFrame(left, right, i, k1.step(v[i]), 0.5f);
+    k1.store(stage1);
+}
+
+// The stages of a 4x and 8x downsampler run host frame by host frame in one loop: each stage
+// steps over the same vectors in the same order as a pass of its own over the block would, so
+// the results are the same, while the stages' filter chains, which do not depend on each other
+// within a frame, overlap in time.
+[[gnu::always_inline]] inline void polyphaseDownsample4xBody(float* left, float* right, float* work, int n,
+                                                             PX_PolyphaseState& stage1,
+                                                             PX_PolyphaseState& stage2) {
     if (n <= 0) return;
     checkAlignment(work, &stage1);
     checkAlignment(work, &stage2);
-    vf* v = reinterpret_cast<vf*>(work);
-    downStageAndCompact(v, 2 * n, stage2);
-    polyphaseDownFilter(v, n, stage1);
-    writeHostFrames(left, right, v, n, 0.25f);
+    const vf* v = reinterpret_cast<const vf*>(work);
+    PX_PolyphaseDown k2(stage2), k1(stage1);
+    for (int i = 0; i < n; ++i) {
+        const vf a0 = k2.step(v[2 * i]);
+        const vf a1 = k2.step(v[2 * i + 1]);
+        writeHostFrame(left, right, i, k1.step(lowHalves(a0, a1)), 0.25f);
+    }
+    k2.store(stage2);
+    k1.store(stage1);
 }
 
-void polyphaseDownsample8x(float* left, float* right, float* work, int n, PX_PolyphaseState& stage1,
-                           PX_PolyphaseState& stage2, PX_PolyphaseState& stage3) {
+[[gnu::always_inline]] inline void polyphaseDownsample8xBody(float* left, float* right, float* work, int n,
+                                                             PX_PolyphaseState& stage1,
+                                                             PX_PolyphaseState& stage2,
+                                                             PX_PolyphaseState& stage3) {
     if (n <= 0) return;
     checkAlignment(work, &stage1);
     checkAlignment(work, &stage2);
     checkAlignment(work, &stage3);
-    vf* v = reinterpret_cast<vf*>(work);
-    downStageAndCompact(v, 4 * n, stage3);
-    downStageAndCompact(v, 2 * n, stage2);
-    polyphaseDownFilter(v, n, stage1);
-    writeHostFrames(left, right, v, n, 0.125f);
+    const vf* v = reinterpret_cast<const vf*>(work);
+    PX_PolyphaseDown k3(stage3), k2(stage2), k1(stage1);
+    for (int i = 0; i < n; ++i) {
+        const vf a0 = k3.step(v[4 * i]);
+        const vf a1 = k3.step(v[4 * i + 1]);
+        const vf a2 = k3.step(v[4 * i + 2]);
+        const vf a3 = k3.step(v[4 * i + 3]);
+        const vf b0 = k2.step(lowHalves(a0, a1));
+        const vf b1 = k2.step(lowHalves(a2, a3));
+        writeHostFrame(left, right, i, k1.step(lowHalves(b0, b1)), 0.125f);
+    }
+    k3.store(stage3);
+    k2.store(stage2);
+    k1.store(stage1);
 }
+} // namespace
+
+// The resamplers of the signal path compiled for the instruction set in use (PX_Isa).
+PX_ISA_DISPATCH(void, polyphaseUpsample2x, polyphaseUpsample2xBody,
+                (float* work, const float* left, const float* right, int n, PX_PolyphaseState& state),
+                (work, left, right, n, state))
+PX_ISA_DISPATCH(void, polyphaseDownsample2x, polyphaseDownsample2xBody,
+                (float* left, float* right, float* work, int n, PX_PolyphaseState& stage1),
+                (left, right, work, n, stage1))
+PX_ISA_DISPATCH(void, polyphaseDownsample4x, polyphaseDownsample4xBody,
+                (float* left, float* right, float* work, int n, PX_PolyphaseState& stage1,
+                 PX_PolyphaseState& stage2),
+                (left, right, work, n, stage1, stage2))
+PX_ISA_DISPATCH(void, polyphaseDownsample8x, polyphaseDownsample8xBody,
+                (float* left, float* right, float* work, int n, PX_PolyphaseState& stage1,
+                 PX_PolyphaseState& stage2, PX_PolyphaseState& stage3),
+                (left, right, work, n, stage1, stage2, stage3))

@@ -111,7 +111,7 @@ void polyphaseUpsample2x(float* work, const float* left, const float* right, int
 void polyphaseUpsampleStage(float* work, int m, PX_PolyphaseState& state);
 
 // 2n, 4n or 8n interleaved frames of the work buffer become n frames in the two host channels.
-// The work buffer is used as scratch. stage1 delivers host-rate frames, stage3 receives 8x frames.
+// The work buffer is only read. stage1 delivers host-rate frames, stage3 receives 8x frames.
 void polyphaseDownsample2x(float* left, float* right, float* work, int n, PX_PolyphaseState& stage1);
 void polyphaseDownsample4x(float* left, float* right, float* work, int n, PX_PolyphaseState& stage1,
                            PX_PolyphaseState& stage2);

@@ -4,6 +4,7 @@
 // the sound updates the table on purpose.
 #include "Marlo/PX_Marlo.h"
 #include "PlexarFrame/core/PX_PluginDefinition.h"
+#include "PlexarFrame/runtime/PX_Isa.h"
 #include "PlexarFrame/runtime/PX_Random.h"
 #include "tests/tape/MarloHostKit.h"
 
@@ -88,48 +89,68 @@ uint64_t render(const Setting& setting, const std::vector<Move>& moves = {}) {
     return hash.value;
 }
 
+// The renders and the hashes of their bits.
+const Setting kSettings[] = {
+    {"Studio", 48000.0, {}, 0x772fa41d9dbea2db},
+    {"Studio 44.1 kHz, hot, slow tape, wow",
+     44100.0,
+     {{"ingain", 12.0f}, {"speed", 7.5f}, {"wowfltr", 60.0f}, {"xtalk", -25.0f}, {"azimuth", 1.0f}},
+     0xc1f14cf67df5c876},
+    {"Studio 96 kHz, hiss auto mute, vintage tape",
+     96000.0,
+     {{"hssmute", 1.0f}, {"hiss", -50.0f}, {"tptype", 0.0f}, {"eqpost", 1.0f}},
+     0x9537f4c697d07bb1},
+    {"Studio, compander", 48000.0, {{"cm_pre", 4.0f}, {"bias", 2.0f}}, 0x2b4958ae22d90641},
+    {"Delay, 4 heads, cross feedback",
+     48000.0,
+     {{"mode", 1.0f},
+      {"nheads", 1.0f},
+      {"hlvl2", 70.0f},
+      {"hdist2", 3.0f},
+      {"hlvl3", 50.0f},
+      {"hdist3", 5.0f},
+      {"hmamt1", 40.0f},
+      {"feedbk", 60.0f},
+      {"dlymode", 2.0f},
+      {"mix", 50.0f}},
+     0xf3d45f15a4309288},
+    {"Flange", 48000.0, {{"mode", 2.0f}, {"fmanual", 0.6f}, {"frange", 12.0f}}, 0x916d65ab009eb8cd},
+    {"Studio, tape bypassed, out clip",
+     48000.0,
+     {{"bptape", 1.0f}, {"outclp", 1.0f}, {"ogain", 9.0f}},
+     0x46577cbb6a583b89},
+};
+
 } // namespace
 
 BOOST_AUTO_TEST_SUITE(Marlo_RenderHash_suite)
 
 BOOST_AUTO_TEST_CASE(renders_the_same_bits_as_always) {
-    const Setting settings[] = {
-        {"Studio", 48000.0, {}, 0x772fa41d9dbea2db},
-        {"Studio 44.1 kHz, hot, slow tape, wow",
-         44100.0,
-         {{"ingain", 12.0f}, {"speed", 7.5f}, {"wowfltr", 60.0f}, {"xtalk", -25.0f}, {"azimuth", 1.0f}},
-         0xc1f14cf67df5c876},
-        {"Studio 96 kHz, hiss auto mute, vintage tape",
-         96000.0,
-         {{"hssmute", 1.0f}, {"hiss", -50.0f}, {"tptype", 0.0f}, {"eqpost", 1.0f}},
-         0x9537f4c697d07bb1},
-        {"Studio, compander", 48000.0, {{"cm_pre", 4.0f}, {"bias", 2.0f}}, 0x2b4958ae22d90641},
-        {"Delay, 4 heads, cross feedback",
-         48000.0,
-         {{"mode", 1.0f},
-          {"nheads", 1.0f},
-          {"hlvl2", 70.0f},
-          {"hdist2", 3.0f},
-          {"hlvl3", 50.0f},
-          {"hdist3", 5.0f},
-          {"hmamt1", 40.0f},
-          {"feedbk", 60.0f},
-          {"dlymode", 2.0f},
-          {"mix", 50.0f}},
-         0xf3d45f15a4309288},
-        {"Flange", 48000.0, {{"mode", 2.0f}, {"fmanual", 0.6f}, {"frange", 12.0f}}, 0x916d65ab009eb8cd},
-        {"Studio, tape bypassed, out clip",
-         48000.0,
-         {{"bptape", 1.0f}, {"outclp", 1.0f}, {"ogain", 9.0f}},
-         0x46577cbb6a583b89},
-    };
-    for (const Setting& setting : settings) {
+    for (const Setting& setting : kSettings) {
         BOOST_TEST_CONTEXT(setting.name) {
             const uint64_t hash = render(setting);
             BOOST_TEST_MESSAGE(setting.name << ": 0x" << std::hex << hash);
             BOOST_TEST(hash == setting.hash);
         }
     }
+}
+
+// The signal path's loops are compiled for SSE2, AVX2 and AVX-512 and run at the highest level the
+// processor has (PX_Isa): every level this processor runs renders the same bits.
+BOOST_AUTO_TEST_CASE(every_instruction_set_renders_the_same_bits) {
+    const PX_Isa fastest = PX_IsaSelect::fastest();
+    for (const PX_Isa level : {PX_Isa::Sse2, PX_Isa::Avx2, PX_Isa::Avx512}) {
+        if (static_cast<int32_t>(level) > static_cast<int32_t>(fastest)) continue;
+        PX_IsaSelect::use(level);
+        BOOST_TEST((PX_IsaSelect::current() == level));
+        for (const Setting& setting : kSettings) {
+            BOOST_TEST_CONTEXT(setting.name << ", instruction set " << static_cast<int32_t>(level)) {
+                BOOST_TEST(render(setting) == setting.hash);
+            }
+        }
+    }
+    PX_IsaSelect::use(PX_Isa::Avx512);
+    BOOST_TEST((PX_IsaSelect::current() == fastest));
 }
 
 // A bypass in the middle of a render, with parameters moved while it lasts, then the tape again:
