@@ -31,7 +31,9 @@
 #   ./build.sh validate build the VST 3 bundle and the VST 2.4 module optimised and judge them with
 #                       the checkers in ../shared/tools (PX_TOOLS_DIR): the VST 3 SDK's validator
 #                       (-e), pluginval at strictness 10 on both (GUI tests on, under Xvfb) and the
-#                       SDK's editor host opening and closing the editor; any failure fails it
+#                       SDK's editor host opening and closing the editor, each with Marlo's skin
+#                       installed in a home of its own (the editor host's window must have the
+#                       skin's size); any failure fails it
 #   ./build.sh install  build the VST 3 bundle and the VST 2.4 module optimised and install them
 #                       for the user (~/.vst3/Marlo.vst3, ~/.vst/Marlo.so and a link to it in
 #                       ~/.lxvst, where Ardour looks) with Marlo's skin
@@ -497,7 +499,9 @@ hostcheck_checks() { # hostcheck_checks DIR
 # validator with its extensive tests; pluginval at strictness 10 on the VST 3 bundle and on the
 # VST 2.4 module, GUI tests on, under Xvfb (PX_PLUGINVAL_SEED fixes its random seed); the SDK's
 # editor host opening the editor in an XEMBED window (its window shown as PNG) and closing it.
-# Every tool runs with a home of its own; their output stays in the folder printed at the start.
+# Every tool runs with a home of its own, with Marlo's skin installed in it, so the GUI tests and
+# the editor host open the real editor (the editor host's window must have the skin's size); their
+# output stays in the folder printed at the start.
 VALIDATE_TOOLS=${PX_TOOLS_DIR:-$ROOT/../shared/tools}
 # The tools' Debian run-time libraries (their README), and what runs them here.
 VALIDATE_PACKAGES=(xvfb xdotool python3 libx11-6 libasound2 libfontconfig1 libfreetype6 libpng16-16
@@ -505,13 +509,35 @@ VALIDATE_PACKAGES=(xvfb xdotool python3 libx11-6 libasound2 libfontconfig1 libfr
 # -noreset: the atom x-intern-atom makes must outlive its connection.
 VALIDATE_SCREEN="-screen 0 1280x1024x24 -noreset"
 
+# The editor's size at 100 % in the skin: the extent of the panes the skin puts on the root
+# ("WIDTH HEIGHT"); nothing when the skin has none.
+skin_editor_size() { # skin_editor_size SKIN
+  awk -F"bounds='" '/^CONTROL .*parent=.root./ {
+      split($2, b, /[ \047]/); w = b[1] + b[3]; h = b[2] + b[4]
+      if (w > width) width = w; if (h > height) height = h }
+    END { if (width > 0 && height > 0) printf "%d %d\n", width, height }' "$1"
+}
+
+# A private home for one checker under OUT (HOME-NAME), with Marlo's skin in its data folder; prints
+# the environment a checker runs with there.
+validate_home() { # validate_home OUT NAME
+  local home=$1/$2
+  mkdir -p "$home"
+  install_skin "$home/.local/share" >/dev/null
+  echo "HOME=$home XDG_CACHE_HOME=$home/.cache XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share"
+}
+
 validate_run() { # validate_run DIR
-  local dir=$1 tools=$VALIDATE_TOOLS out failed=0 status line
+  local dir=$1 tools=$VALIDATE_TOOLS out failed=0 status line size
   out=$(mktemp -d /tmp/px-validate.XXXXXX)
   echo "validate: the tools' output goes to $out"
+  size=$(skin_editor_size "$ROOT/Marlo/Resources/Scripts/Marlo.txt")
+  [ -n "$size" ] || { echo "build.sh: validate: no editor size in Marlo's skin" >&2; return 1; }
+  echo "  Marlo's skin is installed in every checker's home; its editor is ${size/ / x } at 100 %"
   # The VST 3 SDK's validator, extensive tests.
   status=0
-  HOME=$out/home-validator timeout -k 10 900 "$tools/vst3-validator" -e "$dir/Marlo.vst3" \
+  # shellcheck disable=SC2046 # the words of the environment
+  env $(validate_home "$out" home-validator) timeout -k 10 900 "$tools/vst3-validator" -e "$dir/Marlo.vst3" \
     >"$out/vst3-validator.txt" 2>&1 || status=$?
   line=$(grep -a -o 'Result: [0-9]* tests passed, [0-9]* tests failed' "$out/vst3-validator.txt" | tail -1)
   echo "  vst3-validator -e: ${line:-no result} (status $status)"
@@ -527,7 +553,8 @@ validate_run() { # validate_run DIR
     [ "$what" = vst2 ] && target=$dir/vst/Marlo.so
     status=0
     mkdir -p "$out/pluginval-$what"
-    HOME=$out/home-pluginval-$what timeout -k 10 3600 xvfb-run -a -s "$VALIDATE_SCREEN" \
+    # shellcheck disable=SC2046 # the words of the environment
+    env $(validate_home "$out" "home-pluginval-$what") timeout -k 10 3600 xvfb-run -a -s "$VALIDATE_SCREEN" \
       "$tools/pluginval" --strictness-level 10 "${seed[@]}" --output-dir "$out/pluginval-$what" \
       --validate "$target" >"$out/pluginval-$what.txt" 2>&1 || status=$?
     echo "  pluginval strictness 10, $what: $(grep -a -c '^Starting test' "$out/pluginval-$what.txt") tests," \
@@ -538,11 +565,13 @@ validate_run() { # validate_run DIR
       failed=1
     fi
   done
-  # The SDK's editor host: the editor opens in its window, is shown, and the host closes cleanly.
+  # The SDK's editor host: the editor opens in its window with the skin's size, is shown, and the
+  # host closes cleanly.
   status=0
-  HOME=$out/home-editorhost timeout -k 10 180 xvfb-run -a -s "$VALIDATE_SCREEN" \
-    bash "$ROOT/tools/validate/editorhost.sh" "$tools" "$dir/Marlo.vst3" "$out" >"$out/editorhost-run.txt" 2>&1 ||
-    status=$?
+  # shellcheck disable=SC2046 # the words of the environment
+  env $(validate_home "$out" home-editorhost) timeout -k 10 180 xvfb-run -a -s "$VALIDATE_SCREEN" \
+    bash "$ROOT/tools/validate/editorhost.sh" "$tools" "$dir/Marlo.vst3" "$out" "${size/ /x}" \
+    >"$out/editorhost-run.txt" 2>&1 || status=$?
   sed 's/^/  /' "$out/editorhost-run.txt"
   [ "$status" -eq 0 ] || { echo "  vst3-editorhost: failed (status $status)" >&2; failed=1; }
   if [ "$failed" -ne 0 ]; then

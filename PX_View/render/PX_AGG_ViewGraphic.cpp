@@ -193,18 +193,25 @@ uint32_t PX_AGG_Context::packedColour() const {
 }
 
 void PX_AGG_Context::applyClip(const PX_Rect& rect) {
-    // The clip is in drawing units: it lands where drawing does, at (p - bounds position) x scale.
+    // The clip is in drawing units: it lands where drawing does, at (p - bounds position) x scale,
+    // on the device pixels the software renderer's own operations take: from the truncated left
+    // and top up to the rounded-up right and bottom edges, which lie outside. The renderer's box
+    // holds its last column and row, so it ends one before those edges: a box through the edges
+    // would let these operations draw one column and one row beyond the clip, where the software
+    // renderer's do not, and which the window never receives (a flush copies the clip's area).
     const double s = scale;
     const double left = static_cast<double>(rect.x) - bounds.x, top = static_cast<double>(rect.y) - bounds.y;
-    const double x1 = left * s, y1 = top * s;
-    const double x2 = std::ceil((left + rect.w) * s);
-    const double y2 = std::ceil((top + rect.h) * s);
+    const int32_t x1 = clampToInt(left * s), y1 = clampToInt(top * s);
+    const int32_t x2 = clampToInt(std::ceil((left + rect.w) * s));
+    const int32_t y2 = clampToInt(std::ceil((top + rect.h) * s));
     Pipeline& p = *pipeline;
-    if (p.renderer.clip_box(clampToInt(x1), clampToInt(y1), clampToInt(x2), clampToInt(y2))) {
+    // An empty clip must stay empty (the renderer would swap the corners of a reversed box).
+    if (x2 > x1 && y2 > y1 && p.renderer.clip_box(x1, y1, x2 - 1, y2 - 1)) {
         // The rasteriser clips too, so that nothing outside the box is ever rasterised.
         p.rasteriser.clip_box(p.renderer.xmin(), p.renderer.ymin(), p.renderer.xmax() + 1.0,
                               p.renderer.ymax() + 1.0);
     } else {
+        p.renderer.clip_box(-1, -1, -1, -1); // outside the buffer: an empty box
         p.rasteriser.clip_box(0, 0, 0, 0);
     }
 }
@@ -602,9 +609,12 @@ void PX_AGG_Context::flush(const PX_Rect& rect, bool raw) {
             th, ty, mapH);
     }
     const int32_t moveX = clampToInt(bounds.x), moveY = clampToInt(bounds.y);
-    int32_t left = truncInt(tx);
-    int32_t top = moveY + std::max(0, truncInt(ty) - moveY);
-    int32_t w = truncInt(tw), h = truncInt(th);
+    // Every device pixel the rectangle touches: at a fractional scale a rectangle of drawing units
+    // (a paint's piece, an exposed area converted back) starts and ends inside pixels that the
+    // paint did draw, so the copy is rounded outwards, never cut short by a truncated size.
+    int32_t left = clampToInt(std::floor(tx));
+    int32_t top = moveY + std::max(0, clampToInt(std::floor(ty)) - moveY);
+    int32_t w = clampToInt(std::ceil(tx + tw)) - left, h = clampToInt(std::ceil(ty + th)) - top;
     // The source rectangle in the map, cut to the map (the window rectangle with it).
     int32_t sx = left - moveX, sy = top - moveY;
     if (sx < 0) {

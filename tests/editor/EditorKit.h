@@ -5,6 +5,7 @@
 #pragma once
 
 #include "PX_VST3/PX_VST3_Interfaces.h"
+#include "PX_View/core/PX_ViewMan.h"
 #include "tests/host/Vst3HostKit.h"
 #include "tests/support/PX_TestSupport.h"
 
@@ -12,10 +13,13 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class PX_ViewMan;
+class PX_WindowsWindow;
 
 namespace EditorTest {
 
@@ -28,6 +32,17 @@ struct XServer {
 
 // Decorator of the display tests: skipped, with the reason, when no X server is there.
 boost::test_tools::assertion_result needsDisplay(boost::unit_test::test_unit_id);
+
+// What the server shows of a window: its pixels as 0xRRGGBB, row by row.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// The picture written as a PNG file into the test build's editor-pictures folder; the file's path,
+// empty when it could not be written.
+std::string writePicture(const Picture& picture, const std::string& name);
 
 // A top-level window on a connection of its own, standing for a host's editor frame.
 class HostWindow {
@@ -54,6 +69,16 @@ public:
     // written as a PNG file into the test build's editor-pictures folder; the file's path, empty
     // when it could not be written.
     std::string screenshot(const std::string& name, unsigned long window = 0) const;
+    // What the server shows of the host window, or of `window` when given (empty when it could not
+    // be read).
+    Picture capture(unsigned long window = 0) const;
+    // Moves the host window to (x, y) of the screen, as a user dragging it would.
+    void moveTo(int x, int y) const;
+    // Moves the pointer to the screen point (the menus open where it is).
+    void warpPointer(int rootX, int rootY) const;
+    // A window of another client over the screen rectangle, mapped and then taken away again: what
+    // it covered is exposed.
+    void coverAndExpose(int x, int y, int width, int height) const;
 
 private:
     // One press or release of the first button at (x, y) of `window`.
@@ -110,6 +135,64 @@ public:
 // The centre of the editor's control named `name` (found from the root) in window pixels at the
 // editor's scale; false when there is no such control.
 bool controlCentre(PX_ViewMan* editor, const char* name, int& x, int& y);
+
+// A user at the editor's own X11 popup menu, wrapping the window's menu presenter: once the menu is
+// up, it is closed as a user would, on a connection of the user's own: a pick (the arrow key goes
+// down until the row whose text begins with `choice` is lit, and Return chooses it), Escape, or a
+// click outside the menu at a screen point. The texts the menu offered are kept.
+class UserAtTheMenu : public PX_MenuPresenter {
+public:
+    enum class Close { Pick, Escape, ClickOutside };
+    UserAtTheMenu(PX_MenuPresenter* menu, std::string choice) : menu(menu), choice(std::move(choice)) {}
+    UserAtTheMenu(PX_MenuPresenter* menu, Close how, int rootX = 0, int rootY = 0)
+        : menu(menu), how(how), clickX(rootX), clickY(rootY) {}
+    int32_t presentMenu(const PX_MenuItem* items, int32_t count, PX_Point position, int32_t mode) override;
+    bool offered(const std::string& text) const;
+    // The menu's rectangle on the screen as it was shown (x, y, width, height; zeros before).
+    int shown[4] = {};
+
+private:
+    void act(int presses);
+
+    PX_MenuPresenter* menu;
+    Close how = Close::Pick;
+    std::string choice;
+    int clickX = 0, clickY = 0;
+    std::vector<std::string> texts;
+};
+
+// The editor's window against a full paint of the same state: after a menu closed, the window was
+// covered and exposed, or resized, the pixels the server shows must be what the editor shows when
+// it paints everything anew. `tick` runs the host's loop once (timers and the window's events).
+class TraceCheck {
+public:
+    TraceCheck(const HostWindow& host, PX_WindowsWindow* window, std::function<void()> tick)
+        : host(host), window(window), tick(std::move(tick)) {}
+    // Lets the editor handle what the server sent it, over a few ticks.
+    void settle();
+    // Settles, reads the window and the window's drawing context (what the next expose of any part
+    // of the window copies to it), paints the whole editor (no tick between: the same state) and
+    // reads the window again. An empty text when the window and the context both agree with the
+    // full paint, else how many pixels differ and where, with the pictures and their difference
+    // (the differing pixels in magenta) written as NAME-shown.png or NAME-kept.png,
+    // NAME-painted.png and NAME-difference.png.
+    std::string againstFullPaint(const std::string& name);
+
+private:
+    const HostWindow& host;
+    PX_WindowsWindow* window;
+    std::function<void()> tick;
+};
+
+// The ways a trace could stay behind in the editor's window, each followed by TraceCheck at 100 %
+// and at 200 %: the size menu (opened on the GSwitch over the editor) closed by Escape, by a click
+// outside it and by a pick, another client's window over a part of the editor and over all of it
+// taken away, the host window moved partly off the screen and back, and the resize to the other
+// size through the menu; before each check the host's loop runs for a while (`tick` should play
+// audio, so that the meters and lights move). The editor must be open at 100 % in the host window
+// at (0, 0), with room for 200 %. Answers every mismatch found; `tag` names the pictures.
+std::vector<std::string> traceScenarios(const HostWindow& host, PX_WindowsWindow* window,
+                                        const std::function<void()>& tick, const std::string& tag);
 
 // Marlo's skin installed in the test home's data folder ($XDG_DATA_HOME/navo/Marlo/Data/Scripts/)
 // for the life of the object; removed again so the other tests see no skin.

@@ -19,9 +19,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <thread>
-#include <unistd.h>
-#include <utility>
 #include <vector>
 
 using namespace PX_VST3;
@@ -105,80 +102,6 @@ std::vector<long> xembedInfo(Display* display, unsigned long window) {
     if (data) XFree(data);
     return words;
 }
-
-// A user at the editor's own X11 popup menu: once the menu is up, the arrow key goes down until
-// the row whose text begins with `choice` is lit and Return chooses it, pressed on a connection of
-// the user's own as a keyboard would. The texts the menu offered are kept.
-class UserAtTheMenu : public PX_MenuPresenter {
-public:
-    UserAtTheMenu(PX_MenuPresenter* menu, std::string choice) : menu(menu), choice(std::move(choice)) {}
-    int32_t presentMenu(const PX_MenuItem* items, int32_t count, PX_Point position, int32_t mode) override {
-        for (int32_t i = 1; i <= count; ++i) texts.emplace_back(items[i].text ? items[i].text : "");
-        // The arrow key steps over separators: one press per choosable row up to the choice.
-        int presses = 0;
-        bool found = false;
-        const std::vector<std::vector<PX_X11Menu::Row>> levels = PX_X11Menu::buildLevels(items, count);
-        for (const PX_X11Menu::Row& row : levels.at(0)) {
-            if (row.separator) continue;
-            ++presses;
-            const char* text = items[row.item].text;
-            if (text && std::string(text).rfind(choice, 0) == 0) {
-                found = true;
-                break;
-            }
-        }
-        if (!found || !menu) return 0;
-        std::thread user([presses] { pressKeys(presses); });
-        const int32_t chosen = menu->presentMenu(items, count, position, mode);
-        user.join();
-        return chosen;
-    }
-    bool offered(const std::string& text) const {
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
-
-private:
-    // Waits for the menu's window (the one override-redirect window on the screen), then presses
-    // Down `presses` times and Return.
-    static void pressKeys(int presses) {
-        Display* display = XOpenDisplay(nullptr);
-        if (!display) return;
-        Window menuWindow = 0;
-        for (int attempt = 0; attempt < 200 && !menuWindow; ++attempt) {
-            Window root = 0, parent = 0, *children = nullptr;
-            unsigned int n = 0;
-            if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &n)) {
-                for (unsigned int i = 0; i < n && !menuWindow; ++i) {
-                    XWindowAttributes a{};
-                    if (XGetWindowAttributes(display, children[i], &a) && a.override_redirect &&
-                        a.map_state == IsViewable)
-                        menuWindow = children[i];
-                }
-                if (children) XFree(children);
-            }
-            if (!menuWindow) ::usleep(25000);
-        }
-        std::vector<KeySym> keys(static_cast<std::size_t>(presses), XK_Down);
-        keys.push_back(XK_Return);
-        for (KeySym key : keys) {
-            if (!menuWindow) break;
-            XEvent event{};
-            event.xkey.type = KeyPress;
-            event.xkey.display = display;
-            event.xkey.window = menuWindow;
-            event.xkey.root = DefaultRootWindow(display);
-            event.xkey.keycode = XKeysymToKeycode(display, key);
-            event.xkey.same_screen = True;
-            XSendEvent(display, menuWindow, False, NoEventMask, &event); // to the menu's own client
-            XSync(display, False);
-        }
-        XCloseDisplay(display);
-    }
-
-    PX_MenuPresenter* menu;
-    std::string choice;
-    std::vector<std::string> texts;
-};
 
 void sendXembed(Display* display, unsigned long window, long message, long data1) {
     XEvent e{};
@@ -644,7 +567,7 @@ BOOST_FIXTURE_TEST_CASE(the_marlo_skin_in_the_host_window, ViewFixture,
     // A click on the GSwitch opens the view menu (the window's X11 popup), which offers the sizes
     // with the editor's size at each; "200%", chosen with the keys, stores "GScale" 10 and the host
     // doubles the window.
-    UserAtTheMenu menu(window->getMenu(), "200%");
+    EditorTest::UserAtTheMenu menu(window->getMenu(), "200%");
     editor->setMenuPresenter(&menu);
     int gx = 0, gy = 0;
     BOOST_REQUIRE(EditorTest::controlCentre(editor, "GSwitch", gx, gy));
@@ -677,6 +600,39 @@ BOOST_FIXTURE_TEST_CASE(the_marlo_skin_in_the_host_window, ViewFixture,
                                            "end " + id};
     BOOST_CHECK_EQUAL_COLLECTIONS(edits.edits.begin(), edits.edits.end(), back.begin(), back.end());
 
+    BOOST_CHECK_EQUAL(view->removed(), kResultOk);
+    view->setFrame(nullptr);
+    BOOST_CHECK_EQUAL(view->release(), 0u);
+}
+
+// No traces: with audio running, after the size menu closes (a pick, Escape, a click outside),
+// after another window covered the editor, after the host window moved and after a resize, the
+// view's window shows what a full paint of the same state shows, at 100 % and 200 % (the pictures
+// of a mismatch go to editor-pictures/ as vst3-traces-*.png).
+BOOST_FIXTURE_TEST_CASE(no_traces_stay_in_the_window, ViewFixture,
+                        *boost::unit_test::precondition(needsDisplay)) {
+    EditorTest::InstalledSkin skin;
+    BOOST_REQUIRE(skin.installed());
+    EditorTest::HostWindow host(1900, 1400); // room for the editor at 200 %
+    BOOST_REQUIRE(host.display());
+    ProbeView* view = createView();
+    BOOST_REQUIRE(view);
+    view->setFrame(&frame);
+    BOOST_REQUIRE_EQUAL(view->attached(host.parent(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    PX_WindowsWindow* window = view->getWindow();
+    BOOST_REQUIRE(window && window->isOpen());
+    frame.runLoop.tick(3);
+    for (const std::string& mismatch : EditorTest::traceScenarios(
+             host, window,
+             [this] {
+                 // The 25 ms of a tick: audio (silence) and the product's timers, so the bypass
+                 // light blinks.
+                 block(1200);
+                 PX_Platform::advanceManualTimers(25);
+                 frame.runLoop.tick();
+             },
+             "vst3-traces"))
+        BOOST_ERROR(mismatch);
     BOOST_CHECK_EQUAL(view->removed(), kResultOk);
     view->setFrame(nullptr);
     BOOST_CHECK_EQUAL(view->release(), 0u);

@@ -312,4 +312,37 @@ BOOST_FIXTURE_TEST_CASE(the_marlo_skin_in_the_host_window, EditorFixture,
     dispatch(effEditClose);
 }
 
+// No traces: with audio running, after the size menu closes (a pick, Escape, a click outside),
+// after another window covered the editor, after the host window moved and after a resize, the
+// editor's window shows what a full paint of the same state shows, at 100 % and 200 % (the
+// pictures of a mismatch go to editor-pictures/ as vst2-traces-*.png).
+BOOST_FIXTURE_TEST_CASE(no_traces_stay_in_the_window, EditorFixture,
+                        *boost::unit_test::precondition(needsDisplay)) {
+    EditorTest::InstalledSkin skin;
+    BOOST_REQUIRE(skin.installed());
+    EditorTest::HostWindow host(1900, 1400); // room for the editor at 200 %
+    BOOST_REQUIRE(host.display());
+    BOOST_REQUIRE_EQUAL(dispatch(effEditOpen, 0, 0, host.parent()), 1);
+    PX_VST_Editor* e = editor();
+    BOOST_REQUIRE(e && e->getWindow() && e->getWindow()->isOpen());
+    idleFor(60);
+    // The 25 ms of audio of a tick, silence: the bypass light blinks.
+    constexpr int32_t kFrames = 1200;
+    dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    dispatch(effSetBlockSize, 0, kFrames);
+    dispatch(effMainsChanged, 0, 1);
+    std::vector<float> left(kFrames), right(kFrames);
+    const auto tick = [&] {
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        float* channels[2] = {left.data(), right.data()};
+        effect->processReplacing(effect, channels, channels, kFrames);
+        dispatch(effEditIdle);
+    };
+    for (const std::string& mismatch : EditorTest::traceScenarios(host, e->getWindow(), tick, "vst2-traces"))
+        BOOST_ERROR(mismatch);
+    dispatch(effMainsChanged, 0, 0);
+    dispatch(effEditClose);
+}
+
 BOOST_AUTO_TEST_SUITE_END()

@@ -156,19 +156,35 @@ BOOST_AUTO_TEST_CASE(fillRect_covers_its_corners_and_frameRect_reaches_one_beyon
     });
     RenderingTest::writePicture(framed, "agg_frameRect");
 
-    // An empty rectangle draws nothing; a rectangle no int holds is dropped; the clip box takes
-    // trunc(x), trunc(y), ceil(x + w), ceil(y + h) as inclusive corners, one pixel beyond the clip.
+    // An empty rectangle draws nothing; a rectangle no int holds is dropped; the clip box runs
+    // from trunc(x), trunc(y) up to ceil(x + w), ceil(y + h), those edges outside: the pixels the
+    // software renderer's own operations take and a flush of the clip copies, never one beyond.
     PX_AGG_Context cut(16, 16);
     cut.setPaintColour(0xFFFFFFFFu);
     cut.fillRect({4, 4, 0, 6});
     cut.fillRect({1.0e30f, 0, 4, 4});
     cut.clipRect({2, 2, 4, 3});
     cut.fillRect({0, 0, 16, 16});
-    expectBox(cut, 2, 2, 7, 6, pixel(255, 255, 255, 255), {});
+    expectBox(cut, 2, 2, 6, 5, pixel(255, 255, 255, 255), {});
     cut.clipRect({2.5f, 2.5f, 1.2f, 1.2f});
     cut.clear();
     cut.fillRect({0, 0, 16, 16});
-    expectBox(cut, 2, 2, 5, 5, pixel(255, 255, 255, 255), {});
+    expectBox(cut, 2, 2, 4, 4, pixel(255, 255, 255, 255), {});
+    // A stroke and a polygon fill (the software renderer's) meet the same edges.
+    PX_AGG_Context both(16, 16);
+    both.setPaintColour(0xFFFFFFFFu);
+    both.clipRect({2, 2, 4, 3});
+    both.drawLine({0, 3.5f}, {16, 3.5f}, 1.0f);
+    expectBox(both, 2, 3, 6, 4, pixel(255, 255, 255, 255), {});
+    both.clear();
+    const PX_Point square[] = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+    both.PX_Context::fillPolygon(square, 4);
+    expectBox(both, 2, 2, 6, 5, pixel(255, 255, 255, 255), {});
+    // An empty clip admits no pixel.
+    both.clear();
+    both.clipRect({8, 8, 0.0f, 4});
+    both.fillRect({0, 0, 16, 16});
+    expectBox(both, 0, 0, 0, 0, {}, {});
 }
 
 // c' = c + (((s - c) x a) >> 8), alpha a + d - ((a x d + 255) >> 8); an opaque colour overwrites.

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The VST 3 SDK's editor host on the bundle, on the X display of the caller (Xvfb):
-#   editorhost.sh TOOLS BUNDLE OUT
+#   editorhost.sh TOOLS BUNDLE OUT [WIDTHxHEIGHT]
 # interns _XEMBED_INFO (the host refuses to start on a fresh server without it), starts the host,
-# waits for the editor's window inside the host's, checks that it carries _XEMBED_INFO, writes the
-# host window as OUT/editorhost.png, closes the host window as a window manager would and waits for
-# the host to end. Fails when any step does, or when the host ends with a status other than 0.
+# waits for the editor's window inside the host's, checks that it carries _XEMBED_INFO (and, when a
+# size is given, that the editor's window has that size: the skin's editor, not the pane shown
+# without one), writes the host window as OUT/editorhost.png, closes the host window as a window
+# manager would and waits for the host to end. Fails when any step does, or when the host ends with
+# a status other than 0.
 set -uo pipefail
-tools=$1 bundle=$2 out=$3
+tools=$1 bundle=$2 out=$3 expected=${4:-}
 here=$(dirname "$0")
 "$tools/x-intern-atom" _XEMBED_INFO >/dev/null || { echo "x-intern-atom failed"; exit 1; }
 "$tools/vst3-editorhost" "$bundle" >"$out/editorhost.txt" 2>&1 &
@@ -30,6 +32,16 @@ info=$(python3 "$here/x-window.py" xembed "$editor")
 echo "vst3-editorhost: the editor window $(printf '0x%x' "$editor") in the host window $top: $info"
 failed=0
 echo "$info" | grep -q "_XEMBED_INFO 0 1" || { echo "vst3-editorhost: the editor window lacks _XEMBED_INFO 0 1"; failed=1; }
+if [ -n "$expected" ]; then
+  size=$(python3 "$here/x-window.py" size "$editor")
+  if [ "$size" = "$expected" ]; then
+    echo "vst3-editorhost: the editor window is $size, the skin's editor"
+  else
+    echo "vst3-editorhost: the editor window is ${size:-of no size}, not the skin's $expected" \
+      "(the pane shown without the skin is 600x400)"
+    failed=1
+  fi
+fi
 python3 "$here/x-window.py" shot "$top" "$out/editorhost.png" | sed 's/^/vst3-editorhost: the host window as /'
 python3 "$here/x-window.py" close "$top"
 status=0

@@ -8,6 +8,7 @@
   x-window.py xembed WINDOW          prints the window's _XEMBED_INFO ("_XEMBED_INFO version
                                      flags") or "none"
   x-window.py toplevel WINDOW        prints the window's ancestor just below the root window
+  x-window.py size WINDOW            prints the window's size ("WIDTHxHEIGHT")
 WINDOW is a number (decimal or 0x hexadecimal), as xdotool prints it."""
 import ctypes, struct, sys, zlib
 
@@ -82,6 +83,13 @@ def shot(d, window, path):
     print("%s: %d x %d" % (path, i.width, i.height))
 
 
+def size(d, window):
+    a = XWindowAttributes()
+    if not x.XGetWindowAttributes(d, window, ctypes.byref(a)):
+        sys.exit("x-window.py: no window 0x%x" % window)
+    print("%dx%d" % (a.width, a.height))
+
+
 def close(d, window):
     delete = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
     protocols, count = ctypes.POINTER(c_ulong)(), c_int(0)
@@ -120,7 +128,7 @@ def toplevel(d, window):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("shot", "close", "xembed", "toplevel"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("shot", "close", "xembed", "toplevel", "size"):
         sys.exit(__doc__)
     d = x.XOpenDisplay(None)
     if not d:
@@ -134,6 +142,8 @@ def main():
         close(d, window)
     elif sys.argv[1] == "toplevel":
         toplevel(d, window)
+    elif sys.argv[1] == "size":
+        size(d, window)
     else:
         xembed(d, window)
     x.XCloseDisplay(d)
