@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <time.h>
 #include <vector>
 
 namespace BenchKit {
@@ -38,6 +39,14 @@ public:
 
 inline double secondsSince(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// The CPU seconds this thread has run: what a timing on a shared machine is left with when the
+// other programs' turns on the core are taken out.
+inline double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 inline double median(std::vector<double>& v) {

@@ -1,9 +1,16 @@
-// What a user waits for when the editor paints: Marlo's product skin over a fresh core, drawn whole
-// at 100 % (920 x 680) and 200 % (1840 x 1360), and a knob turn's repaint (the knob's dirty
-// rectangle only, after a new value), each painted as the view manager paints a piece (the root's
-// tree under the piece's clip). Each iteration also copies a buffer of the same size with
-// memcpy, in alternation with the paint, so that "xCopy" (median paint / median copy) compares the
-// two under the same machine load. The core's user folders go to a temporary HOME.
+// What a user's screen gets when the editor paints: Marlo's product skin (read from
+// Marlo/Resources/Scripts/Marlo.txt) over a fresh core, painted by the view manager itself into
+// its drawing context, text antialiasing as its preference sets it:
+// - BM_FullRepaint/page/percent: the whole editor (`paintAll`) on page 0, 1 or 2 ("mode" Studio,
+//   Delay, Flange) at 100 % (920 x 680) or 200 % (1840 x 1360);
+// - BM_KnobChange/percent: the input gain knob dragged by the mouse to a new value and the view
+//   manager's paint of every rectangle that change made dirty (`paint` of the pending ones).
+// The yardstick is a warm memcpy of the context's pixels: each round times one paint, then
+// kCopies back-to-back copies of the same bytes after one untimed copy, so the two alternate
+// under the same machine load. Times are the thread's CPU seconds (a shared machine's other
+// programs taking turns on the core do not count); run it pinned to one core (taskset -c N).
+// "xCopy" is the median paint over the median copy; "dirty_px" the device pixels a knob change
+// repaints (as flushed to the window). The core's user folders go to a temporary HOME.
 #include "tests/bridge/BridgeKit.h"
 
 #include "PX_View/core/PX_ProductFormatters.h"
@@ -16,14 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -34,66 +35,62 @@ using BenchKit::TempHome;
 const TempHome home;
 const bool kFormattersInstalled = (PX_ProductFormatters::install(), true);
 
-struct SkinnedEditor : BridgeKit::Editor {
+constexpr int kCopies = 8;
+
+// An offscreen context that counts the device pixels the view manager hands to the window.
+class CountingContext : public PX_AGG_Context {
+public:
+    using PX_AGG_Context::PX_AGG_Context;
+    void flush(const PX_Rect& rect, bool raw) override {
+        flushed += static_cast<double>(rect.w * rect.h * scale * scale);
+        PX_AGG_Context::flush(rect, raw);
+    }
+    double flushed = 0.0;
+};
+
+// The view manager of an editor window, painting into an offscreen context of its own.
+class PaintingViewMan : public BridgeKit::RecordingViewMan {
+public:
+    using RecordingViewMan::RecordingViewMan;
+    PX_Context* getContext() override { return &context; }
+    // What the recording base keeps of every message would grow with every round.
+    void receive(PX_Object* sender, int32_t message, intptr_t argument, void* pointer) override {
+        PX_ViewMan::receive(sender, message, argument, pointer);
+    }
+    CountingContext context{MarloSkin::kWidth, MarloSkin::kHeight};
+};
+
+struct SkinnedEditor : BridgeKit::EditorOf<PaintingViewMan> {
     SkinnedEditor() {
         viewMan->setFolder(PX_ViewMan::kFolderScripts, (home.path + "/").c_str());
         viewMan->setFolder(PX_ViewMan::kFolderSkin, MARLO_SKIN_FILE);
         PX_Rect area{0, 0, MarloSkin::kWidth, MarloSkin::kHeight};
         viewMan->initialize(&area);
     }
+    void set(const char* parameter, float value) {
+        viewMan->getViewInterface()->view_setParameter(number("Marlo", parameter), &value);
+    }
 };
 
-// Paints `dirty` (null: everything) of the skin at the scale, alternating with a memcpy of the
-// whole buffer; reports both medians and their ratio.
-void paintSkin(benchmark::State& state, float scale, bool knobTurn) {
-    SkinnedEditor editor;
-    PX_ViewControl* root = editor.viewMan->getRootControl();
-    if (!root) {
-        state.SkipWithError("the skin did not load");
-        return;
-    }
-    PX_AGG_Context context(MarloSkin::kWidth, MarloSkin::kHeight);
-    context.setScale(scale, MarloSkin::kWidth * scale, MarloSkin::kHeight * scale);
-    const PX_Rect all{0, 0, MarloSkin::kWidth, MarloSkin::kHeight};
-    PX_Rect dirty = all;
-    const int32_t number = editor.number("Marlo", "ingain");
-    if (knobTurn) {
-        auto* knob = dynamic_cast<PX_ViewControl*>(root->findByName32("Knob ingain"));
-        if (!knob || number < 0) {
-            state.SkipWithError("no knob ingain");
-            return;
-        }
-        dirty = knob->getBounds();
-    }
+// Rounds of one timed paint and kCopies timed copies; reports both medians and their ratio.
+void measure(benchmark::State& state, PX_Context& context, const auto& paint) {
     const size_t bytes =
         static_cast<size_t>(context.getWidth()) * static_cast<size_t>(context.getHeight()) * 4;
     std::vector<unsigned char> copy(bytes);
-    // As the view manager paints a piece: the tree under the piece's clip.
-    const auto paint = [&](const PX_Rect& piece) {
-        context.pushClip();
-        context.clipRect(piece);
-        root->drawInRect(&context, &piece, true, true, true);
-        context.popClip();
-    };
-    paint(all);
     std::vector<double> paints, copies;
-    float value = 0.0f;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        double start = BenchKit::threadSeconds();
+        paint();
+        benchmark::DoNotOptimize(context.getPixels());
+        paints.push_back(BenchKit::threadSeconds() - start);
         std::memcpy(copy.data(), context.getPixels(), bytes);
         benchmark::ClobberMemory();
-        copies.push_back(BenchKit::secondsSince(start));
-        start = std::chrono::steady_clock::now();
-        if (knobTurn) {
-            value = value > 0.5f ? 0.25f : 0.75f;
-            editor.viewMan->getViewInterface()->view_setParameter(number, &value);
-        } else {
-            context.setPaintColour(0xFFFFFFFFu);
-            context.fillRect(all);
+        start = BenchKit::threadSeconds();
+        for (int k = 0; k < kCopies; ++k) {
+            std::memcpy(copy.data(), context.getPixels(), bytes);
+            benchmark::ClobberMemory();
         }
-        paint(dirty);
-        benchmark::DoNotOptimize(context.getPixels());
-        paints.push_back(BenchKit::secondsSince(start));
+        copies.push_back((BenchKit::threadSeconds() - start) / kCopies);
     }
     const double painted = median(paints), memcopy = median(copies);
     state.counters["paint_ms"] = painted * 1e3;
@@ -101,18 +98,67 @@ void paintSkin(benchmark::State& state, float scale, bool knobTurn) {
     state.counters["xCopy"] = memcopy > 0.0 ? painted / memcopy : 0.0;
 }
 
-void BM_FullRepaint100(benchmark::State& state) {
-    paintSkin(state, 1.0f, false);
-}
-void BM_FullRepaint200(benchmark::State& state) {
-    paintSkin(state, 2.0f, false);
-}
-void BM_KnobTurn100(benchmark::State& state) {
-    paintSkin(state, 1.0f, true);
+// Opens the editor at the scale (percent) on the page, everything painted once.
+bool open(benchmark::State& state, SkinnedEditor& editor, int64_t page, int64_t percent) {
+    if (!editor.viewMan->getRootPane() || editor.number("Marlo", "mode") < 0) {
+        state.SkipWithError("the skin did not load");
+        return false;
+    }
+    editor.set("mode", static_cast<float>(page));
+    editor.viewMan->setScale(static_cast<float>(percent) / 100.0f);
+    editor.viewMan->paint(nullptr);
+    editor.viewMan->paintAll();
+    return true;
 }
 
-BENCHMARK(BM_FullRepaint100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_FullRepaint200)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_KnobTurn100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+void BM_FullRepaint(benchmark::State& state) {
+    SkinnedEditor editor;
+    if (!open(state, editor, state.range(0), state.range(1))) return;
+    PaintingViewMan& viewMan = *editor.viewMan;
+    measure(state, viewMan.context, [&] { viewMan.paintAll(); });
+}
+
+void BM_KnobChange(benchmark::State& state) {
+    SkinnedEditor editor;
+    if (!open(state, editor, 0, state.range(0))) return;
+    PaintingViewMan& viewMan = *editor.viewMan;
+    auto* knob = dynamic_cast<PX_ViewControl*>(viewMan.getRootControl()->findByName32("Knob ingain"));
+    if (!knob) {
+        state.SkipWithError("no knob ingain");
+        return;
+    }
+    // The user's hand: a press on the knob, then drags 20 pixels up and back, each followed by
+    // the view manager's paint of every rectangle made dirty (the knob, and whatever shows its
+    // value; the tick's timer chain, which runs whether a knob moved or not, is left out).
+    const float s = viewMan.getScale();
+    const PX_Rect bounds = knob->getBounds();
+    const PX_Point pressed{(bounds.x + bounds.w * 0.5f) * s, (bounds.y + bounds.h * 0.5f) * s};
+    viewMan.handleMouseDown(pressed, 0);
+    bool up = false;
+    const auto change = [&] {
+        up = !up;
+        viewMan.handleMouseDrag({pressed.x, pressed.y - (up ? 20.0f * s : 0.0f)});
+    };
+    change();
+    if (!viewMan.isRedrawPending()) {
+        state.SkipWithError("the knob did not follow the drag");
+        return;
+    }
+    viewMan.context.flushed = 0.0;
+    viewMan.paint(nullptr);
+    state.counters["dirty_px"] = viewMan.context.flushed;
+    measure(state, viewMan.context, [&] {
+        change();
+        viewMan.paint(nullptr);
+    });
+    viewMan.handleMouseUp(pressed);
+}
+
+BENCHMARK(BM_FullRepaint)
+    ->ArgNames({"page", "percent"})
+    ->ArgsProduct({{0, 1, 2}, {100, 200}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_KnobChange)->ArgName("percent")->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "PX_View/core/PX_RootView.h"
+#include "PX_View/core/PX_View_Pane.h"
 
 #include "PX_View/core/PX_ViewMan.h"
 #include "PX_View/render/PX_Context.h"
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <typeinfo>
 
 namespace {
 
@@ -243,6 +245,10 @@ bool PX_RootView::performMenuCommand(PX_Point point, int32_t menuValue, int32_t 
 
 void PX_RootView::drawEditOverlay(PX_Context* context) {
     if (!context || (flags & PX_ControlFlag::kEditMode) == 0) return;
+    // The skin's top control is drawn over the surface next: when it is a pane that paints every
+    // pixel of the context opaquely (a whole repaint), nothing of the surface would show.
+    auto* top = dynamic_cast<PX_View_Pane*>(firstChild);
+    if (top && typeid(*top) == typeid(PX_View_Pane) && top->coversContext(*context)) return;
     const PX_Rect surface{bounds.x + 0.5f, bounds.y + 0.5f, bounds.w - 1.0f, bounds.h - 1.0f};
     context->setPaintColour(kSurfaceColour);
     context->fillRect(surface);

@@ -229,18 +229,49 @@ void PX_ViewMan::countAboveOverlayPane(bool on) {
 
 //--- drawing ---------------------------------------------------------------------------------------
 
+PX_Rect PX_View_Pane::fillArea() const {
+    if (!(insetAmount > 0.0f)) return bounds;
+    return {bounds.x + insetAmount, bounds.y + insetAmount, bounds.w - 2.0f * insetAmount,
+            bounds.h - 2.0f * insetAmount};
+}
+
+PX_Colour* PX_View_Pane::fillColour() const {
+    PX_Colour* backHighlight = getColour(kBackHighlight);
+    const bool highlighted = backHighlight && highlight < kNoHighlight;
+    PX_Graphic* graphic = graphics[currentLayer] ? graphics[currentLayer] : graphics[0];
+    return highlighted && radius == 0.0f ? backHighlight : !graphic ? getColour(kBackground) : nullptr;
+}
+
+bool PX_View_Pane::coversContext(PX_Context& context) {
+    if (collapsed || zLevel > 0 || useOffscreen || offScreenContext || !isVisible(true) ||
+        !context.getPixels())
+        return false;
+    const PX_Colour* fill = fillColour();
+    if (!fill || fill->isGradient() || !(fill->alpha == 1.0f)) return false;
+    // In device pixels as the polygon fill maps the corners draw() gives it: its edges outside
+    // the buffer or on its border (every pixel fully covered), its rows and the clip reaching the
+    // buffer's edges.
+    const float s = context.getScale();
+    const PX_Point origin = context.getOrigin();
+    const PX_Rect area = fillArea(), clip = context.getClip();
+    const auto w = static_cast<float>(context.getWidth()), h = static_cast<float>(context.getHeight());
+    const float right = area.x + area.w, bottom = area.y + area.h;
+    const float rowsTop = area.y * s + origin.y, rowsBottom = rowsTop + (bottom - area.y) * s;
+    return area.x * s + origin.x <= 0.0f && right * s + origin.x >= w && rowsTop <= 0.0f &&
+           bottom * s + origin.y >= h && std::ceil(rowsBottom) >= h && std::trunc(clip.x * s) <= 0.0f &&
+           std::trunc(clip.y * s) <= 0.0f && std::ceil((clip.x + clip.w) * s) >= w &&
+           std::ceil((clip.y + clip.h) * s) >= h;
+}
+
 void PX_View_Pane::draw(PX_Context* context) {
     if (!context || collapsed) return;
-    PX_Rect area = bounds;
-    if (insetAmount > 0.0f)
-        area = {area.x + insetAmount, area.y + insetAmount, area.w - 2.0f * insetAmount,
-                area.h - 2.0f * insetAmount};
+    const PX_Rect area = fillArea();
     PX_Colour* background = getColour(kBackground);
     PX_Colour* border = getColour(kBorder);
     PX_Colour* backHighlight = getColour(kBackHighlight);
     const bool highlighted = backHighlight && highlight < kNoHighlight;
     PX_Graphic* graphic = graphics[currentLayer] ? graphics[currentLayer] : graphics[0];
-    PX_Colour* fill = highlighted && radius == 0.0f ? backHighlight : !graphic ? background : nullptr;
+    PX_Colour* fill = fillColour();
     if (fill) {
         const PX_Point corners[] = {{area.x, area.y},
                                     {area.x + area.w, area.y},

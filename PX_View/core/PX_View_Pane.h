@@ -103,6 +103,10 @@ public:
     void buildEditMenu(PX_Point point) override;
     // The background: fill, layer graphic, border, highlight frame; nothing while collapsed.
     void draw(PX_Context* context) override;
+    // Whether drawing the pane into the context sets every pixel of it to an opaque colour of the
+    // pane's own: a pane drawn in place, its fill a plain opaque colour over the whole buffer, and
+    // the context's clip the whole buffer. What lay under it then never shows.
+    bool coversContext(PX_Context& context);
     // The base overlay, then in edit mode "<name> - Layer <n>".
     void drawEditOverlay(PX_Context* context) override;
     // The overlay pass of a pane with a z-level above 0.
@@ -174,6 +178,9 @@ public:
     bool disableStandardMenu = false;
 
 private:
+    // The rectangle draw() fills (the bounds less the inset), and its colour (none: a graphic).
+    PX_Rect fillArea() const;
+    PX_Colour* fillColour() const;
     static bool isLayer(int32_t layer) { return layer >= 0 && layer < kNumLayers; }
     static int32_t layerBit(int32_t layer) { return static_cast<int32_t>(1u << layer); }
     // The visibility of the pane itself (when the mask meets its layers) and its children's.

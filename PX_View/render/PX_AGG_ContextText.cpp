@@ -131,11 +131,23 @@ struct PX_AGG_Context::TextEngine {
     std::vector<std::string> signatures;
     bool kerning = true;
     bool hinting = true;
+    // The engine's change stamp when current() last looked at its signature.
+    int knownStamp = -1;
+    // What select() last brought the engine to (valid while `selected`), and the gamma last given.
+    bool selected = false;
+    std::string selectedPath;
+    bool selectedOutline = false;
+    double selectedMatrix[6] = {};
+    double selectedHeight = 0.0, selectedWidth = 0.0;
+    double gammaGiven = -1.0;
 
     // The cache for the engine's current font. The cache's own pool drops its oldest font when a
     // 33rd arrives by copying its table over itself (overlapping memcpy), so a cache about to take
-    // a 33rd font is replaced by a fresh one instead.
+    // a 33rd font is replaced by a fresh one instead. The engine's signature only changes with its
+    // change stamp.
     GlyphCache& current() {
+        if (engine.change_stamp() == knownStamp) return *glyphs;
+        knownStamp = engine.change_stamp();
         const char* signature = engine.font_signature();
         const std::string key = signature ? signature : "";
         if (std::find(signatures.begin(), signatures.end(), key) == signatures.end()) {
@@ -146,6 +158,41 @@ struct PX_AGG_Context::TextEngine {
             signatures.push_back(key);
         }
         return *glyphs;
+    }
+
+    // Brings the engine to the font file, kind of glyphs, transform and size (y flipped, hinting
+    // on), in this order; false when the font does not load. Every setter of the engine rewrites
+    // its signature (a formatted text), so the setters are left out when the engine already
+    // stands there: text is drawn again and again in the same few fonts.
+    bool select(const char* path, bool outline, const agg::trans_affine& transform, double height,
+                double width) {
+        double matrix[6];
+        transform.store_to(matrix);
+        if (selected && outline == selectedOutline && height == selectedHeight && width == selectedWidth &&
+            std::memcmp(matrix, selectedMatrix, sizeof matrix) == 0 && selectedPath == path)
+            return true;
+        selected = false;
+        engine.flip_y(true);
+        engine.transform(transform);
+        if (!engine.load_font(path, 0, outline ? agg::glyph_ren_outline : agg::glyph_ren_native_mono))
+            return false;
+        engine.hinting(hinting);
+        engine.height(height);
+        engine.width(width);
+        selected = true;
+        selectedPath = path;
+        selectedOutline = outline;
+        std::memcpy(selectedMatrix, matrix, sizeof matrix);
+        selectedHeight = height;
+        selectedWidth = width;
+        return true;
+    }
+
+    // The engine's gamma (a table of 256 powers), made again only for another value.
+    void gamma(double value) {
+        if (value == gammaGiven) return;
+        engine.gamma(agg::gamma_power(value));
+        gammaGiven = value;
     }
 };
 
@@ -160,8 +207,9 @@ PX_AGG_Context::TextEngine& PX_AGG_Context::textEngine() {
 
 bool PX_AGG_Context::loadTextFont(const char* path, bool outline) {
     if (!path || !*path) return false;
-    return textEngine().engine.load_font(path, 0,
-                                         outline ? agg::glyph_ren_outline : agg::glyph_ren_native_mono);
+    TextEngine& t = textEngine();
+    t.selected = false; // the engine leaves what select() brought it to
+    return t.engine.load_font(path, 0, outline ? agg::glyph_ren_outline : agg::glyph_ren_native_mono);
 }
 
 PX_Font* PX_AGG_Context::liveFont() {
@@ -301,16 +349,11 @@ float PX_AGG_Context::getTextWidth(const char* textToMeasure) {
     const bool outline = textAntialiasing != 0;
     auto loads = [this, outline](const char* path) { return loadTextFont(path, outline); };
     const TextCall call = takeTextCall(liveFont(), 0, loads);
-    t.engine.flip_y(true);
     const double size = call.textSize * (outline ? kOutlineFactor : 1.0);
     if (!(size * scale > 0.0 && size * scale <= kLargestGlyph)) return 0.0f;
     agg::trans_affine glyphTransform;
     if (outline) glyphTransform *= agg::trans_affine_scaling(1.0 / kOutlineFactor);
-    t.engine.transform(glyphTransform);
-    if (!loadTextFont(call.path, outline)) return 0.0f;
-    t.engine.hinting(t.hinting);
-    t.engine.height(size * scale);
-    t.engine.width(size * scale);
+    if (!*call.path || !t.select(call.path, outline, glyphTransform, size * scale, size * scale)) return 0.0f;
     GlyphCache& g = t.current();
     g.curves.approximation_scale(0.1);
     g.contour.width(fontWeight * size * 0.01);
@@ -331,12 +374,10 @@ void PX_AGG_Context::drawText(const char* textToDraw, const PX_Rect& rect, int32
     if (!(d + rect.w >= clip.x && d <= clip.x + clip.w && f + rect.h >= clip.y && f <= clip.y + clip.h))
         return;
     TextEngine& t = textEngine();
-    t.engine.transform(agg::trans_affine());
     const char* fitted = fitText(textToDraw, rect.w * scale);
     const float textWidth = getTextWidth(fitted) / scale;
 
     applyClip(clip);
-    t.engine.flip_y(true);
     const agg::rgba8 colour = colourOf(packedColour());
     const bool outline = textAntialiasing != 0;
     auto loads = [this, outline](const char* path) { return loadTextFont(path, outline); };
@@ -345,17 +386,14 @@ void PX_AGG_Context::drawText(const char* textToDraw, const PX_Rect& rect, int32
     if (!(size * scale > 0.0 && size * scale <= kLargestGlyph)) return;
     agg::trans_affine glyphTransform;
     if (outline) glyphTransform *= agg::trans_affine_scaling(1.0 / kOutlineFactor);
-    t.engine.transform(glyphTransform);
     fontWeight = static_cast<float>(kDrawWeight);
     fontGamma = static_cast<float>(kDrawGamma);
-    if (!loadTextFont(call.path, outline)) {
+    if (!*call.path ||
+        !t.select(call.path, outline, glyphTransform, std::trunc(size * scale), std::trunc(size * scale))) {
         PX_STD::print("No load font, arrrgh!");
         return;
     }
-    t.engine.hinting(t.hinting);
-    t.engine.height(std::trunc(size * scale));
-    t.engine.width(std::trunc(size * scale));
-    t.engine.gamma(agg::gamma_power(fontGamma));
+    t.gamma(fontGamma);
     GlyphCache& g = t.current();
     g.curves.approximation_scale(0.1);
     g.contour.width(fontWeight * size * 0.01);

@@ -109,6 +109,10 @@ public:
     virtual void drawCircle(const PX_Point& centre, float radius, float width);
     // Adds the covered fraction of each column of [start, end] to row (columns up to 4000).
     static void accumulateCoverage(float start, float end, float* row);
+    // fillPolygon paints a polygon of up to 512 edges without a shader by runs of equal coverage
+    // per pixel row, with the very pixels of its column-by-column scan. Off: every polygon takes
+    // that scan (the tests compare the two).
+    void setCoverageRuns(bool on) { coverageRuns = on; }
 
     //--- drawing (the base leaves these to the AGG context) ---------------------------------------
     virtual void drawLine(const PX_Point& /*from*/, const PX_Point& /*to*/, float /*width*/) {}
@@ -302,6 +306,8 @@ private:
     static constexpr int32_t kEdgeTableSize = 4000; // the used edges and three end markers
     static constexpr int32_t kMaxEdges = kEdgeTableSize - 3;
     static constexpr int32_t kMaxColumns = 4096;
+    static constexpr int32_t kMaxRunEdges = 512;
+    static constexpr int32_t kRunsPerSubRow = 2 * kMaxRunEdges + 1;
 
     // One edge of a polygon in device pixels, y0 < y1; direction +1 when the path runs down it.
     struct Edge {
@@ -309,7 +315,21 @@ private:
         float direction;
         bool finished;
     };
+    // A sub-row's crossing inside the columns: its column, partial coverage and direction.
+    struct RunHit {
+        int32_t column;
+        float partial, direction;
+    };
+    // Columns from .. to - 1 of one sub-row that take the same coverage.
+    struct CoverageRun {
+        int32_t from, to;
+        float covered;
+    };
     struct FillScratch {
+        RunHit hits[kMaxRunEdges];
+        RunHit hitSorting[kMaxRunEdges];
+        CoverageRun runs[4][kRunsPerSubRow];
+        int32_t breaks[4 * 2 * kRunsPerSubRow];
         Edge edges[kEdgeTableSize];
         Edge sorting[kEdgeTableSize];
         float coverage[kMaxColumns + 1]; // one beyond: the end of a span may take off its last part there
@@ -340,6 +360,15 @@ private:
     void paintRow(int32_t row, int32_t from, int32_t to, int32_t left, float top, float bottom,
                   PathShader* shader);
     void fillPolygonBySpans(const PX_Point* points, int32_t count, PathShader* shader, bool sortByY);
+    // fillPolygon's rows first .. last - 1 of the sorted edge table (count at most kMaxRunEdges)
+    // by runs of equal coverage, crossing by crossing as the column scan finds them.
+    void fillByRuns(int32_t count, int32_t first, int32_t last, int32_t left, int32_t right, float top,
+                    float bottom);
+    // The runs of coverage the sub-row's hits (and the winding left of column 0) add to the columns
+    // from .. right - 1; their count.
+    int32_t subRowRuns(int32_t numHits, float running, int32_t from, int32_t right, CoverageRun* runs);
+    // Paints a pixel row from its four sub-rows' runs.
+    void paintRuns(int32_t row, const int32_t* numRuns, float top, float bottom);
 
     // Runs fn(first, count, step) over every line of the pass: rows (step +-1) or columns
     // (step +-width), from the end the direction names.
@@ -366,4 +395,5 @@ private:
     std::vector<float> columnWeights;
     std::vector<int32_t> columnStarts;
     uint8_t loggedLimits = 0;
+    bool coverageRuns = true;
 };

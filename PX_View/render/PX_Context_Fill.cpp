@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -55,6 +56,28 @@ float leftmost(const PX_Point* pts, int32_t n, float scale, float originX) {
         if (!(x >= least)) least = x == x ? x : -INFINITY; // NaN keeps the fill as it was
     }
     return least;
+}
+
+// The source pixel of a column with that coverage (four sub-rows of at most 1) in the colour;
+// false when it does not reach one alpha step.
+bool coveredPixel(const PX_Colour& colour, float covered, PX_Pixel& source) {
+    const float a = covered * 63.75f * colour.alpha;
+    if (!(a >= 1.0f)) return false;
+    source = {PX_Pixel::truncToByte(colour.red * a), PX_Pixel::truncToByte(colour.green * a),
+              PX_Pixel::truncToByte(colour.blue * a), PX_Pixel::truncToByte(a)};
+    return true;
+}
+
+// n copies of the pixel from dst on: a few stored one by one, then doubled by block copies (a
+// pixel is four single bytes to the compiler, which would store them one at a time).
+void fillPixels(PX_Pixel* dst, int32_t n, const PX_Pixel& pixel) {
+    int32_t done = std::min(n, 8);
+    for (int32_t i = 0; i < done; ++i) dst[i] = pixel;
+    while (done < n) {
+        const int32_t block = std::min(done, n - done);
+        std::memcpy(dst + done, dst, static_cast<size_t>(block) * sizeof(PX_Pixel));
+        done += block;
+    }
 }
 
 // The polynomial sine of the circle, for 0 <= a <= pi / 2.
@@ -148,12 +171,7 @@ void PX_Context::paintRow(int32_t row, int32_t from, int32_t to, int32_t left, f
         if (!shader) {
             if (covered != runCoverage) {
                 runCoverage = covered;
-                const float a = covered * 63.75f * rowColour.alpha;
-                runPaints = a >= 1.0f;
-                if (runPaints)
-                    source = {PX_Pixel::truncToByte(rowColour.red * a),
-                              PX_Pixel::truncToByte(rowColour.green * a),
-                              PX_Pixel::truncToByte(rowColour.blue * a), PX_Pixel::truncToByte(a)};
+                runPaints = coveredPixel(rowColour, covered, source);
             }
             if (!runPaints) continue;
             if (source.a == 255)
@@ -201,6 +219,10 @@ void PX_Context::fillPolygon(const PX_Point* pts, int32_t n, PathShader* shader)
     Edge* edges = scratch->edges;
     stableSort(edges, scratch->sorting, count,
                [](const Edge& a, const Edge& b) { return a.y0 < b.y0 || (a.y0 == b.y0 && a.y1 < b.y1); });
+    if (!shader && coverageRuns && count <= kMaxRunEdges) {
+        fillByRuns(count, first, last, left, right, top, bottom);
+        return;
+    }
     float* coverage = scratch->coverage;
     float* partial = scratch->partial;
     float* full = scratch->full;
@@ -287,6 +309,122 @@ void PX_Context::fillPolygon(const PX_Point* pts, int32_t n, PathShader* shader)
             paintRow(r / 4, rowFrom, rowTo, left, top, bottom, shader);
             rowFrom = right;
             rowTo = 0;
+        }
+    }
+}
+
+void PX_Context::fillByRuns(int32_t count, int32_t first, int32_t last, int32_t left, int32_t right,
+                            float top, float bottom) {
+    // The crossings are found exactly as the column scan finds them (the same groups of four
+    // edges, the same finished edges); only their coverage is kept as runs of columns.
+    Edge* edges = scratch->edges;
+    RunHit* hits = scratch->hits;
+    const int32_t from = std::max(left, 0);
+    int32_t numRuns[4] = {0, 0, 0, 0};
+    int32_t start = 0;
+    int32_t finished = 0;
+    for (int32_t r = 4 * first; r < 4 * last; ++r) {
+        const float y = (static_cast<float>(r) + 0.5f) * 0.25f;
+        float running = 0.0f;
+        int32_t numHits = 0;
+        for (int32_t g = start; g < count && y > edges[g].y0; g += 4) {
+            for (int32_t e = g; e < g + 4; ++e) {
+                Edge& edge = edges[e];
+                if (crosses(edge.y0, edge.y1, y)) {
+                    const float x = crossingX(edge.x0, edge.y0, edge.x1, edge.y1, y);
+                    const float column = std::floor(x);
+                    if (!(column < static_cast<float>(right))) continue;
+                    if (column < 0.0f) {
+                        running += edge.direction;
+                    } else {
+                        hits[numHits++] = {static_cast<int32_t>(column),
+                                           (1.0f - (x - column)) * edge.direction, edge.direction};
+                    }
+                } else if (e < count && !edge.finished && edge.y1 < y) {
+                    edge.finished = true;
+                    ++finished;
+                }
+            }
+        }
+        while (start < count && edges[start].finished) ++start;
+        if (finished > 100) {
+            int32_t kept = 0;
+            for (int32_t e = start; e < count; ++e) {
+                if (!edges[e].finished) edges[kept++] = edges[e];
+            }
+            count = kept;
+            writeEndMarkers(count);
+            start = 0;
+            finished = 0;
+        }
+        numRuns[r & 3] = subRowRuns(numHits, running, from, right, scratch->runs[r & 3]);
+        if ((r & 3) == 3) paintRuns(r / 4, numRuns, top, bottom);
+    }
+}
+
+int32_t PX_Context::subRowRuns(int32_t numHits, float running, int32_t from, int32_t right,
+                               CoverageRun* runs) {
+    // In column order, keeping the edges' order within a column: its partial coverages are summed
+    // in that order.
+    RunHit* hits = scratch->hits;
+    stableSort(hits, scratch->hitSorting, numHits,
+               [](const RunHit& a, const RunHit& b) { return a.column < b.column; });
+    int32_t numRuns = 0;
+    const auto add = [&](int32_t first, int32_t end, float covered) {
+        first = std::max(first, from);
+        if (first < end && covered != 0.0f) runs[numRuns++] = {first, end, covered};
+    };
+    // As the column scan sums a sub-row: full coverage between crossed columns where the winding
+    // is not 0, each crossed column its partial coverage plus the winding that reaches it.
+    int32_t c = 0;
+    for (int32_t i = 0; i < numHits;) {
+        const int32_t px = hits[i].column;
+        float partial = 0.0f, full = 0.0f;
+        for (; i < numHits && hits[i].column == px; ++i) {
+            partial += hits[i].partial;
+            full += hits[i].direction;
+        }
+        if (running != 0.0f) add(c, px, 1.0f);
+        add(px, px + 1, std::min(1.0f, std::fabs(partial + running)));
+        running += full;
+        c = px + 1;
+    }
+    if (running != 0.0f) add(c, right, 1.0f);
+    return numRuns;
+}
+
+void PX_Context::paintRuns(int32_t row, const int32_t* numRuns, float top, float bottom) {
+    // Every column where a sub-row's run begins or ends.
+    int32_t* breaks = scratch->breaks;
+    int32_t numBreaks = 0;
+    for (int32_t k = 0; k < 4; ++k) {
+        for (int32_t i = 0; i < numRuns[k]; ++i) {
+            breaks[numBreaks++] = scratch->runs[k][i].from;
+            breaks[numBreaks++] = scratch->runs[k][i].to;
+        }
+    }
+    if (numBreaks == 0) return;
+    std::sort(breaks, breaks + numBreaks);
+    numBreaks = static_cast<int32_t>(std::unique(breaks, breaks + numBreaks) - breaks);
+    PX_Colour& rowColour = scratch->rowColour;
+    rowColour.setFromGradient(paint, (static_cast<float>(row) - top) / (bottom - top));
+    PX_Pixel* line = pixels + static_cast<size_t>(row) * static_cast<size_t>(width);
+    int32_t next[4] = {0, 0, 0, 0};
+    for (int32_t b = 0; b + 1 < numBreaks; ++b) {
+        const int32_t start = breaks[b], end = breaks[b + 1];
+        // The sub-rows' coverage added in their order, as the column scan adds it.
+        float covered = 0.0f;
+        for (int32_t k = 0; k < 4; ++k) {
+            const CoverageRun* runs = scratch->runs[k];
+            while (next[k] < numRuns[k] && runs[next[k]].to <= start) ++next[k];
+            if (next[k] < numRuns[k] && runs[next[k]].from <= start) covered += runs[next[k]].covered;
+        }
+        PX_Pixel source;
+        if (covered == 0.0f || !coveredPixel(rowColour, covered, source)) continue;
+        if (source.a == 255) {
+            fillPixels(line + start, end - start, source);
+        } else {
+            for (int32_t c = start; c < end; ++c) line[c].blendSourceOver(source);
         }
     }
 }

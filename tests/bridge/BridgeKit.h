@@ -119,9 +119,11 @@ public:
     std::vector<std::string> interComSubjects;
 };
 
-// The editor of one product core with XY axes (meta parameters) and their target slots.
-struct Editor {
-    explicit Editor(int32_t axes = 2, int32_t targetsPerAxis = 4) {
+// The editor of one product core with XY axes (meta parameters) and their target slots, under a
+// view manager of the kind (the recording one, or one that paints into a context of its own).
+template <typename ViewMan>
+struct EditorOf {
+    explicit EditorOf(int32_t axes = 2, int32_t targetsPerAxis = 4) {
         PX_Platform::setTimerDriver(PX_Platform::TimerDriver::Manual);
         core = std::make_unique<Marlo_AudioMan>(PX_FourCC("nvMR"));
         core->setParaManSizes(axes, targetsPerAxis);
@@ -129,10 +131,10 @@ struct Editor {
         core->setPluginAPI("VST3");
         core->initialize();
         bridge = std::make_unique<HostBridge>(core.get());
-        viewMan = std::make_unique<RecordingViewMan>(bridge.get());
+        viewMan = std::make_unique<ViewMan>(bridge.get());
         bridge->initialize(viewMan.get());
     }
-    ~Editor() {
+    ~EditorOf() {
         viewMan.reset(); // its controls let go of their ports first
         bridge.reset();
     }
@@ -146,7 +148,8 @@ struct Editor {
 
     std::unique_ptr<Marlo_AudioMan> core;
     std::unique_ptr<HostBridge> bridge;
-    std::unique_ptr<RecordingViewMan> viewMan;
+    std::unique_ptr<ViewMan> viewMan;
 };
+using Editor = EditorOf<RecordingViewMan>;
 
 } // namespace BridgeKit

@@ -5,6 +5,7 @@
 
 #include "PX_View/controls/PX_View_EditMenus.h"
 #include "PX_View/core/PX_RootView.h"
+#include "PX_View/core/PX_View_Pane.h"
 #include "PX_View/render/PX_AGG_ViewGraphic.h"
 
 #include <boost/test/unit_test.hpp>
@@ -484,6 +485,53 @@ BOOST_AUTO_TEST_CASE(work_surface_picture) {
     BOOST_TEST((surface.r == 0xE0 && surface.g == 0xE0 && surface.b == 0xE0));
     BOOST_TEST(faint.b > faint.g);
     BOOST_TEST(strong.g < faint.g);
+}
+
+// A whole repaint under a pane that paints every pixel opaquely leaves the surface out (nothing of
+// it would show); under a translucent pane, a pane short of the root's edge or a repaint of a
+// piece, the surface is drawn. Each picture is the one of the surface painted first by hand.
+BOOST_AUTO_TEST_CASE(the_surface_under_an_opaque_pane_is_left_out) {
+    PX_Colour opaque, translucent;
+    opaque.setChannels(0.2f, 0.3f, 0.4f, 1.0f);
+    translucent.setChannels(0.2f, 0.3f, 0.4f, 0.5f);
+    struct Case {
+        PX_Colour* colour;
+        PX_Rect pane, piece;
+        bool leftOut;
+    };
+    const PX_Rect all{0, 0, 60, 40};
+    const Case cases[] = {{&opaque, all, all, true},
+                          {&translucent, all, all, false},
+                          {&opaque, {0, 0, 60, 39.5f}, all, false},
+                          {&opaque, {-5, -5, 70, 50}, {10, 10, 20, 20}, false}};
+    for (const Case& c : cases) {
+        Designer d;
+        d.rootView->getBoundsRef() = all;
+        d.rootView->visible = true;
+        PX_Rect rect = c.pane;
+        auto* pane = dynamic_cast<PX_View_Pane*>(d.desk.viewMan->createControl("Pane", &rect));
+        BOOST_TEST_REQUIRE(pane != nullptr);
+        d.rootView->addControl(pane, -1, false);
+        pane->setColour(c.colour, 0);
+        PX_AGG_Context drawn(60, 40), expected(60, 40);
+        for (PX_AGG_Context* context : {&drawn, &expected}) {
+            context->setPaintColour(0x804020FFu);
+            context->fillRect(all);
+            context->clipRect(c.piece);
+        }
+        d.rootView->drawInRect(&drawn, &c.piece, true, true, false);
+        expected.setPaintColour(0xE0E0E0FFu);
+        expected.fillRect({0.5f, 0.5f, 59, 39});
+        expected.setPaintColour(0x0000FF60u);
+        expected.drawRect({0.5f, 0.5f, 59, 39}, 1.0f);
+        pane->drawInRect(&expected, &c.piece, true, true, false);
+        BOOST_TEST(std::memcmp(drawn.getPixels(), expected.getPixels(), 60 * 40 * sizeof(PX_Pixel)) == 0);
+        LineContext recorded;
+        recorded.setSize(60, 40);
+        recorded.clipRect(c.piece);
+        d.rootView->drawEditOverlay(&recorded);
+        BOOST_TEST(recorded.calls.empty() == c.leftOut);
+    }
 }
 
 BOOST_AUTO_TEST_SUITE_END()

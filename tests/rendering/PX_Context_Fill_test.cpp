@@ -5,8 +5,10 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,6 +179,168 @@ BOOST_AUTO_TEST_CASE(the_clip_limits_the_fill) {
     context->clear();
     context->fillPolygon(all.data(), 4);
     checkPixels(*context, [](int32_t, int32_t) { return kNone; });
+}
+
+// Polygons without a shader are painted by runs of equal coverage per row: the same bytes as the
+// column-by-column scan (switched on for the second context), over a background of every kind of
+// pixel, for a table of fractional rectangles, rings, narrow, slanted and self-crossing shapes,
+// edges at the sampled heights, clips, scales, origins, colours and gradients, and for
+// rectangles, outlines, quadrilaterals and circles drawn at random.
+BOOST_AUTO_TEST_CASE(coverage_runs_give_the_pixels_of_the_column_scan) {
+    constexpr int32_t kW = 48, kH = 40;
+    PX_Colour gradient;
+    auto* end = new PX_Colour();
+    end->setChannels(0.2f, 1, 0.6f, 0.4f);
+    end->setLocation(1);
+    gradient.setChannels(1, 0.3f, 0, 0.9f);
+    gradient.addChild(end);
+    struct Setup {
+        float scale, originX, originY;
+        PX_Rect clip;
+        int32_t colour; // 0 opaque, 1 translucent, 2 nearly invisible, 3 the gradient
+    };
+    auto paintBoth = [&](const Setup& setup, auto&& draw) {
+        std::unique_ptr<PX_Context> contexts[2];
+        for (int32_t k = 0; k < 2; ++k) {
+            auto& context = contexts[k];
+            context = std::make_unique<PX_Context>();
+            context->setSize(kW, kH);
+            context->setCoverageRuns(k == 0);
+            for (int32_t y = 0; y < kH; ++y) {
+                for (int32_t x = 0; x < kW; ++x) {
+                    const auto a = static_cast<uint8_t>((x * 37 + y * 11) % 256);
+                    context->setPixel(x, y, pixel(a / 2, a / 3, a, a));
+                }
+            }
+            context->setScale(setup.scale, kW, kH);
+            context->setOrigin(setup.originX, setup.originY);
+            context->clipRect(setup.clip);
+            if (setup.colour == 3)
+                context->setPaintColour(&gradient);
+            else
+                context->setPaintColour(0.9f, 0.5f, 0.1f,
+                                        setup.colour == 0   ? 1.0f
+                                        : setup.colour == 1 ? 0.45f
+                                                            : 0.0045f);
+            draw(*context);
+        }
+        return std::memcmp(contexts[0]->getPixels(), contexts[1]->getPixels(), sizeof(PX_Pixel) * kW * kH) ==
+               0;
+    };
+    const PX_Point kSep{-10000, -10000};
+    const std::vector<std::vector<PX_Point>> shapes = {
+        box(10, 10, 20, 20),
+        box(10.5f, 10.25f, 20.7f, 20.3f),
+        box(3.3f, 4.1f, 3.6f, 30.9f),                                       // inside one column
+        box(-5.2f, 2.6f, 60.1f, 9.4f),                                      // beyond both sides
+        box(-9.0f, 1.5f, -2.0f, 8.0f),                                      // wholly left
+        box(46.7f, 0, 49.2f, 41.5f),                                        // over the right edge
+        box(5.125f, 3.375f, 17.0f, 9.625f),                                 // edges at sampled heights
+        box(7, 8.875f, 9.5f, 12),                                           // one edge at a sampled height
+        {{20.25f, 2.5f}, {20.25f, 30.5f}, {40.75f, 30.5f}, {40.75f, 2.5f}}, // the other direction
+        {{2.2f, 2.2f},
+         {14.8f, 2.2f},
+         {14.8f, 14.6f},
+         {2.2f, 14.6f},
+         kSep,
+         {2.7f, 3.1f},
+         {2.7f, 13.3f},
+         {14.3f, 13.3f},
+         {14.3f, 3.1f}}, // a ring, both edges in one column
+        {{2, 2}, {14, 2}, {14, 14}, {2, 14}, kSep, {5, 5}, {11, 5}, {11, 11}, {5, 11}}, // the same way
+        {{4.4f, 3.3f}, {30.2f, 3.3f}, {30.2f, 8.8f}, {12.6f, 8.8f}, {12.6f, 25.1f}, {4.4f, 25.1f}}, // an L
+        {{3, 3},
+         {20.5f, 3},
+         {20.5f, 20.5f},
+         {10.5f, 20.5f},
+         {10.5f, 10.5f},
+         {30.2f, 10.5f},
+         {30.2f, 30},
+         {3, 30}},                                                       // crossing itself
+        box(8.3f, 6.1f, 8.3f, 22.0f),                                    // no width
+        {{3.2f, 30.7f}, {24.6f, 1.3f}, {44.9f, 35.2f}},                  // a triangle
+        {{24, 2}, {30, 36}, {6, 14}, {42, 14}, {18, 36}},                // a star, crossing itself
+        {{5.5f, 5.5f}, {40.25f, 7.125f}, {38.5f, 33.375f}, {7.75f, 30}}, // slanted, at sampled heights
+    };
+    const std::vector<Setup> setups = {
+        {1, 0, 0, {0, 0, kW, kH}, 0},
+        {1, 0, 0, {0, 0, kW, kH}, 1},
+        {1, 0, 0, {0, 0, kW, kH}, 2},
+        {1, 0, 0, {0, 0, kW, kH}, 3},
+        {1, 0, 0, {6.5f, 4.2f, 17.3f, 20.6f}, 0},
+        {1, 0, 0, {11, 0, 3, kH}, 1},
+        {1.5f, 0, 0, {0, 0, kW, kH}, 1},
+        {2, 0, 0, {3.25f, 2.5f, 9.5f, 7.75f}, 3},
+        {0.75f, 0, 0, {0, 0, 64, 64}, 0},
+        {1, 2.5f, -1.25f, {0, 0, kW, kH}, 1},
+        {1.25f, 3, 1, {-5, -5, 80, 80}, 3},
+    };
+    for (size_t s = 0; s < setups.size(); ++s) {
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const auto& points = shapes[i];
+            BOOST_TEST(paintBoth(setups[s],
+                                 [&](PX_Context& c) {
+                                     c.fillPolygon(points.data(), static_cast<int32_t>(points.size()));
+                                 }),
+                       "shape " << i << ", setup " << s);
+        }
+        BOOST_TEST(paintBoth(setups[s],
+                             [&](PX_Context& c) {
+                                 c.drawCircle({22.3f, 18.6f}, 13.4f, 1.7f);
+                             }),
+                   "circle, setup " << s);
+        for (const float width : {0.8f, 1.0f, 1.5f, 2.0f, 3.3f}) {
+            BOOST_TEST(paintBoth(setups[s],
+                                 [&](PX_Context& c) {
+                                     c.drawRect({4.5f, 3.5f, 30.25f, 20.7f}, width);
+                                 }),
+                       "outline " << width << ", setup " << s);
+        }
+    }
+    // Drawn at random on quarters, eighths and any float: rectangles, outlines, quadrilaterals and
+    // circles.
+    uint32_t seed = 12345;
+    auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    int32_t differing = 0;
+    for (int32_t round = 0; round < 600; ++round) {
+        const float grid = round % 3 == 0 ? 4.0f : round % 3 == 1 ? 8.0f : 0.0f;
+        auto at = [&](float lo, float hi) {
+            const float v = next(lo, hi);
+            return grid > 0.0f ? std::round(v * grid) / grid : v;
+        };
+        const Setup setup{round % 4 == 0 ? 1.0f : next(0.5f, 2.5f),
+                          at(-3, 3),
+                          at(-3, 3),
+                          {at(-4, 20), at(-4, 20), at(5, 50), at(5, 50)},
+                          static_cast<int32_t>(round / 4 % 4)};
+        const float x = at(-8, 44), y = at(-8, 36), w = at(0, 30), h = at(0, 30);
+        const float stroke = at(0.25f, 4);
+        const PX_Point quad[] = {
+            {x, y}, {x + w, y + at(-5, 5)}, {x + w + at(-5, 5), y + h}, {x + at(-5, 5), y + h}};
+        bool same = true;
+        switch (round % 4) {
+        case 0:
+            same = paintBoth(setup, [&](PX_Context& c) {
+                const auto points = box(x, y, x + w, y + h);
+                c.fillPolygon(points.data(), 4);
+            });
+            break;
+        case 1:
+            same = paintBoth(setup, [&](PX_Context& c) { c.drawRect({x, y, w, h}, stroke); });
+            break;
+        case 2:
+            same = paintBoth(setup, [&](PX_Context& c) { c.fillPolygon(quad, 4); });
+            break;
+        default:
+            same = paintBoth(setup, [&](PX_Context& c) { c.drawCircle({x, y}, w * 0.5f, stroke); });
+            break;
+        }
+        if (!same) ++differing;
+    }
+    BOOST_TEST(differing == 0);
 }
 
 // Inside a clip a fill paints exactly what it paints without one, whatever part of the shape the
