@@ -248,7 +248,10 @@ void PX_Marlo::idleTickMain() {
         s->blinkPhase = 1.0f - s->blinkPhase;
         s->blinkTicks = 0;
     }
-    PX_Relaxed::store(p->meters[kMeterBypassBlink], s->bypassBlink.step(std::fabs(s->blinkPhase)));
+    // The light blinks only while Bypass is on: a blinking light reads as "bypassed", so with
+    // Bypass off the follower is led to rest.
+    const float blink = PX_Relaxed::load(p->bypass) != 0 ? std::fabs(s->blinkPhase) : 0.0f;
+    PX_Relaxed::store(p->meters[kMeterBypassBlink], s->bypassBlink.step(blink));
 
     // 5. five ticks without new samples: the block process has stopped
     const PX_ProcessDescription* pd = audioMan ? audioMan->getProcessDescription() : nullptr;
@@ -266,13 +269,14 @@ void PX_Marlo::idleTickMain() {
     // 6. while blocks run, the process keeps the meters
     if (PX_MarloState::loadFlag(s->processed)) return;
 
-    // 7. decay at idle pace; the head-modulation meters rest at their centre, the flange position
-    // follows the centre the flanger last left
+    // 7. decay at idle pace; the flange position follows the centre the flanger last left. The
+    // head-modulation meters show how far the heads swing (the process meters the magnitude, 0
+    // without modulation), so they rest at rest like the others: led to 0.5 they would sit half
+    // full with no audio.
     if (PX_MarloState::loadFlag(s->meterCoefReady)) s->setIdleMeterFollowers();
     const float centre = p->invertLatch ? std::fabs(1.0f - p->flangeCentre) : std::fabs(p->flangeCentre);
     for (int m = 0; m < kNumProcessMeters; ++m) {
         float input = PX_MarloDsp::kRest;
-        if (m >= kMeterHead1Mod && m <= kMeterHead4Mod) input = 0.5f;
         if (m == kMeterFlangePos) input = centre;
         PX_Relaxed::store(p->meters[m], s->meters[m].step(input)); // editors read the cells
     }

@@ -90,29 +90,6 @@ void PX_Base_View_Interface::view_setParameter(int32_t index, const float* value
     if ((info->flags & PX_ParamFlag::DrivesOthers) && getViewMan()) getViewMan()->requestRefresh();
 }
 
-void PX_Base_View_Interface::getParameterText(int32_t index, const float* value, char* text,
-                                              int32_t capacity) {
-    const ParameterInfo* info = getParameterInfo(index, false);
-    if (!info || info->getKind() != k_integer || !text || capacity <= 0) {
-        PX_View_Interface::getParameterText(index, value, text, capacity);
-        return;
-    }
-    if (!value) value = getParameterValueAddress(index);
-    if (!value) {
-        PX_STD::Sprintf(text, capacity, "void");
-        return;
-    }
-    const int32_t whole = cutToInt(*value);
-    const char* const* names = nullptr;
-    PX_AudioMan* core = getAudioMan();
-    const int32_t count = core ? core->getValueStrings(index, &names, false) : 0;
-    const int32_t position = whole - cutToInt(info->minValue);
-    if (names && position >= 0 && position < count && names[position])
-        PX_STD::StrncpyWhole(text, names[position], capacity);
-    else
-        PX_STD::Sprintf(text, capacity, "%d", whole);
-}
-
 const float* PX_Base_View_Interface::getParameterValueAddress(int32_t index) {
     const ParameterInfo* info = getParameterInfo(index, false);
     PX_AudioMan* core = getAudioMan();

@@ -36,9 +36,6 @@ public:
     // Writes the core (a complex parameter's data: its whole stored block), then updates the
     // controls; a parameter that alters the editor (0x2000) asks for a refresh.
     void view_setParameter(int32_t index, const float* value) override;
-    // Integer parameters show the core's value text at (value - minimum), else "%d"; the others as
-    // the base does.
-    void getParameterText(int32_t index, const float* value, char* text, int32_t capacity) override;
     // A complex parameter's data, or the core's current value in a holder that the next call
     // overwrites; null for a number outside the table.
     const float* getParameterValueAddress(int32_t index) override;

@@ -397,6 +397,17 @@ void PX_View_Interface::getParameterText(int32_t index, const float* value, char
     }
     char formatted[64];
     const uint32_t kind = info ? info->getKind() : 0;
+    if (info && kind == k_integer) {
+        // The core's name of the value where its parameter has a list.
+        const char* const* names = nullptr;
+        PX_AudioMan* core = getAudioMan();
+        const int32_t count = core ? core->getValueStrings(index, &names, false) : 0;
+        const int32_t position = cutToInt(*value) - cutToInt(info->minValue);
+        if (names && position >= 0 && position < count && names[position]) {
+            PX_STD::StrncpyWhole(text, names[position], capacity);
+            return;
+        }
+    }
     if (!info || kind == k_floatNoStore || kind == k_meter)
         PX_STD::Sprintf(formatted, "%.2f", static_cast<double>(*value));
     else

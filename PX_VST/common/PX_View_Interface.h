@@ -158,8 +158,9 @@ public:
     // published map.
     virtual void extern_setParameter(int32_t index, const float* value, bool published);
     virtual bool handleHostParameterCommand(int32_t, int32_t) { return false; }
-    // The value's text, cut to capacity - 1 characters: "%.2f" without a record and for float and
-    // meter parameters, "%d" of the value cut to an integer for the others, "void" without a
+    // The value's text, cut to capacity - 1 characters: for an integer parameter the core's name of
+    // the value (at value - minimum) where its list has one; "%.2f" without a record and for float
+    // and meter parameters, "%d" of the value cut to an integer for the others, "void" without a
     // value (a complex parameter has no number to show).
     virtual void getParameterText(int32_t index, const float* value, char* text, int32_t capacity);
     // The parameter's current value (for a complex parameter its data); null in the base.

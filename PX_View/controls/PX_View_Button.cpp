@@ -140,6 +140,32 @@ void PX_View_Button::connectParameterPort(PX_ControlPort* port, const ParameterI
         }
     }
     PX_ViewControl::connectParameterPort(port, info);
+    if (port && port == valuePort) nameStates();
+}
+
+void PX_View_Button::nameStates() {
+    const PX_ControlPort& port = ports[0];
+    if (!port.parameter || actionID != 0) return;
+    char texts[2][kValueTextSize] = {};
+    const float values[2] = {minValue, onValue};
+    if (auto* named = dynamic_cast<PX_BtnValueToStringObject*>(port.formatter)) {
+        for (int i = 0; i < 2; ++i)
+            named->format(viewMan, port.parameter, &values[i], texts[i], kValueTextSize);
+    } else if (!valueTexts.empty()) {
+        for (int i = 0; i < 2; ++i) {
+            valueText(values[i], texts[i], kValueTextSize);
+            char number[kValueTextSize];
+            std::snprintf(number, sizeof number, "%d", wholeNumber(values[i]));
+            // A list that only counts names nothing.
+            if (!texts[i][0] || is(texts[i], number)) return;
+        }
+    } else {
+        return;
+    }
+    if (!texts[0][0] || !texts[1][0]) return;
+    PX_STD::StrncpyWhole(offText, texts[0], kTextSize);
+    PX_STD::StrncpyWhole(onText, texts[1], kTextSize);
+    invalidate();
 }
 
 void PX_View_Button::valueText(float forValue, char* out, int32_t capacity) const {
@@ -155,7 +181,9 @@ void PX_View_Button::valueText(float forValue, char* out, int32_t capacity) cons
 
 void PX_View_Button::showValueStatus() {
     const PX_ControlPort& port = ports[0];
-    if (port.formatter && valueTexts.empty()) {
+    // A switch between two named states reports the name its face shows.
+    const bool twoStates = actionID == 0 && maxValue - minValue == 1.0f && (isOn() || value == minValue);
+    if (port.formatter && valueTexts.empty() && !twoStates) {
         PX_STD::print("still nothing here! %s", name);
         return;
     }
@@ -166,7 +194,10 @@ void PX_View_Button::showValueStatus() {
     record->owner = provider ? provider->getParameterGroup(port.parameter->moduleID) : nullptr;
     PX_STD::StrncpyWhole(record->title, port.parameter->longName, PX_StatusRecord::kTextSize);
     record->detail[0] = 0;
-    if (!valueTexts.empty()) valueText(value, record->detail, PX_StatusRecord::kTextSize);
+    if (twoStates)
+        PX_STD::StrncpyWhole(record->detail, isOn() ? onText : offText, PX_StatusRecord::kTextSize);
+    else if (!valueTexts.empty())
+        valueText(value, record->detail, PX_StatusRecord::kTextSize);
     viewMan->showStatusRecord(0, true);
 }
 
@@ -417,6 +448,12 @@ void PX_View_Button::writeProperties(PX_VirtualFile* writer) {
                         actionID);
     if (pushOnly)
         writer->fprintf(kPropertyLine, "\nPROPERTY control='%s' name='PushOnly' id='1' value='Yes'", name);
+    if (!(is(offText, "Off") && is(onText, "On"))) {
+        writer->fprintf(kPropertyLine, "\nPROPERTY control='%s' name='offText' id='0' value='%s'", name,
+                        offText);
+        writer->fprintf(kPropertyLine, "\nPROPERTY control='%s' name='onText' id='0' value='%s'", name,
+                        onText);
+    }
 }
 
 PX_ViewControl* PX_View_Button::findNamed(const char* wanted, const char* what) {
@@ -446,6 +483,9 @@ void PX_View_Button::setProperty(const char* propertyName, int32_t id, const cha
             PX_STD::print("%s: ActionID '%s' is no hexadecimal code", name, value);
     } else if (is(propertyName, "PushOnly")) {
         pushOnly = is(value, "Yes") ? 1 : 0;
+    } else if (is(propertyName, "offText") || is(propertyName, "onText")) {
+        PX_STD::StrncpyWhole(is(propertyName, "offText") ? offText : onText, value, kTextSize);
+        invalidate();
     }
 }
 

@@ -50,6 +50,11 @@ public:
     void setMaster(PX_View_Button* button) { master = button; }
     // The value text of port 0's parameter for the value: from the table, "%d" outside it.
     void valueText(float forValue, char* out, int32_t capacity) const;
+    // The face's texts for the two states from port 0's parameter: its formatter's texts when it
+    // has a two-text formatter, else its own value texts when they are names rather than numbers;
+    // otherwise (and for a command button) the texts stay. The skin's "offText" and "onText"
+    // follow the binding and have the last word.
+    void nameStates();
     int32_t getNumValueTexts() const { return static_cast<int32_t>(valueTexts.size() / kValueTextSize); }
 
     //--- PX_ViewControl ------------------------------------------------------------------------
@@ -81,10 +86,12 @@ public:
     bool performMenuCommand(PX_Point point, int32_t owner, int32_t chosen, void* item) override;
     // The copy of a master is its client.
     PX_ViewControl* clone(PX_ViewControl* newParent) override;
-    // The base lines, then "clientpane", "master", "ActionID" (hexadecimal) and "PushOnly" when set.
+    // The base lines, then "clientpane", "master", "ActionID" (hexadecimal) and "PushOnly" when set,
+    // "offText" and "onText" when they are not "Off" and "On" (a command button hands its on text
+    // to its command: the preset commands take it as the list's name).
     void writeProperties(PX_VirtualFile* writer) override;
     // The base first, then "clientpane" and "master" (found by name from the root), "ActionID"
-    // (hexadecimal) and "PushOnly" ("Yes" sets it, else cleared).
+    // (hexadecimal), "PushOnly" ("Yes" sets it, else cleared), "offText" and "onText".
     void setProperty(const char* propertyName, int32_t id, const char* value) override;
     // "isMaster" and "onValue" (over the master's range when a master is set).
     int32_t getPropertyDescriptors(PX_PropertyDescriptor* descriptors, int32_t room) override;

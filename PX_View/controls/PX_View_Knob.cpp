@@ -222,6 +222,21 @@ void PX_View_Knob::connectParameterPort(PX_ControlPort* port, const ParameterInf
         }
     }
     PX_ViewControl::connectParameterPort(port, info);
+    // The base gives the caption the long name last.
+    if (port == getPort(0)) updateValueCaption();
+}
+
+void PX_View_Knob::updateValueCaption() {
+    const PX_ControlPort* bound = getPort(0);
+    auto* caption = dynamic_cast<PX_View_Label*>(asControl(firstChild));
+    if (!valueCaption || !caption || !bound || !bound->parameter || !bound->formatter || !viewMan) return;
+    const float* current = getParameterValue(0);
+    if (!current) return;
+    char text[PX_StatusRecord::kTextSize] = {};
+    bound->formatter->format(viewMan, bound->parameter, current, text, PX_StatusRecord::kTextSize);
+    if (sameText(caption->getText(), text)) return;
+    caption->setTextLocked(true);
+    caption->setText(text);
 }
 
 const char* PX_View_Knob::captionText() const {
@@ -237,6 +252,7 @@ void PX_View_Knob::setParameterValue(int32_t port, const float* newValue) {
         } else if (newValue && std::isfinite(*newValue)) {
             value = *newValue;
         }
+        updateValueCaption();
         return;
     }
     if (port != 1) {
@@ -591,6 +607,7 @@ void PX_View_Knob::receive(PX_Object* sender, int32_t message, intptr_t argument
 
 void PX_View_Knob::addControl(PX_ViewControl* child, int32_t childLayerMask, bool offsetByParent) {
     PX_ViewControl::addControl(child, childLayerMask, offsetByParent);
+    if (valueCaption && child == asControl(firstChild)) updateValueCaption();
     if (menuTexts.empty()) return;
     if (auto* label = dynamic_cast<PX_View_Label*>(child)) {
         label->setTextLocked(true);
@@ -615,6 +632,9 @@ void PX_View_Knob::writeControl(PX_VirtualFile* writer) {
         writer->fprintf(kPropertyLine,
                         "\nPROPERTY control='%s' name='mouseTravelInPercentageOfUISize' id='0' value='%d'",
                         name, normedMouseTravel);
+    if (valueCaption)
+        writer->fprintf(kPropertyLine, "\nPROPERTY control='%s' name='valueCaption' id='0' value='YES'",
+                        name);
 }
 
 void PX_View_Knob::setProperty(const char* propertyName, int32_t id, const char* value) {
@@ -634,6 +654,9 @@ void PX_View_Knob::setProperty(const char* propertyName, int32_t id, const char*
         readNumber(this, propertyName, value, &pointerRadius);
     } else if (sameText(propertyName, "mouseTravelInPercentageOfUISize")) {
         readInteger(this, propertyName, value, &normedMouseTravel);
+    } else if (sameText(propertyName, "valueCaption")) {
+        valueCaption = sameText(value, "YES");
+        updateValueCaption();
     }
 }
 

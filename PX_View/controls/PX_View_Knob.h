@@ -59,6 +59,10 @@ public:
     // The touch mode shared by every knob of the process: a press on the ring set the value by
     // angle, and the following drag goes on by angle.
     static bool isTouchMode() { return touchMode; }
+    // With "valueCaption" the caption (the first child label) shows the parameter's current value
+    // through port 0's formatter, following every value that reaches the knob (its own edits, the
+    // host's automation, preset loads); it is redrawn only when its text changes.
+    void updateValueCaption();
 
     //--- PX_ViewControl ----------------------------------------------------------------------------
     const PX_ControlPrototype* getPrototype() const override;
@@ -177,6 +181,7 @@ public:
     bool touchSelect = true;
     bool pointerNeedsRotation = true;
     bool backgroundNeedsValue = false;
+    bool valueCaption = false;
 
 private:
     // The quantize step when it is a finite number above 0, else 0.

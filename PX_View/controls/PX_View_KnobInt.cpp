@@ -77,6 +77,13 @@ void PX_View_KnobInt::setParameterValue(int32_t port, const float* newValue) {
     } else if (newValue) {
         value = toInt(std::floor(static_cast<double>(*newValue) + 0.5));
     }
+    // The caption that shows the value follows it (host automation and preset loads included);
+    // redrawn only when its text changes.
+    auto* caption = valueTexts.empty() ? nullptr : dynamic_cast<PX_View_Label*>(asControl(firstChild));
+    if (!caption) return;
+    char text[PX_ValueTextTable::kTextSize];
+    valueText(text, sizeof text);
+    if (std::strcmp(caption->getText(), text) != 0) caption->setText(text);
 }
 
 void PX_View_KnobInt::valueText(char* out, int32_t capacity) const {

@@ -232,7 +232,9 @@ public:
     // start-up scale. Stops at once while drawing is off or a tick is still running.
     virtual void idle();
     void requestRefresh() override { refreshRequested = true; }
-    void presetNameChanged() override {}
+    // The first control of the display chain gets message 54 with the current preset name (of no
+    // module; none when the bridge has none): the header's box shows it when idle.
+    void presetNameChanged() override;
     bool isRefreshRequested() override { return refreshRequested; }
     // Rebuilds the chain of controls that get timer ticks (not in edit mode, type bit 0x80000).
     virtual void updateTimerChain();

@@ -194,3 +194,10 @@ void PX_ViewMan::unregisterViewsPreferenceListeners() {
         unregisterListenerToPreference(definition->section, definition->property, this);
     }
 }
+
+void PX_ViewMan::presetNameChanged() {
+    if (displayChainDirty) updateDisplayChain();
+    if (!displayChain) return;
+    const char* name = viewInterface ? viewInterface->getCurrentPresetName(nullptr) : nullptr;
+    displayChain->receive(this, PX_ViewMsg::kPresetNameChanged, 0, const_cast<char*>(name));
+}

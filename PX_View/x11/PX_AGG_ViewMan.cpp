@@ -72,13 +72,6 @@ bool PX_AGG_ViewMan::runDrag(int32_t kind, int32_t size, const void* data) {
     return dragDropHandler && dragDropHandler->startDrag(kind, size, data);
 }
 
-void PX_AGG_ViewMan::presetNameChanged() {
-    if (displayChainDirty) updateDisplayChain();
-    if (!displayChain) return;
-    const char* name = viewInterface ? viewInterface->getCurrentPresetName(nullptr) : nullptr;
-    displayChain->receive(this, PX_ViewMsg::kPresetNameChanged, 0, const_cast<char*>(name));
-}
-
 //--- text entry ------------------------------------------------------------------------------------
 
 const char* PX_AGG_ViewMan::prepareEntryText(const char* text, int32_t maxLength, char* out,

@@ -70,9 +70,6 @@ public:
     void setDragDropHandler(PX_DragDropWin* handler) override { dragDropHandler = handler; }
     PX_DragDropWin* getDragDropHandler() const { return dragDropHandler; }
     void idle() override { PX_ViewMan::idle(); }
-    // The first control of the display chain gets message 54 with the current preset name (of no
-    // module; none when the bridge has none).
-    void presetNameChanged() override;
     // The window context; none until the window system's context exists.
     PX_Context* getContext() override { return windowContext; }
     // A new off-screen AGG context of the rectangle's width and height, owned by the caller; none

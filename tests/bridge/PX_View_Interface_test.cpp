@@ -326,8 +326,9 @@ BOOST_AUTO_TEST_CASE(structural_parameters) {
     BOOST_TEST(!bridge.isStructuralParameter(nullptr));
 }
 
-// "%d" of the value cut towards zero, "%.2f" for the float kind 2, meters and without a record,
-// "void" without a value; the text is cut to the capacity.
+// "%d" of the value cut towards zero (the core's name where the parameter has a list), "%.2f" for
+// the float kind 2, meters and without a record, "void" without a value; the text is cut to the
+// capacity.
 BOOST_AUTO_TEST_CASE(parameter_texts) {
     Editor editor;
     HostBridge& bridge = *editor.bridge;
@@ -347,6 +348,12 @@ BOOST_AUTO_TEST_CASE(parameter_texts) {
     } bare;
     BOOST_TEST(textOf(bare, 0, nullptr) == "void");
     BOOST_TEST(textOf(bridge, integer, &big, 4) == "123");
+    // An integer parameter with a list in the core shows its value's name; beyond the list "%d".
+    const int32_t heads = editor.number("Marlo", "nheads"), repro = editor.number("Marlo", "eqpost");
+    const float one = 1.0f, five = 5.0f, minusOne = -1.0f;
+    BOOST_TEST(textOf(bridge, heads, &one) == "4 Heads");
+    BOOST_TEST(textOf(bridge, heads, &five) == "5");
+    BOOST_TEST(textOf(bridge, repro, &minusOne) == "Same as Rec");
     const float page = 7.0f;
     bridge.view_setParameter(integer, &page);
     BOOST_TEST(textOf(bridge, integer, nullptr) == "7"); // the current value

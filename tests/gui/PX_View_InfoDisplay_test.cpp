@@ -143,7 +143,7 @@ BOOST_AUTO_TEST_CASE(messages_follow_the_display_chain) {
     desk.report(0, nullptr, "Drive", "1");
     BOOST_TEST(desk.info->isShowingStatus());
     BOOST_TEST(second->isShowingStatus());
-    desk.viewMan->presetNameChanged(); // the base view manager sends none
+    desk.viewMan->presetNameChanged(); // the bridge's name goes down the chain first
     desk.info->receive(desk.viewMan.get(), PX_ViewMsg::kPresetNameChanged, 0, const_cast<char*>("Deep"));
     BOOST_TEST(std::string(second->getPresetName()) == "Deep");
     BOOST_TEST(!second->isShowingStatus());

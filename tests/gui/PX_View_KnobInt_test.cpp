@@ -144,8 +144,9 @@ BOOST_AUTO_TEST_CASE(status_record_and_texts_per_binding) {
     BOOST_TEST(std::string(record->detail) == "0");
 }
 
-// A label added to a switch takes the current value's text once and keeps it against the skin;
-// later values do not change it. Control-click and double click go to the default.
+// A label added to a switch takes the current value's text and keeps it against the skin; later
+// values change it (the caption follows automation and preset loads). Control-click and double
+// click go to the default.
 BOOST_AUTO_TEST_CASE(caption_and_default) {
     SwitchDesk desk;
     PX_View_KnobInt* sw = desk.control(desk.eq);
@@ -155,7 +156,8 @@ BOOST_AUTO_TEST_CASE(caption_and_default) {
     label->setProperty("labeltext", 0, "Skin");
     desk.viewMan->handleDoubleClick({114, 114}, 0);
     BOOST_TEST(desk.host.value(desk.eq) == 1.0f);
-    BOOST_TEST(std::string(label->getText()) == "NAB");
+    BOOST_TEST(std::string(label->getText()) == std::string(sw->valueTexts.textOf(1.0f, 0.0f, true)));
+    BOOST_TEST(std::string(label->getText()) != "NAB");
     BOOST_TEST(desk.viewMan->getUndoGroupCount() == 1);
     desk.set(desk.eq, 4);
     BOOST_TEST(!sw->mouseDown({114, 114}, PX_Modifier::kControl));

@@ -342,11 +342,14 @@ BOOST_AUTO_TEST_CASE(bypass_blink) {
     r.set(PX_Marlo::kIndexBypass, 1.0f);
     for (int32_t tick = 0; tick < 6; ++tick) r.main->idleTick();
     BOOST_TEST(r.params().meters[kMeterBypassBlink] > 0.99f);
-    // Switching bypass off does not restart it.
+    // Switching bypass off does not restart it, and the light goes dark and stays dark while the
+    // phase goes on turning.
     r.state().blinkTicks = 3;
     r.set(PX_Marlo::kIndexBypass, 0.0f);
     r.main->idleTick();
     BOOST_TEST(r.state().blinkTicks == 4);
+    for (int32_t tick = 0; tick < 30; ++tick) r.main->idleTick();
+    BOOST_TEST(r.params().meters[kMeterBypassBlink] < 0.01f);
 }
 
 // With the transport stopped the meters keep their values for four idle ticks and decay from the
@@ -379,7 +382,7 @@ BOOST_AUTO_TEST_CASE(idle_tick_owns_the_meters_while_stopped) {
     // Idle pace: the VU releases over 1500 ms, 30 ticks to 1 %.
     for (int32_t tick = 0; tick < 30; ++tick) r.main->idleTick();
     BOOST_TEST(r.params().meters[kMeterVu1] < vu * 0.011f);
-    BOOST_TEST(r.params().meters[kMeterHead1Mod] > 0.49f); // the head meters rest at the centre
+    BOOST_TEST(r.params().meters[kMeterHead1Mod] < 0.01f); // the head meters rest at rest too
 
     // A block takes everything back: audio-rate followers, the reference plays again.
     r.block(x.data(), x.data(), 4);
