@@ -78,9 +78,7 @@ PX_VST_View_Interface* PX_VST_Edit::editorBridge() {
 void PX_VST_Edit::deliverParameterToEditor(int32_t hostNumber) {
     PX_VST_View_Interface* bridge = editorBridge();
     const ParameterInfo* record = bridge ? findParameter(hostNumber) : nullptr;
-    if (!record) return;
-    if (const float* value = bridge->getParameterValueAddress(record->ParamID))
-        bridge->extern_setParameter(record->ParamID, value, false);
+    if (record) PX_EditorMarks::showValue(*bridge, static_cast<int32_t>(record->ParamID));
 }
 
 void PX_VST_Edit::deliverPresetChangedToEditor() {

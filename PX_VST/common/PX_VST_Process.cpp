@@ -31,19 +31,6 @@ float normalizedOf(const ParameterInfo& record, float value, float empty) {
 
 } // namespace
 
-//--- editor marks -------------------------------------------------------------------------------------
-
-void PX_VST_EditorMarks::resize(int32_t count) {
-    words = count > 0 ? (count + 63) / 64 : 0;
-    marks.reset(words ? new std::atomic<uint64_t>[static_cast<std::size_t>(words)] : nullptr);
-    for (int32_t w = 0; w < words; ++w) marks[w].store(0);
-}
-
-void PX_VST_EditorMarks::markParameter(int32_t index) {
-    if (index < 0 || index >= words * 64) return;
-    marks[index / 64].fetch_or(uint64_t{1} << (index % 64), std::memory_order_acq_rel);
-}
-
 //--- parameters -----------------------------------------------------------------------------------------
 
 ParameterInfo* PX_VST_base::findParameter(int32_t number) {
