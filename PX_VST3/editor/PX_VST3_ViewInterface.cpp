@@ -372,6 +372,9 @@ void PX_VST3_ViewInterface::onTimer() {
     if (!window || inTimer) return;
     inTimer = true;
     try {
+        // What the audio thread (or any other) changed reaches the controls here, on the UI
+        // thread, before the tick draws.
+        if (processor) processor->deliverEditorMarks();
         // Events Xlib has read already wake no file descriptor: the tick takes them too.
         window->processEvents();
         window->onTimer();
@@ -419,6 +422,8 @@ bool PX_VST3_ViewInterface::prepareEditor() {
     PX_AudioMan* core = getAudioMan();
     if (!core) return false;
     PX_ProductFormatters::install(); // the product skin names the product's formatters
+    // The new editor reads every value as it starts: what was marked before is shown already.
+    if (processor) processor->clearEditorMarks();
     editor = std::make_unique<PX_AGG_ViewMan>(this, 0, static_cast<IPlugView*>(this), nullptr);
     editor->setPluginInfo(core->getPluginInfo());
     if (const PX_PluginInfo* info = core->getPluginInfo())
