@@ -323,7 +323,13 @@ void PX_VST_base::inputConnected(int32_t pin, bool connected) {
 void PX_VST_base::resume() {
     AudioEffectX::resume();
     PX_STD::print("PX_VST_base::resume ()");
-    if (coreInstance) coreInstance->reset();
+    if (coreInstance) {
+        coreInstance->reset();
+        // Hosts read initialDelay for their delay compensation when resume returns: a latency that
+        // changed while suspended (a mode or a rate) is reported now (initialDelay, then
+        // ioChanged), not at the core's next tick.
+        coreInstance->reportLatency();
+    }
     renderModeDirty.store(true);
     hostTimeInfo.store(canHostDo("sendVstTimeInfo") == -1 ? -1 : 1);
     PX_STD::print("done PX_VST_base::resume ()");
