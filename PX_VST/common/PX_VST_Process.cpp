@@ -310,18 +310,12 @@ void PX_VST_base::coreCallback(int32_t type, int32_t value) {
     PX_AudioMan* core = coreInstance;
     if (!core) return;
     switch (type) {
-    case 1: {
-        if (value < 0 || value >= core->getNumInternalParameters()) return;
-        const ParameterInfo* record = core->getParameterInfo(value, false);
-        if (!record) return;
-        if (record->getKind() == k_complex) {
-            editorMarks.markParameter(value);
-            return;
-        }
-        setParameter(hostNumberOf(*record),
-                     normalizedOf(*record, core->getParameterValue(value, false), 0.0f));
+    case 1:
+        // The core holds the value already (a group member's write, a learned controller), mostly
+        // on an audio thread: an open editor shows it at its next idle. Writing it back would only
+        // round it through the normalised range and, grouped, send it round the group again.
+        if (value >= 0 && value < core->getNumInternalParameters()) editorMarks.markParameter(value);
         return;
-    }
     case 2: {
         char name[kProgramNameSize] = {};
         if (core->getPresetName(name, kProgramNameSize)) setProgramName(name);
