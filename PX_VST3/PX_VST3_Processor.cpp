@@ -307,9 +307,8 @@ void PX_VST3_Processor::deliverEditorMarks() {
     if (!view || !core) return;
     const bool presetChanged =
         editorMarks.take([view](int32_t index) { PX_EditorMarks::showValue(*view, index); });
-    if (!presetChanged) return;
-    view->presentPresetChanged();
-    view->updateAllControls();
+    // The preset's name, and a refresh of every control at the editor's tick.
+    if (presetChanged) view->presentPresetChanged();
 }
 
 void PX_VST3_Processor::logTimerProcedure(uintptr_t timerID) {

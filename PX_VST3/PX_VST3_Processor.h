@@ -156,7 +156,8 @@ public:
     void editorBridgeGone(PX_VST3_EditorBridge* bridge);
     // Shows what the other threads marked for the editor in the view's editor: each marked
     // parameter's value through the controls' normal update (PX_EditorMarks::showValue), then, when
-    // the whole state changed, the preset name and every control. The view's tick (UI thread).
+    // the whole state changed, presentPresetChanged (the name, and every control refreshed at the
+    // tick). The view's tick (UI thread).
     void deliverEditorMarks();
     // Forgets the marks unseen (an editor that opens reads every value itself). UI thread.
     void clearEditorMarks() { editorMarks.clear(); }
