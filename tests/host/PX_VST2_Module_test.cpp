@@ -16,6 +16,21 @@ using namespace PX_VST2;
 using PX_Test::dispatch;
 using PX_Test::dispatchText;
 
+namespace {
+
+// An effect of the module, opened and resumed at 48 kHz with blocks of 512 frames, as a host starts it.
+AEffect* startEffect(PX_Test::Vst2Module& module) {
+    AEffect* effect = module.entry(&PX_Test::Vst2Host::callback);
+    BOOST_REQUIRE(effect);
+    dispatch(effect, effOpen);
+    dispatch(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    dispatch(effect, effSetBlockSize, 0, 512);
+    dispatch(effect, effMainsChanged, 0, 1);
+    return effect;
+}
+
+} // namespace
+
 BOOST_AUTO_TEST_SUITE(vst2_module)
 
 BOOST_AUTO_TEST_CASE(exports_vst_plugin_main_the_build_number_and_the_self_test_entry_and_never_main) {
@@ -122,15 +137,7 @@ BOOST_AUTO_TEST_CASE(an_lxvst_host_finds_the_mode_by_its_listed_name_and_keeps_i
     PX_Test::FdCapture log(2);
     PX_Test::Vst2Host host;
     PX_Test::Vst2Module module(MARLO_VST2_MODULE);
-    const auto start = [&] {
-        AEffect* effect = module.entry(&PX_Test::Vst2Host::callback);
-        BOOST_REQUIRE(effect);
-        dispatch(effect, effOpen);
-        dispatch(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
-        dispatch(effect, effSetBlockSize, 0, 512);
-        dispatch(effect, effMainsChanged, 0, 1);
-        return effect;
-    };
+    const auto start = [&] { return startEffect(module); };
     const auto nameOf = [](AEffect* effect, int32_t number) {
         char properties[256] = {}; // more than the properties record (152 bytes)
         BOOST_CHECK_EQUAL(dispatch(effect, effGetParameterProperties, number, 0, properties), 0);
@@ -192,12 +199,7 @@ BOOST_AUTO_TEST_CASE(a_latency_changed_while_suspended_is_reported_before_resume
     PX_Test::FdCapture log(2);
     PX_Test::Vst2Host host;
     PX_Test::Vst2Module module(MARLO_VST2_MODULE);
-    AEffect* effect = module.entry(&PX_Test::Vst2Host::callback);
-    BOOST_REQUIRE(effect);
-    dispatch(effect, effOpen);
-    dispatch(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    dispatch(effect, effSetBlockSize, 0, 512);
-    dispatch(effect, effMainsChanged, 0, 1);
+    AEffect* effect = startEffect(module);
     int32_t mode = -1;
     for (int32_t n = 0; n < effect->numParams && mode < 0; ++n)
         if (dispatchText(effect, effGetParamName, n) == "Marlo: Mode") mode = n;

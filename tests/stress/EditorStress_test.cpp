@@ -10,6 +10,7 @@
 // at least PX_EDITOR_CYCLES open and close cycles (default 3) whatever the time.
 #include "tests/editor/EditorKit.h"
 #include "tests/host/Vst3HostKit.h"
+#include "tests/stress/StressKit.h"
 
 #include "PX_VST/common/PX_VST2_Interfaces.h"
 #include "PX_VST/common/PX_VST_Edit.h"
@@ -38,28 +39,15 @@ namespace {
 constexpr int32_t kFrames = 256;
 constexpr int32_t kChangesPerBlock = 3;
 
-double stressSeconds() {
-    const char* text = std::getenv("PX_STRESS_SECONDS");
-    const double seconds = text ? std::atof(text) : 0.0;
-    return seconds > 0.0 ? seconds : 4.0;
-}
-
 int32_t leastCycles() {
     const char* text = std::getenv("PX_EDITOR_CYCLES");
     const int32_t cycles = text ? std::atoi(text) : 0;
     return cycles > 0 ? cycles : 3;
 }
 
-struct Random {
-    explicit Random(uint64_t seed) : state(seed * 0x9e3779b97f4a7c15ull + 1) {}
-    uint32_t next() {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<uint32_t>(state >> 33);
-    }
-    int32_t below(int32_t n) { return static_cast<int32_t>(next() % static_cast<uint32_t>(n)); }
-    float unit() { return static_cast<float>(next() & 0xffffff) / 16777216.0f; }
-    uint64_t state;
-};
+using StressKit::deadline;
+using StressKit::Random;
+using StressKit::stressSeconds;
 
 // The cores' timers on the timer service's thread, as in a plug-in.
 struct ThreadTimers {
@@ -262,9 +250,7 @@ void openAndCloseWhileAutomated(const char* name, int32_t instances) {
         std::vector<std::unique_ptr<AudioThread>> audio;
         for (std::size_t i = 0; i < plugins.size(); ++i)
             audio.push_back(std::make_unique<AudioThread>(*plugins[i], 7 + i));
-        const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                             std::chrono::duration<double>(stressSeconds() / 2.0));
+        const auto end = deadline(stressSeconds() / 2.0);
         const int32_t least = leastCycles();
         // The first instance's editor: with a group, the second instance's audio thread writes
         // into it too.
