@@ -620,12 +620,15 @@ BOOST_FIXTURE_TEST_CASE(automation_in_a_block_reaches_the_controls_at_the_next_t
     const PX_VST3::ParamID id = static_cast<PX_VST3::ParamID>(info->publishedIndex);
     view->shown.clear();
 
+    // The last point of the queue counts: the other end of the range from where the value is.
+    const float before = processor->getCore()->getParameterValue(automatable, false);
+    const double target = info->normalize(before) < 0.5f ? 1.0 : 0.0;
     PX_Test::TestChanges changes;
-    changes.add(id, {{0, 0.25}, {64, 0.75}}); // the last point of the queue counts
+    changes.add(id, {{0, 0.5}, {64, target}});
     std::thread audio([&] { block(128, &changes); });
     audio.join();
-    const float plain = info->minValue + 0.75f * (info->maxValue - info->minValue);
-    BOOST_CHECK_CLOSE(processor->getCore()->getParameterValue(automatable, false), plain, 0.01);
+    const float plain = processor->getCore()->getParameterValue(automatable, false);
+    BOOST_CHECK_EQUAL(plain, target > 0.5 ? info->maxValue : info->minValue);
     BOOST_CHECK(view->shown.empty()); // nothing of the editor ran on the audio thread
 
     frame.runLoop.tick();
