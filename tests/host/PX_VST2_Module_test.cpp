@@ -211,12 +211,13 @@ BOOST_AUTO_TEST_CASE(a_latency_changed_while_suspended_is_reported_before_resume
         float value; // the mode's normalised value; < 0: the mode stays
         bool moves;  // the latency must differ from the one before
     };
+    // The tape's latency follows the rate in Flange mode only.
     const Change changes[] = {
-        {"rate 96 kHz", 96000.0f, -1.0f, true},
-        {"Flange", 0.0f, 1.0f, false},
-        {"Delay", 0.0f, 0.5f, false},
-        {"rate 44.1 kHz", 44100.0f, -1.0f, true},
-        {"Studio at 192 kHz", 192000.0f, 0.0f, true},
+        {"Flange", 0.0f, 1.0f, true},
+        {"rate 96 kHz in Flange", 96000.0f, -1.0f, true},
+        {"Delay", 0.0f, 0.5f, true},
+        {"rate 44.1 kHz in Delay", 44100.0f, -1.0f, false},
+        {"Flange at 192 kHz", 192000.0f, 1.0f, true},
     };
     for (const Change& change : changes) {
         BOOST_TEST_CONTEXT(change.what) {
