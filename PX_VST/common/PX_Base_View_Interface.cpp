@@ -133,7 +133,7 @@ const float* PX_Base_View_Interface::getParameterValueAddress(int32_t index) {
 
 void PX_Base_View_Interface::getPluginInfo(PX_PluginInfo* destination) {
     PX_AudioMan* core = getAudioMan();
-    if (destination && core && core->getPluginInfo()) *destination = *core->getPluginInfo();
+    if (destination && core) *destination = core->copyPluginInfo();
 }
 
 //--- presets and state -------------------------------------------------------------------------

@@ -425,9 +425,10 @@ bool PX_VST3_ViewInterface::prepareEditor() {
     // The new editor reads every value as it starts: what was marked before is shown already.
     if (processor) processor->clearEditorMarks();
     editor = std::make_unique<PX_AGG_ViewMan>(this, 0, static_cast<IPlugView*>(this), nullptr);
-    editor->setPluginInfo(core->getPluginInfo());
-    if (const PX_PluginInfo* info = core->getPluginInfo())
-        PX_EditorSupport::setResourceFolders(*editor, *info);
+    // A copy taken whole: blocks running meanwhile may change the reported latency.
+    const PX_PluginInfo info = core->copyPluginInfo();
+    editor->setPluginInfo(&info);
+    PX_EditorSupport::setResourceFolders(*editor, info);
     PX_Rect bounds{0.0f, 0.0f, static_cast<float>(PX_EditorSupport::kDefaultWidth),
                    static_cast<float>(PX_EditorSupport::kDefaultHeight)};
     editor->initialize(&bounds);

@@ -24,6 +24,7 @@
 #include "platform/PX_Timer.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -381,6 +382,17 @@ void PX_AudioMan::setLatencySamples(int32_t frames) {
 int32_t PX_AudioMan::getReportedLatency() const {
     return std::atomic_ref<int32_t>(const_cast<int32_t&>(pluginInfo.reportedLatency))
         .load(std::memory_order_relaxed);
+}
+
+PX_PluginInfo PX_AudioMan::copyPluginInfo() const {
+    PX_PluginInfo copy;
+    constexpr std::size_t at = offsetof(PX_PluginInfo, reportedLatency);
+    constexpr std::size_t after = at + sizeof(PX_PluginInfo::reportedLatency);
+    std::memcpy(&copy, &pluginInfo, at);
+    std::memcpy(reinterpret_cast<char*>(&copy) + after, reinterpret_cast<const char*>(&pluginInfo) + after,
+                sizeof(PX_PluginInfo) - after);
+    copy.reportedLatency = getReportedLatency();
+    return copy;
 }
 
 void PX_AudioMan::reportLatency() {
