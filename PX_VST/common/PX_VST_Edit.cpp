@@ -64,6 +64,8 @@ PX_VST_Edit::PX_VST_Edit(HostCallback host, uint32_t uniqueID) : PX_VST_base(hos
 }
 
 PX_VST_Edit::~PX_VST_Edit() {
+    // Nothing the core says may reach this effect while its parts go.
+    stopListeningToCore();
     setEditor(nullptr);
 }
 

@@ -152,7 +152,6 @@ void PX_VST_base::createCore(uint32_t id, bool forceStereo) {
         setFlag(effFlagsProgramChunks, true);
     }
     suspend();
-    coreInstance->setHostCallback(&PX_VST_base::coreCallbackEntry, this);
     keyParameter = coreInstance->findParameterObject("VCC", "KeyP")
                        ? coreInstance->findParameterByName("VCC", "KeyP")
                        : -1;
@@ -187,11 +186,22 @@ void PX_VST_base::declareBuses(bool forceStereo) {
     }
 }
 
+void PX_VST_base::listenToCore() {
+    if (coreInstance) coreInstance->setHostCallback(&PX_VST_base::coreCallbackEntry, this);
+}
+
+void PX_VST_base::stopListeningToCore() {
+    if (!coreInstance) return;
+    coreInstance->setHostCallback(nullptr, nullptr);
+    // The core's timer notifies from its own thread: a tick in progress ends before this returns.
+    coreInstance->stopCallbacks();
+}
+
 PX_VST_base::~PX_VST_base() {
     try {
         PX_STD::print("PX_VST_base::~PX_VST_base ()");
         if (coreInstance) {
-            coreInstance->setHostCallback(nullptr, nullptr);
+            stopListeningToCore();
             if (coreInstance->getInstanceCount() == 1) coreInstance->writeMidiBankCache();
             delete coreInstance;
             coreInstance = nullptr;

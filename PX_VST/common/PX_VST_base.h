@@ -61,6 +61,14 @@ public:
     ~PX_VST_base() override;
 
     //--- the adapter's own operations ---------------------------------------------------------------
+    // The core's notifications reach coreCallback from now on. Called by the maker of the effect
+    // once the effect is whole (the module's entry): the core's timer thread may notify at once,
+    // and a virtual call must not meet an object under construction.
+    void listenToCore();
+    // No notification reaches the effect any more: the callback is taken back and a tick in
+    // progress on the core's timer thread ends first. The most derived destructor calls it before
+    // it takes its own parts down; calling it again does nothing.
+    void stopListeningToCore();
     // The core's notification (1 parameter, 2 program name, 3 latency). The core's threads.
     virtual void coreCallback(int32_t type, int32_t value);
     // Deprecated accumulating process: counted for one log line, then the replacing entry.
