@@ -468,7 +468,8 @@ void PX_AudioMan::setAudioPreferenceValue(int32_t type, int32_t value) {
         listPublishedParameters();
         break;
     case 4:
-        if (processDescription) processDescription->controllerSmoothing = value;
+        // The block reads it (rampControllers): an editor opening while blocks run writes it.
+        if (processDescription) PX_Relaxed::store(processDescription->controllerSmoothing, value);
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 #include "PlexarFrame/core/PX_CircuitObject.h"
 
 #include "PlexarFrame/core/PX_ProcessDescription.h"
+#include "PlexarFrame/core/PX_Relaxed.h"
 #include "PlexarFrame/params/PX_ModulationRecord.h"
 
 #include <atomic>
@@ -70,7 +71,9 @@ void PX_CircuitObject::rampControllers(PX_CircuitState* s, const PX_CircuitParam
     int32_t count = 4 * numChunks; // one control value per 4 frames
     if (first + count > kRow) count = kRow - first;
     if (count <= 0) return;
-    const int32_t mode = pd ? pd->controllerSmoothing : PX_ProcessDescription::kSmoothingOff;
+    // The editor's preferences write the mode while blocks run.
+    const int32_t mode =
+        pd ? PX_Relaxed::load(pd->controllerSmoothing) : PX_ProcessDescription::kSmoothingOff;
     const float period = pd ? pd->samplePeriod : 0.0f;
     const float steps = static_cast<float>(4 * numChunks);
     for (int j = 0; j < 4; ++j) {
