@@ -1,4 +1,5 @@
 #include "PX_VST3/editor/PX_VST3_ViewInterface.h"
+#include "PX_VST/common/PX_AdapterCommon.h"
 
 #include "PX_VST/common/editor/PX_EditorSupport.h"
 #include "PX_VST3/PX_VST3_NavoParameter.h"
@@ -426,7 +427,7 @@ bool PX_VST3_ViewInterface::prepareEditor() {
     if (processor) processor->clearEditorMarks();
     editor = std::make_unique<PX_AGG_ViewMan>(this, 0, static_cast<IPlugView*>(this), nullptr);
     // A copy taken whole: blocks running meanwhile may change the reported latency.
-    const PX_PluginInfo info = core->copyPluginInfo();
+    const PX_PluginInfo info = PX_AdapterCommon::copyPluginInfo(*core);
     editor->setPluginInfo(&info);
     PX_EditorSupport::setResourceFolders(*editor, info);
     PX_Rect bounds{0.0f, 0.0f, static_cast<float>(PX_EditorSupport::kDefaultWidth),

@@ -384,17 +384,6 @@ int32_t PX_AudioMan::getReportedLatency() const {
         .load(std::memory_order_relaxed);
 }
 
-PX_PluginInfo PX_AudioMan::copyPluginInfo() const {
-    PX_PluginInfo copy;
-    constexpr std::size_t at = offsetof(PX_PluginInfo, reportedLatency);
-    constexpr std::size_t after = at + sizeof(PX_PluginInfo::reportedLatency);
-    std::memcpy(&copy, &pluginInfo, at);
-    std::memcpy(reinterpret_cast<char*>(&copy) + after, reinterpret_cast<const char*>(&pluginInfo) + after,
-                sizeof(PX_PluginInfo) - after);
-    copy.reportedLatency = getReportedLatency();
-    return copy;
-}
-
 void PX_AudioMan::reportLatency() {
     if (reportingMode.load() == kReportNever) return;
     if (!latencyChanged.exchange(0)) return;

@@ -145,10 +145,6 @@ public:
     virtual void callHost(int32_t code, int32_t value);
     virtual PX_ProcessDescription* getProcessDescription() { return processDescription; }
     virtual PX_PluginInfo* getPluginInfo() { return &pluginInfo; }
-    // A copy of the plug-in information as any thread may take it whole (an editor that opens
-    // while blocks run): reportedLatency, which setLatencySamples writes on other threads, is read
-    // as the atomic word it is.
-    PX_PluginInfo copyPluginInfo() const;
     virtual uint32_t getPluginID() { return pluginInfo.pluginID; }
     // The instance count of the identifier's record; 0 without a record.
     virtual int32_t getInstanceCount();
