@@ -322,10 +322,11 @@ void PX_VST_base::coreCallback(int32_t type, int32_t value) {
         return;
     }
     case 3: {
-        const PX_PluginInfo* info = core->getPluginInfo();
-        PX_STD::print("%s VST telling %s about %d samples latency", info->productName, core->getHostName(),
-                      info->reportedLatency);
-        setInitialDelay(info->reportedLatency);
+        // Blocks and parameter writers change the latency on other threads: one atomic read.
+        const int32_t latency = core->getReportedLatency();
+        PX_STD::print("%s VST telling %s about %d samples latency", core->getPluginInfo()->productName,
+                      core->getHostName(), latency);
+        setInitialDelay(latency);
         ioChanged();
         return;
     }
