@@ -228,7 +228,7 @@ tresult PX_VST3_Processor::canProcessSampleSize(int32_t symbolicSampleSize) {
 
 uint32_t PX_VST3_Processor::getLatencySamples() {
     if (!core) return 0;
-    const int32_t latency = core->getPluginInfo()->reportedLatency;
+    const int32_t latency = core->getReportedLatency(); // blocks may change it meanwhile
     if (latencyReported.exchange(false)) PX_STD::print("PX_VST3_Processor::getLatencySamples (%d)", latency);
     return latency > 0 ? static_cast<uint32_t>(latency) : 0;
 }

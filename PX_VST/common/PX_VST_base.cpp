@@ -145,8 +145,9 @@ void PX_VST_base::createCore(uint32_t id, bool forceStereo) {
     if (hasHost()) {
         declareBuses(forceStereo);
         setFlag(effFlagsCanReplacing, true);
-        PX_STD::print("LATENCY %s:%d", info->productName, info->reportedLatency);
-        setInitialDelay(info->reportedLatency);
+        const int32_t latency = coreInstance->getReportedLatency(); // the core's timer runs already
+        PX_STD::print("LATENCY %s:%d", info->productName, latency);
+        setInitialDelay(latency);
         setFlag(effFlagsIsSynth, instrument);
         setFlag(effFlagsNoSoundInStop, false);
         setFlag(effFlagsProgramChunks, true);
