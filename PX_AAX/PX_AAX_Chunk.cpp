@@ -317,7 +317,10 @@ AAX_Result PX_AAX_Parameters::SetCustomData(AAX_CTypeID blockID, uint32_t size, 
     try {
         if (blockID == k_ViewInterface) {
             // The data argument is the editor's view interface itself; null ends the registration.
-            registeredView.store(static_cast<PX_AAX_ViewClient*>(const_cast<void*>(data)));
+            // A new editor reads every value as it starts: what was marked before is shown already.
+            if (data) editorMarks.clear();
+            registeredView.store(static_cast<PX_AAX_ViewClient*>(const_cast<void*>(data)),
+                                 std::memory_order_release);
             return AAX_SUCCESS;
         }
         PX_AudioMan* core = coreInstance;

@@ -80,6 +80,7 @@ AAX_Result PX_AAX_Parameters::EffectInit() {
 
         coreInstance = new Marlo_AudioMan(pluginID);
         coreInstance->initialize();
+        editorMarks.resize(coreInstance->getNumParameters(false));
         coreInstance->setHostCallback(&PX_AAX_Parameters::coreCallback, this);
         coreInstance->setHostName("Pro Tools");
         coreInstance->setPluginAPI("AAX");
@@ -248,7 +249,7 @@ void PX_AAX_Parameters::coreCallback(int32_t type, int32_t value, void* data) {
             break;
         case 2:
             self->UpdateParametersInHost();
-            if (PX_AAX_ViewClient* view = self->registeredView.load()) view->presentPresetChanged();
+            self->editorMarks.markPresetChanged();
             break;
         case 3:
             self->reportLatency();
@@ -291,13 +292,22 @@ void PX_AAX_Parameters::parameterChangedInCore(int32_t index) {
         return;
     }
     if (info->publishedIndex < 0) {
-        if (PX_AAX_ViewClient* view = registeredView.load()) {
-            const float value = core->getParameterValue(index, false);
-            view->extern_setParameter(index, &value, false);
-        }
+        // The host knows nothing of it; the editor shows it on its next tick.
+        editorMarks.markParameter(index);
         return;
     }
     pushCoreValue(findPublished(info->publishedIndex), info->publishedIndex);
+}
+
+void PX_AAX_Parameters::deliverEditorMarks() {
+    PX_AAX_ViewClient* view = registeredView.load(std::memory_order_acquire);
+    PX_AudioMan* core = coreInstance;
+    if (!view || !core) return;
+    const bool presetChanged = editorMarks.take([view, core](int32_t index) {
+        const float value = core->getParameterValue(index, false);
+        view->extern_setParameter(index, &value, false);
+    });
+    if (presetChanged) view->presentPresetChanged();
 }
 
 void PX_AAX_Parameters::UpdateParametersInHost() {

@@ -6,12 +6,15 @@
 // AAX parameters are found by their identifier: the lower-case hexadecimal text of the published
 // number ("1a" for 26), the bypass "MasterBypassID".
 // Threads: the host's threads call every operation; the core's notifications arrive on the thread
-// the core notifies from (its timer for latency). The adapter itself takes no lock but the one of
-// the state copy that the editor's size query makes. Nothing is thrown to the host: every entry
-// catches, logs and answers a neutral result.
+// the core notifies from (its timer for latency, the audio thread for group members' writes). What
+// the registered editor must show is never handed to it there: it is marked (PX_EditorMarks) and
+// the editor's timer takes the marks on the GUI thread (deliverEditorMarks). The adapter itself takes no lock
+// but the one of the state copy that the editor's size query makes. Nothing is thrown to the host: every
+// entry catches, logs and answers a neutral result.
 #pragma once
 
 #include "PX_AAX/PX_AAX_Host.h"
+#include "PX_VST/common/PX_EditorMarks.h"
 
 #include <atomic>
 #include <cstdint>
@@ -98,6 +101,10 @@ public:
     // 2 program changed, 3 latency changed; others nothing.
     static void coreCallback(int32_t type, int32_t value, void* data);
     void parameterChangedInCore(int32_t index);
+    // Shows the registered editor what was marked for it: each marked parameter's current value
+    // through its extern_setParameter, then the preset name when a preset or program came. The
+    // editor's timer (GUI thread).
+    void deliverEditorMarks();
     // Every AAX parameter but the bypass takes the core's current value.
     void UpdateParametersInHost();
     // Tells the controller the core's latency and sets the data model's delay lines to it.
@@ -130,7 +137,7 @@ public:
     PX_SampleDelay* getSampleDelay(int32_t slot) const {
         return slot >= 0 && slot < kNumSampleDelays ? sampleDelays[slot] : nullptr;
     }
-    PX_AAX_ViewClient* getRegisteredView() const { return registeredView.load(); }
+    PX_AAX_ViewClient* getRegisteredView() const { return registeredView.load(std::memory_order_acquire); }
     const char* getBypassID() const { return bypassID; }
 
 private:
@@ -160,5 +167,8 @@ private:
     mutable bool cachedStateValid = false;
     // The size the last GetChunkSize answered: the host's chunk has room for that much.
     mutable std::atomic<int32_t> chunkCapacity{-1};
+    // The editor registered through block 1000006; read and written on the GUI thread only.
     std::atomic<PX_AAX_ViewClient*> registeredView{nullptr};
+    // What the editor must show, marked by any thread.
+    PX_EditorMarks editorMarks;
 };

@@ -242,7 +242,7 @@ tresult PX_VST3_Processor::setParamNormalized(ParamID id, ParamValue value) {
         if (id == kProgramID) {
             program = sevenBit(value);
             if (core) core->setMidiProgram(program, nullptr);
-            if (editorBridge) editorBridge->presentPresetChanged();
+            if (PX_VST3_EditorBridge* view = getEditorBridge()) view->presentPresetChanged();
             return kResultOk;
         }
         if (id >= kProxyBase && id < kProxyEnd) {
@@ -262,8 +262,10 @@ tresult PX_VST3_Processor::setParamNormalized(ParamID id, ParamValue value) {
         if (!parameter) return kInvalidArgument;
         const float plain = static_cast<float>(parameter->toPlain(value));
         core->setParameterValue(parameter->record().ParamID, plain, false);
-        // The host's edit thread is the editor's: an open editor shows the value at once.
-        if (editorBridge) editorBridge->extern_setParameter(parameter->record().ParamID, &plain, false);
+        // The host's edit thread is the editor's (the UI thread): an open editor shows the value at
+        // once. Values changed on other threads reach it through the marks (deliverEditorMarks).
+        if (PX_VST3_EditorBridge* view = getEditorBridge())
+            view->extern_setParameter(parameter->record().ParamID, &plain, false);
         return kResultOk;
     } catch (...) {
         PX_STD::print("PX_VST3_Processor::setParamNormalized failed");
@@ -359,18 +361,19 @@ void PX_VST3_Processor::setEditorFactory(EditorFactory factory) {
 IPlugView* PX_VST3_Processor::createView(FIDString name) {
     try {
         if (!name || (std::strcmp(name, "editor") != 0 && std::strcmp(name, "Editor") != 0)) return nullptr;
-        if (editorBridge) {
+        if (PX_VST3_EditorBridge* view = getEditorBridge()) {
             // The host holds a reference for every view it was handed.
-            editorBridge->addRef();
-            return editorBridge;
+            view->addRef();
+            return view;
         }
         const EditorFactory factory = editorFactory.load();
         if (!factory) {
             PX_STD::print("PX_VST3_Processor::createView: no editor in this build");
             return nullptr;
         }
-        editorBridge = factory(this);
-        return editorBridge;
+        PX_VST3_EditorBridge* view = factory(this);
+        editorBridge.store(view, std::memory_order_release);
+        return view;
     } catch (...) {
         PX_STD::print("PX_VST3_Processor::createView failed");
         return nullptr;
@@ -378,7 +381,8 @@ IPlugView* PX_VST3_Processor::createView(FIDString name) {
 }
 
 void PX_VST3_Processor::editorBridgeGone(PX_VST3_EditorBridge* bridge) {
-    if (bridge == editorBridge) editorBridge = nullptr;
+    PX_VST3_EditorBridge* expected = bridge;
+    editorBridge.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }
 
 tresult PX_VST3_Processor::getMidiControllerAssignment(int32_t, int16_t channel, CtrlNumber controller,

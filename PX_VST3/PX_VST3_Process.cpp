@@ -103,8 +103,10 @@ void PX_VST3_Processor::applyParameterChange(ParamID id, ParamValue value, int32
     }
     if (id < kProxyBase) {
         if (const std::optional<NavoParameter> parameter = makeNavoParameter(core, id)) {
-            core->setParameterValue(parameter->record().ParamID,
-                                    static_cast<float>(parameter->toPlain(value)), false);
+            const int32_t index = static_cast<int32_t>(parameter->record().ParamID);
+            core->setParameterValue(index, static_cast<float>(parameter->toPlain(value)), false);
+            // An open editor shows it on its next tick; nothing of the editor is touched here.
+            editorMarks.markParameter(index);
             return;
         }
     } else if (decodeProxy(id, channel, controller)) {
@@ -117,6 +119,7 @@ void PX_VST3_Processor::applyParameterChange(ParamID id, ParamValue value, int32
     } else if (id == kProgramID) {
         program = sevenBit(value);
         core->setMidiProgram(program, nullptr);
+        editorMarks.markPresetChanged(); // the editor names the program on its tick
         pendingRestartFlags.fetch_or(kParamTitlesChanged | kParamValuesChanged);
         return;
     }

@@ -72,10 +72,8 @@ PX_VST3_Processor::~PX_VST3_Processor() {
     try {
         PX_STD::print("PX_VST3_Processor::~PX_VST3_Processor");
         // A view the host still holds outlives us: it closes its editor and lets go of us.
-        if (PX_VST3_EditorBridge* view = editorBridge) {
-            editorBridge = nullptr;
+        if (PX_VST3_EditorBridge* view = editorBridge.exchange(nullptr, std::memory_order_acq_rel))
             view->detachProcessor();
-        }
         deleteCore();
     } catch (...) {
         PX_STD::print("PX_VST3_Processor::~PX_VST3_Processor: clean-up failed");
@@ -139,6 +137,7 @@ void PX_VST3_Processor::createCore() {
     core->setPluginAPI("VST3");
     core->initialize();
     if (PX_ParaMan* manager = core->getParameterManager()) manager->setMeterListener(this);
+    editorMarks.resize(core->getNumInternalParameters());
 
     if (const ::ParameterInfo* file = core->findParameterObject("PCore", "PFile")) {
         const char* text = static_cast<const char*>(core->getComplexParameterData(file->ParamID));
@@ -257,7 +256,7 @@ tresult PX_VST3_Processor::canProcessSampleSize(int32_t symbolicSampleSize) {
 
 uint32_t PX_VST3_Processor::getLatencySamples() {
     if (!core) return 0;
-    const int32_t latency = core->getPluginInfo()->reportedLatency;
+    const int32_t latency = core->getReportedLatency(); // blocks may change it meanwhile
     if (latencyReported.exchange(false)) PX_STD::print("PX_VST3_Processor::getLatencySamples (%d)", latency);
     return latency > 0 ? static_cast<uint32_t>(latency) : 0;
 }
@@ -302,16 +301,16 @@ void PX_VST3_Processor::hostCallback(int32_t code, int32_t value, void* data) {
 void PX_VST3_Processor::onHostCallback(int32_t code, int32_t value) {
     switch (code) {
     case 1: {
+        // The core holds the value already (automation in a block, a group member's write, a
+        // learned controller): an open editor shows it on its next tick. Mostly the audio thread:
+        // nothing but the mark happens here.
         PX_AudioMan* am = core;
         const ::ParameterInfo* info = am ? am->getParameterInfo(value, false) : nullptr;
-        if (!info || info->getKind() == k_complex || !(info->flags & 0x4)) return;
-        const float v = am->getParameterValue(value, false);
-        const float range = info->maxValue - info->minValue;
-        setParamNormalized(static_cast<ParamID>(info->publishedIndex),
-                           range == 0.0f ? 0.0 : (v - info->minValue) / range);
+        if (info && (info->getKind() == k_complex || (info->flags & 0x4))) editorMarks.markParameter(value);
         return;
     }
     case 2:
+        editorMarks.markPresetChanged();
         restart(kParamValuesChanged);
         return;
     case 3: {
@@ -329,6 +328,15 @@ void PX_VST3_Processor::onHostCallback(int32_t code, int32_t value) {
     default:
         return;
     }
+}
+
+void PX_VST3_Processor::deliverEditorMarks() {
+    PX_VST3_EditorBridge* view = editorBridge.load(std::memory_order_acquire);
+    if (!view || !core) return;
+    const bool presetChanged =
+        editorMarks.take([view](int32_t index) { PX_EditorMarks::showValue(*view, index); });
+    // The preset's name, and a refresh of every control at the editor's tick.
+    if (presetChanged) view->presentPresetChanged();
 }
 
 void PX_VST3_Processor::logTimerProcedure(uintptr_t timerID) {

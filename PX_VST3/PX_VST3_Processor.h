@@ -4,9 +4,12 @@
 // operations. The host owns the object through its reference count; the last release deletes it.
 // Threads: initialize, terminate, set-up, bus and controller calls on the host's main thread;
 // process on its audio thread; the core's host callback on whatever thread the core notifies from
-// (its 50 ms timer for latency changes). Nothing is thrown to the host: every entry catches.
+// (the audio thread for automation and group deliveries, its 50 ms timer for latency changes).
+// The editor is never reached from there: what it must show is marked (PX_EditorMarks) and the
+// editor view takes the marks on its own tick. Nothing is thrown to the host: every entry catches.
 #pragma once
 
+#include "PX_VST/common/PX_EditorMarks.h"
 #include "PX_VST3/PX_VST3_ComponentBase.h"
 #include "PlexarFrame/params/PX_ParaMan.h"
 
@@ -148,9 +151,16 @@ public:
     using EditorFactory = PX_VST3_EditorBridge* (*)(PX_VST3_Processor* processor);
     static void setEditorFactory(EditorFactory factory);
     // The view handed out by createView while the host holds it; null otherwise.
-    PX_VST3_EditorBridge* getEditorBridge() const { return editorBridge; }
+    PX_VST3_EditorBridge* getEditorBridge() const { return editorBridge.load(std::memory_order_acquire); }
     // The view's destructor: the processor forgets it, so the next createView makes a new one.
     void editorBridgeGone(PX_VST3_EditorBridge* bridge);
+    // Shows what the other threads marked for the editor in the view's editor: each marked
+    // parameter's value through the controls' normal update (PX_EditorMarks::showValue), then, when
+    // the whole state changed, presentPresetChanged (the name, and every control refreshed at the
+    // tick). The view's tick (UI thread).
+    void deliverEditorMarks();
+    // Forgets the marks unseen (an editor that opens reads every value itself). UI thread.
+    void clearEditorMarks() { editorMarks.clear(); }
     // The host's component handler (no reference taken); null when none is set.
     IComponentHandler* getComponentHandler() const { return componentHandler.load(); }
 
@@ -202,7 +212,11 @@ private:
     void onHostCallback(int32_t code, int32_t value);
 
     PX_AudioMan* core = nullptr;
-    PX_VST3_EditorBridge* editorBridge = nullptr; // the host owns it through its references
+    // The host owns the view through its references. Written and read on the UI thread only; the
+    // atomic publishes a view made there whole to a host that asks from another thread.
+    std::atomic<PX_VST3_EditorBridge*> editorBridge{nullptr};
+    // What the editor must show, marked by any thread (the audio thread above all).
+    PX_EditorMarks editorMarks;
     const uint32_t pluginID;
     FUnknown* hostContext = nullptr; // holds a reference while initialised
     bool initialized = false;

@@ -118,6 +118,9 @@ AAX_Result PX_AAX_EffectGUI_Win::ParameterUpdated(AAX_CParamID identifier) {
 
 AAX_Result PX_AAX_EffectGUI_Win::TimerWakeup() {
     try {
+        // What other threads changed reaches the controls here, on the GUI thread, before the tick.
+        if (auto* model = viewInterface ? dynamic_cast<PX_AAX_Parameters*>(GetEffectParameters()) : nullptr)
+            model->deliverEditorMarks();
         if (window) {
             window->processEvents();
             window->onTimer();

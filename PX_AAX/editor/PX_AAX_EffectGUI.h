@@ -2,7 +2,8 @@
 // (an X11 window id of the host; no AAX host runs on Linux, so the scripted host of the tests
 // gives one) it builds the editor: the bridge PX_AAX_ViewInterface over the instance's data model,
 // the view manager and the child window; DeleteViewContainer takes them down again. The host's
-// TimerWakeup pumps the window's display connection and runs the editor's tick. Nothing is thrown
+// TimerWakeup shows what the data model marked for the editor (values changed on other threads),
+// then pumps the window's display connection and runs the editor's tick. Nothing is thrown
 // to the host. GUI thread only.
 #pragma once
 

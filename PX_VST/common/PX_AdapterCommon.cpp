@@ -1,8 +1,12 @@
 #include "PX_VST/common/PX_AdapterCommon.h"
 
+#include "PlexarFrame/core/PX_AudioMan.h"
+#include "PlexarFrame/core/PX_PluginInfo.h"
 #include "PlexarFrame/core/PX_ProcessDescription.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace PX_AdapterCommon {
 
@@ -22,6 +26,19 @@ void writeTransport(PX_ProcessDescription* record, int32_t frames, double tempo,
     record->tempo = tempo > 0.0 && std::isfinite(tempo) ? tempo : kDefaultTempo;
     record->quartersPerBar = static_cast<float>(numerator * 4.0 / denominator);
     setCurrentQuarter(record, songPosition, barPosition);
+}
+
+PX_PluginInfo copyPluginInfo(PX_AudioMan& core) {
+    const PX_PluginInfo* info = core.getPluginInfo();
+    PX_PluginInfo copy{};
+    if (!info) return copy;
+    constexpr std::size_t at = offsetof(PX_PluginInfo, reportedLatency);
+    constexpr std::size_t after = at + sizeof(PX_PluginInfo::reportedLatency);
+    std::memcpy(&copy, info, at);
+    std::memcpy(reinterpret_cast<char*>(&copy) + after, reinterpret_cast<const char*>(info) + after,
+                sizeof(PX_PluginInfo) - after);
+    copy.reportedLatency = core.getReportedLatency();
+    return copy;
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+class PX_AudioMan;
+struct PX_PluginInfo;
 struct PX_ProcessDescription;
 
 namespace PX_AdapterCommon {
@@ -22,6 +24,11 @@ std::string hostNameFromPath(const std::string& path);
 // through setCurrentQuarter. audio thread, realtime-safe.
 void writeTransport(PX_ProcessDescription* record, int32_t frames, double tempo, int32_t numerator,
                     int32_t denominator, double songPosition, double barPosition);
+
+// A copy of the core's plug-in information as any thread may take it whole (an editor that opens
+// while blocks run): the reported latency, which the core's setLatencySamples writes on other
+// threads, is read as the atomic word it is.
+PX_PluginInfo copyPluginInfo(PX_AudioMan& core);
 
 // The program name of a state's "#pgm=" line (`text`: the `length` bytes after "#pgm="): cut at
 // the first control character (the line feed, C0, DEL and the C1 controls), invalid UTF-8 left

@@ -1,4 +1,5 @@
 #include "PX_VST/common/PX_Base_View_Interface.h"
+#include "PX_VST/common/PX_AdapterCommon.h"
 
 #include "PX_Files/PX_FxpProgram.h"
 #include "PlexarFrame/core/PX_AudioMan.h"
@@ -110,7 +111,7 @@ const float* PX_Base_View_Interface::getParameterValueAddress(int32_t index) {
 
 void PX_Base_View_Interface::getPluginInfo(PX_PluginInfo* destination) {
     PX_AudioMan* core = getAudioMan();
-    if (destination && core && core->getPluginInfo()) *destination = *core->getPluginInfo();
+    if (destination && core) *destination = PX_AdapterCommon::copyPluginInfo(*core);
 }
 
 //--- presets and state -------------------------------------------------------------------------

@@ -64,6 +64,8 @@ PX_VST_Edit::PX_VST_Edit(HostCallback host, uint32_t uniqueID) : PX_VST_base(hos
 }
 
 PX_VST_Edit::~PX_VST_Edit() {
+    // Nothing the core says may reach this effect while its parts go.
+    stopListeningToCore();
     setEditor(nullptr);
 }
 
@@ -78,9 +80,7 @@ PX_VST_View_Interface* PX_VST_Edit::editorBridge() {
 void PX_VST_Edit::deliverParameterToEditor(int32_t hostNumber) {
     PX_VST_View_Interface* bridge = editorBridge();
     const ParameterInfo* record = bridge ? findParameter(hostNumber) : nullptr;
-    if (!record) return;
-    if (const float* value = bridge->getParameterValueAddress(record->ParamID))
-        bridge->extern_setParameter(record->ParamID, value, false);
+    if (record) PX_EditorMarks::showValue(*bridge, static_cast<int32_t>(record->ParamID));
 }
 
 void PX_VST_Edit::deliverPresetChangedToEditor() {

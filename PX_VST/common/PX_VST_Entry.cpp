@@ -14,7 +14,9 @@ AEffect* createEffectInstance(HostCallback host) {
     try {
         if (host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
         PX_VST_Edit* effect = new (std::nothrow) PX_VST_Edit(host, PX_FourCC("nvMR"));
-        return effect ? effect->getAeffect() : nullptr;
+        if (!effect) return nullptr;
+        effect->listenToCore(); // the effect is whole: the core's notifications may come
+        return effect->getAeffect();
     } catch (...) {
         PX_STD::print("VSTPluginMain: the effect could not be made");
         return nullptr;

@@ -31,19 +31,6 @@ float normalizedOf(const ParameterInfo& record, float value, float empty) {
 
 } // namespace
 
-//--- editor marks -------------------------------------------------------------------------------------
-
-void PX_VST_EditorMarks::resize(int32_t count) {
-    words = count > 0 ? (count + 63) / 64 : 0;
-    marks.reset(words ? new std::atomic<uint64_t>[static_cast<std::size_t>(words)] : nullptr);
-    for (int32_t w = 0; w < words; ++w) marks[w].store(0);
-}
-
-void PX_VST_EditorMarks::markParameter(int32_t index) {
-    if (index < 0 || index >= words * 64) return;
-    marks[index / 64].fetch_or(uint64_t{1} << (index % 64), std::memory_order_acq_rel);
-}
-
 //--- parameters -----------------------------------------------------------------------------------------
 
 ParameterInfo* PX_VST_base::findParameter(int32_t number) {
@@ -323,28 +310,23 @@ void PX_VST_base::coreCallback(int32_t type, int32_t value) {
     PX_AudioMan* core = coreInstance;
     if (!core) return;
     switch (type) {
-    case 1: {
-        if (value < 0 || value >= core->getNumInternalParameters()) return;
-        const ParameterInfo* record = core->getParameterInfo(value, false);
-        if (!record) return;
-        if (record->getKind() == k_complex) {
-            editorMarks.markParameter(value);
-            return;
-        }
-        setParameter(hostNumberOf(*record),
-                     normalizedOf(*record, core->getParameterValue(value, false), 0.0f));
+    case 1:
+        // The core holds the value already (a group member's write, a learned controller), mostly
+        // on an audio thread: an open editor shows it at its next idle. Writing it back would only
+        // round it through the normalised range and, grouped, send it round the group again.
+        if (value >= 0 && value < core->getNumInternalParameters()) editorMarks.markParameter(value);
         return;
-    }
     case 2: {
         char name[kProgramNameSize] = {};
         if (core->getPresetName(name, kProgramNameSize)) setProgramName(name);
         return;
     }
     case 3: {
-        const PX_PluginInfo* info = core->getPluginInfo();
-        PX_STD::print("%s VST telling %s about %d samples latency", info->productName, core->getHostName(),
-                      info->reportedLatency);
-        setInitialDelay(info->reportedLatency);
+        // Blocks and parameter writers change the latency on other threads: one atomic read.
+        const int32_t latency = core->getReportedLatency();
+        PX_STD::print("%s VST telling %s about %d samples latency", core->getPluginInfo()->productName,
+                      core->getHostName(), latency);
+        setInitialDelay(latency);
         ioChanged();
         return;
     }

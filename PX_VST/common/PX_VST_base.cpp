@@ -145,14 +145,14 @@ void PX_VST_base::createCore(uint32_t id, bool forceStereo) {
     if (hasHost()) {
         declareBuses(forceStereo);
         setFlag(effFlagsCanReplacing, true);
-        PX_STD::print("LATENCY %s:%d", info->productName, info->reportedLatency);
-        setInitialDelay(info->reportedLatency);
+        const int32_t latency = coreInstance->getReportedLatency(); // the core's timer runs already
+        PX_STD::print("LATENCY %s:%d", info->productName, latency);
+        setInitialDelay(latency);
         setFlag(effFlagsIsSynth, instrument);
         setFlag(effFlagsNoSoundInStop, false);
         setFlag(effFlagsProgramChunks, true);
     }
     suspend();
-    coreInstance->setHostCallback(&PX_VST_base::coreCallbackEntry, this);
     keyParameter = coreInstance->findParameterObject("VCC", "KeyP")
                        ? coreInstance->findParameterByName("VCC", "KeyP")
                        : -1;
@@ -187,11 +187,22 @@ void PX_VST_base::declareBuses(bool forceStereo) {
     }
 }
 
+void PX_VST_base::listenToCore() {
+    if (coreInstance) coreInstance->setHostCallback(&PX_VST_base::coreCallbackEntry, this);
+}
+
+void PX_VST_base::stopListeningToCore() {
+    if (!coreInstance) return;
+    coreInstance->setHostCallback(nullptr, nullptr);
+    // The core's timer notifies from its own thread: a tick in progress ends before this returns.
+    coreInstance->stopCallbacks();
+}
+
 PX_VST_base::~PX_VST_base() {
     try {
         PX_STD::print("PX_VST_base::~PX_VST_base ()");
         if (coreInstance) {
-            coreInstance->setHostCallback(nullptr, nullptr);
+            stopListeningToCore();
             if (coreInstance->getInstanceCount() == 1) coreInstance->writeMidiBankCache();
             delete coreInstance;
             coreInstance = nullptr;
@@ -323,7 +334,13 @@ void PX_VST_base::inputConnected(int32_t pin, bool connected) {
 void PX_VST_base::resume() {
     AudioEffectX::resume();
     PX_STD::print("PX_VST_base::resume ()");
-    if (coreInstance) coreInstance->reset();
+    if (coreInstance) {
+        coreInstance->reset();
+        // Hosts read initialDelay for their delay compensation when resume returns: a latency that
+        // changed while suspended (a mode or a rate) is reported now (initialDelay, then
+        // ioChanged), not at the core's next tick.
+        coreInstance->reportLatency();
+    }
     renderModeDirty.store(true);
     hostTimeInfo.store(canHostDo("sendVstTimeInfo") == -1 ? -1 : 1);
     PX_STD::print("done PX_VST_base::resume ()");

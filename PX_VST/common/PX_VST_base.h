@@ -11,6 +11,7 @@
 // Nothing is thrown to the host.
 #pragma once
 
+#include "PX_VST/common/PX_EditorMarks.h"
 #include "PX_VST/common/PX_VST_AudioEffect.h"
 
 #include <atomic>
@@ -23,36 +24,6 @@ class PX_AudioMan;
 struct ParameterInfo;
 
 namespace PX_VST2 {
-
-// A set of parameter numbers and a "preset changed" mark, written from any thread without a lock
-// or an allocation and taken whole by one reader (the editor's idle).
-class PX_VST_EditorMarks {
-public:
-    // Room for `count` internal parameters (set up before the audio thread runs).
-    void resize(int32_t count);
-    // Marks internal parameter `index`; an index outside the set is ignored. any thread.
-    void markParameter(int32_t index);
-    void markPresetChanged() { presetChanged.store(true, std::memory_order_release); }
-    // Calls `deliver(index)` for every marked parameter, lowest first, and clears it; answers
-    // whether the preset-changed mark was set (and clears it). The reader's thread.
-    template <class Deliver>
-    bool take(Deliver&& deliver) {
-        for (int32_t w = 0; w < words; ++w) {
-            uint64_t bits = marks[w].exchange(0, std::memory_order_acq_rel);
-            while (bits) {
-                const int32_t bit = __builtin_ctzll(bits);
-                bits &= bits - 1;
-                deliver(w * 64 + bit);
-            }
-        }
-        return presetChanged.exchange(false, std::memory_order_acq_rel);
-    }
-
-private:
-    std::unique_ptr<std::atomic<uint64_t>[]> marks;
-    int32_t words = 0;
-    std::atomic<bool> presetChanged{false};
-};
 
 // The file-name rules that may turn a maker's unique ID into a variant or mark it as an
 // instrument. A rule applies to one ID; its fragments are tested on the library's file name in
@@ -91,6 +62,14 @@ public:
     ~PX_VST_base() override;
 
     //--- the adapter's own operations ---------------------------------------------------------------
+    // The core's notifications reach coreCallback from now on. Called by the maker of the effect
+    // once the effect is whole (the module's entry): the core's timer thread may notify at once,
+    // and a virtual call must not meet an object under construction.
+    void listenToCore();
+    // No notification reaches the effect any more: the callback is taken back and a tick in
+    // progress on the core's timer thread ends first. The most derived destructor calls it before
+    // it takes its own parts down; calling it again does nothing.
+    void stopListeningToCore();
     // The core's notification (1 parameter, 2 program name, 3 latency). The core's threads.
     virtual void coreCallback(int32_t type, int32_t value);
     // Deprecated accumulating process: counted for one log line, then the replacing entry.
@@ -195,7 +174,7 @@ protected:
     std::atomic<int32_t> hostTimeInfo{0};
     int32_t keyParameter = -1;
     uint8_t keyStates[16] = {};
-    PX_VST_EditorMarks editorMarks;
+    PX_EditorMarks editorMarks;
 
 private:
     void createCore(uint32_t uniqueID, bool forceStereo);

@@ -1,4 +1,5 @@
 #include "PX_VST3/editor/PX_VST3_ViewInterface.h"
+#include "PX_VST/common/PX_AdapterCommon.h"
 
 #include "PX_VST/common/editor/PX_EditorSupport.h"
 #include "PX_VST3/PX_VST3_NavoParameter.h"
@@ -372,6 +373,9 @@ void PX_VST3_ViewInterface::onTimer() {
     if (!window || inTimer) return;
     inTimer = true;
     try {
+        // What the audio thread (or any other) changed reaches the controls here, on the UI
+        // thread, before the tick draws.
+        if (processor) processor->deliverEditorMarks();
         // Events Xlib has read already wake no file descriptor: the tick takes them too.
         window->processEvents();
         window->onTimer();
@@ -419,10 +423,13 @@ bool PX_VST3_ViewInterface::prepareEditor() {
     PX_AudioMan* core = getAudioMan();
     if (!core) return false;
     PX_ProductFormatters::install(); // the product skin names the product's formatters
+    // The new editor reads every value as it starts: what was marked before is shown already.
+    if (processor) processor->clearEditorMarks();
     editor = std::make_unique<PX_AGG_ViewMan>(this, 0, static_cast<IPlugView*>(this), nullptr);
-    editor->setPluginInfo(core->getPluginInfo());
-    if (const PX_PluginInfo* info = core->getPluginInfo())
-        PX_EditorSupport::setResourceFolders(*editor, *info);
+    // A copy taken whole: blocks running meanwhile may change the reported latency.
+    const PX_PluginInfo info = PX_AdapterCommon::copyPluginInfo(*core);
+    editor->setPluginInfo(&info);
+    PX_EditorSupport::setResourceFolders(*editor, info);
     PX_Rect bounds{0.0f, 0.0f, static_cast<float>(PX_EditorSupport::kDefaultWidth),
                    static_cast<float>(PX_EditorSupport::kDefaultHeight)};
     editor->initialize(&bounds);

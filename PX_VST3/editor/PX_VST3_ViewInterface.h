@@ -3,7 +3,9 @@
 // view manager and the child window in the host's window and hands the window's 25 ms tick and
 // its display connection to the host's run loop (Linux::IRunLoop, asked of the plug frame);
 // removed takes them back and deletes both. Edits of automatable parameters go to the host's
-// component handler as begin, perform and end edit under their published numbers.
+// component handler as begin, perform and end edit under their published numbers. Values the
+// audio thread changed (host automation, group members' writes) reach the controls on the 25 ms
+// tick, through the processor's marks; nothing of the editor is touched from the audio thread.
 // The host owns the view through its reference count (1 at creation); the processor keeps it
 // until its last release and lets go of it when the processor goes first. Nothing is thrown to
 // the host: every host entry catches. editor thread only (the host's UI thread).

@@ -24,6 +24,7 @@
 #include "platform/PX_Timer.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <exception>
 #include <string>

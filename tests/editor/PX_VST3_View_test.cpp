@@ -26,13 +26,30 @@ using EditorTest::needsDisplay;
 
 namespace {
 
-// The view with the bridge's text writer in reach.
+// The view with the bridge's text writer in reach; it writes down every value the core hands to
+// its controls (parameter, value, thread).
 class ProbeView : public PX_VST3_ViewInterface {
 public:
     using PX_View_Interface::findCoreParameter;
     using PX_View_Interface::writeTextParameter;
     using PX_VST3_ViewInterface::PX_VST3_ViewInterface;
     static PX_VST3_EditorBridge* make(PX_VST3_Processor* processor) { return new ProbeView(processor); }
+    struct Shown {
+        int32_t index;
+        float value;
+        std::thread::id thread;
+    };
+    void extern_setParameter(int32_t index, const float* value, bool published) override {
+        if (value && !published) shown.push_back({index, *value, std::this_thread::get_id()});
+        PX_VST3_ViewInterface::extern_setParameter(index, value, published);
+    }
+    std::vector<Shown> shownOf(int32_t index) const {
+        std::vector<Shown> found;
+        for (const Shown& s : shown)
+            if (s.index == index) found.push_back(s);
+        return found;
+    }
+    std::vector<Shown> shown; // written on the audio thread it would race: the test checks it never is
 };
 
 struct ViewFixture : PX_Test::InitializedProcessor {
@@ -505,6 +522,60 @@ BOOST_FIXTURE_TEST_CASE(a_restored_state_reaches_every_control, ViewFixture,
     BOOST_CHECK(log.contains("PX_VST3_ViewInterface::setStateInfo called! inModuleName"));
     BOOST_CHECK_EQUAL(processor->getCore()->getParameterValue(automatable, false), original);
     view->setStateInfo(nullptr, 10, nullptr, nullptr); // nothing to load
+    view->removed();
+    view->setFrame(nullptr);
+    view->release();
+}
+
+// Host automation arrives inside process() on the audio thread: the editor is not touched there.
+// The value reaches its controls on the editor's next tick, on the UI thread, through the bridge's
+// extern_setParameter; a program change in a block names the preset at that tick too.
+BOOST_FIXTURE_TEST_CASE(automation_in_a_block_reaches_the_controls_at_the_next_tick, ViewFixture,
+                        *boost::unit_test::precondition(needsDisplay)) {
+    EditorTest::HostWindow host(1100, 900);
+    ProbeView* view = createView();
+    view->setFrame(&frame);
+    BOOST_REQUIRE_EQUAL(view->attached(host.parent(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    frame.runLoop.tick();
+    const int32_t automatable = findParameter(true);
+    BOOST_REQUIRE_GE(automatable, 0);
+    const ::ParameterInfo* info = processor->getCore()->getParameterInfo(automatable, false);
+    const PX_VST3::ParamID id = static_cast<PX_VST3::ParamID>(info->publishedIndex);
+    view->shown.clear();
+
+    // The last point of the queue counts: the other end of the range from where the value is.
+    const float before = processor->getCore()->getParameterValue(automatable, false);
+    const double target = info->normalize(before) < 0.5f ? 1.0 : 0.0;
+    PX_Test::TestChanges changes;
+    changes.add(id, {{0, 0.5}, {64, target}});
+    std::thread audio([&] { block(128, &changes); });
+    audio.join();
+    const float plain = processor->getCore()->getParameterValue(automatable, false);
+    BOOST_CHECK_EQUAL(plain, target > 0.5 ? info->maxValue : info->minValue);
+    BOOST_CHECK(view->shown.empty()); // nothing of the editor ran on the audio thread
+
+    frame.runLoop.tick();
+    const std::vector<ProbeView::Shown> shown = view->shownOf(automatable);
+    BOOST_REQUIRE_EQUAL(shown.size(), 1u);
+    BOOST_CHECK_CLOSE(shown[0].value, plain, 0.01);
+    BOOST_CHECK(shown[0].thread == std::this_thread::get_id());
+    view->shown.clear();
+    frame.runLoop.tick(); // taken once
+    BOOST_CHECK(view->shownOf(automatable).empty());
+
+    // A program change in a block: the editor names the preset at its next tick.
+    view->writeTextParameter(view->findCoreParameter("PFile"), "Automated.pxt");
+    PX_Test::TestChanges program;
+    program.add(400001, {{0, 0.5}});
+    std::thread programBlock([&] { block(128, &program); });
+    programBlock.join();
+    frame.runLoop.tick();
+    BOOST_CHECK_EQUAL(view->getCurrentPresetName(nullptr), std::string("Automated"));
+
+    // A host's edit on the UI thread reaches the controls at once.
+    view->shown.clear();
+    processor->setParamNormalized(id, 0.5);
+    BOOST_CHECK_EQUAL(view->shownOf(automatable).size(), 1u);
     view->removed();
     view->setFrame(nullptr);
     view->release();

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 using PX_Test::AaxInstance;
 
@@ -181,7 +182,7 @@ BOOST_FIXTURE_TEST_CASE(a_parameter_that_alters_others_refreshes_every_aax_param
     BOOST_CHECK_CLOSE(after, (core->getParameterValue(hiss, true) + 120.0) / 80.0, 1e-4);
 }
 
-BOOST_FIXTURE_TEST_CASE(core_changes_reach_the_host_and_the_registered_editor, AaxInstance) {
+BOOST_FIXTURE_TEST_CASE(core_changes_reach_the_host_and_the_registered_editor_at_its_tick, AaxInstance) {
     PX_AudioMan* core = model->getCore();
     RecordingView view;
     BOOST_CHECK_EQUAL(model->SetCustomData(PX_AAX_Parameters::k_ViewInterface, 0, &view), AAX_SUCCESS);
@@ -200,25 +201,38 @@ BOOST_FIXTURE_TEST_CASE(core_changes_reach_the_host_and_the_registered_editor, A
     BOOST_CHECK(model->ParameterManager().GetParameterByID("6")->GetValueAsFloat(&real));
     BOOST_CHECK_CLOSE(real, core->getParameterValue(speed, true), 1e-3);
 
-    // An unpublished parameter goes to the editor only.
+    // An unpublished parameter goes to the editor only, at the editor's tick, never on the thread
+    // that notified (here another one, as an audio thread delivering a group member's write).
     const int32_t pbUp = core->findParameterInfo("PBUp")->ParamID;
-    core->callHost(1, pbUp);
+    std::thread notifier([&] { core->callHost(1, pbUp); });
+    notifier.join();
+    BOOST_CHECK(view.calls.empty());
+    model->deliverEditorMarks();
     BOOST_REQUIRE_EQUAL(view.calls.size(), 1u);
     BOOST_CHECK_EQUAL(view.calls[0].index, pbUp);
     BOOST_CHECK_EQUAL(view.calls[0].value, core->getParameterValue(pbUp, false));
     BOOST_CHECK(!view.calls[0].published);
+    model->deliverEditorMarks(); // taken once
+    BOOST_CHECK_EQUAL(view.calls.size(), 1u);
 
-    // A program change refreshes the host's values and tells the editor; numbers the core does
-    // not have are passed over.
+    // A program change refreshes the host's values and tells the editor at its tick; numbers the
+    // core does not have are passed over.
     core->callHost(2, 0);
-    BOOST_CHECK_EQUAL(view.presets, 1);
+    BOOST_CHECK_EQUAL(view.presets, 0);
     core->callHost(1, -1);
     core->callHost(1, core->getNumParameters(false));
+    model->deliverEditorMarks();
+    BOOST_CHECK_EQUAL(view.presets, 1);
     BOOST_CHECK_EQUAL(view.calls.size(), 1u);
 
+    // Without a registered editor the marks wait; a new editor starts without them.
     BOOST_CHECK_EQUAL(model->SetCustomData(PX_AAX_Parameters::k_ViewInterface, 0, nullptr), AAX_SUCCESS);
     core->callHost(1, pbUp);
+    model->deliverEditorMarks();
+    BOOST_CHECK_EQUAL(model->SetCustomData(PX_AAX_Parameters::k_ViewInterface, 0, &view), AAX_SUCCESS);
+    model->deliverEditorMarks();
     BOOST_CHECK_EQUAL(view.calls.size(), 1u);
+    BOOST_CHECK_EQUAL(model->SetCustomData(PX_AAX_Parameters::k_ViewInterface, 0, nullptr), AAX_SUCCESS);
 }
 
 BOOST_FIXTURE_TEST_CASE(latency_is_reported_whole_while_the_delay_lines_keep_their_mask, AaxInstance) {

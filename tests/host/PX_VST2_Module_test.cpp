@@ -6,13 +6,30 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 using namespace PX_VST2;
 using PX_Test::dispatch;
 using PX_Test::dispatchText;
+
+namespace {
+
+// An effect of the module, opened and resumed at 48 kHz with blocks of 512 frames, as a host starts it.
+AEffect* startEffect(PX_Test::Vst2Module& module) {
+    AEffect* effect = module.entry(&PX_Test::Vst2Host::callback);
+    BOOST_REQUIRE(effect);
+    dispatch(effect, effOpen);
+    dispatch(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    dispatch(effect, effSetBlockSize, 0, 512);
+    dispatch(effect, effMainsChanged, 0, 1);
+    return effect;
+}
+
+} // namespace
 
 BOOST_AUTO_TEST_SUITE(vst2_module)
 
@@ -120,15 +137,7 @@ BOOST_AUTO_TEST_CASE(an_lxvst_host_finds_the_mode_by_its_listed_name_and_keeps_i
     PX_Test::FdCapture log(2);
     PX_Test::Vst2Host host;
     PX_Test::Vst2Module module(MARLO_VST2_MODULE);
-    const auto start = [&] {
-        AEffect* effect = module.entry(&PX_Test::Vst2Host::callback);
-        BOOST_REQUIRE(effect);
-        dispatch(effect, effOpen);
-        dispatch(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
-        dispatch(effect, effSetBlockSize, 0, 512);
-        dispatch(effect, effMainsChanged, 0, 1);
-        return effect;
-    };
+    const auto start = [&] { return startEffect(module); };
     const auto nameOf = [](AEffect* effect, int32_t number) {
         char properties[256] = {}; // more than the properties record (152 bytes)
         BOOST_CHECK_EQUAL(dispatch(effect, effGetParameterProperties, number, 0, properties), 0);
@@ -181,6 +190,55 @@ BOOST_AUTO_TEST_CASE(an_lxvst_host_finds_the_mode_by_its_listed_name_and_keeps_i
     BOOST_CHECK_EQUAL(dispatchText(reopened, effGetParamDisplay, mode), "Delay");
     dispatch(reopened, effMainsChanged, 0, 0);
     dispatch(reopened, effClose);
+}
+
+// A host reads initialDelay for its delay compensation as resume (effMainsChanged 1) returns: a
+// latency that a mode or a rate changed while the effect was suspended is there already, with
+// ioChanged, and the core's later ticks find nothing left to report.
+BOOST_AUTO_TEST_CASE(a_latency_changed_while_suspended_is_reported_before_resume_returns) {
+    PX_Test::FdCapture log(2);
+    PX_Test::Vst2Host host;
+    PX_Test::Vst2Module module(MARLO_VST2_MODULE);
+    AEffect* effect = startEffect(module);
+    int32_t mode = -1;
+    for (int32_t n = 0; n < effect->numParams && mode < 0; ++n)
+        if (dispatchText(effect, effGetParamName, n) == "Marlo: Mode") mode = n;
+    BOOST_REQUIRE_GE(mode, 0);
+
+    struct Change {
+        const char* what;
+        float rate;  // 0: the rate stays
+        float value; // the mode's normalised value; < 0: the mode stays
+        bool moves;  // the latency must differ from the one before
+    };
+    // The tape's latency follows the rate in Flange mode only.
+    const Change changes[] = {
+        {"Flange", 0.0f, 1.0f, true},
+        {"rate 96 kHz in Flange", 96000.0f, -1.0f, true},
+        {"Delay", 0.0f, 0.5f, true},
+        {"rate 44.1 kHz in Delay", 44100.0f, -1.0f, false},
+        {"Flange at 192 kHz", 192000.0f, 1.0f, true},
+    };
+    for (const Change& change : changes) {
+        BOOST_TEST_CONTEXT(change.what) {
+            dispatch(effect, effMainsChanged, 0, 0);
+            const int32_t before = effect->initialDelay;
+            host.clearCalls();
+            if (change.rate > 0.0f) dispatch(effect, effSetSampleRate, 0, 0, nullptr, change.rate);
+            if (change.value >= 0.0f) effect->setParameter(effect, mode, change.value);
+            dispatch(effect, effMainsChanged, 0, 1);
+            const int32_t atResume = effect->initialDelay;
+            const std::size_t told = host.callsOf(audioMasterIOChanged).size();
+            if (change.moves) BOOST_CHECK_NE(atResume, before);
+            if (atResume != before) BOOST_CHECK_GE(told, 1u);
+            // Six ticks of the core's 50 ms timer: the figure the host read at resume stands.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            BOOST_CHECK_EQUAL(effect->initialDelay, atResume);
+            BOOST_CHECK_EQUAL(host.callsOf(audioMasterIOChanged).size(), told);
+        }
+    }
+    dispatch(effect, effMainsChanged, 0, 0);
+    dispatch(effect, effClose);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

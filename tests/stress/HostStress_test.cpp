@@ -21,6 +21,7 @@
 #include "PlexarFrame/runtime/PX_Types.h"
 #include "platform/PX_Platform.h"
 #include "platform/PX_Timer.h"
+#include "tests/stress/StressKit.h"
 #include "tests/support/PX_TestSupport.h"
 
 #include <atomic>
@@ -44,28 +45,9 @@ constexpr int32_t kMaxFrames = 4096;
 constexpr int32_t kMinLifetimes = 6;
 constexpr double kRates[] = {44100.0, 48000.0, 88200.0, 96000.0, 192000.0};
 
-double stressSeconds() {
-    const char* text = std::getenv("PX_STRESS_SECONDS");
-    const double seconds = text ? std::atof(text) : 0.0;
-    return seconds > 0.0 ? seconds : 4.0;
-}
-
-std::chrono::steady_clock::time_point deadline(double seconds) {
-    return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                  std::chrono::duration<double>(seconds));
-}
-
-// A small generator per thread (no shared state between the threads of the stress).
-struct Random {
-    explicit Random(uint64_t seed) : state(seed * 0x9e3779b97f4a7c15ull + 1) {}
-    uint32_t next() {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<uint32_t>(state >> 33);
-    }
-    int32_t below(int32_t n) { return static_cast<int32_t>(next() % static_cast<uint32_t>(n)); }
-    float unit() { return static_cast<float>(next() & 0xffffff) / 16777216.0f; }
-    uint64_t state;
-};
+using StressKit::deadline;
+using StressKit::Random;
+using StressKit::stressSeconds;
 
 // What the run did, for the closing figures; any thread.
 struct Figures {

@@ -7,6 +7,7 @@
 // sets the length.
 #include "PX_View/editors/PX_WirePainter.h"
 #include "PX_View/render/PX_Context.h"
+#include "tests/stress/StressKit.h"
 
 #include <boost/test/unit_test.hpp>
 
@@ -17,11 +18,7 @@
 
 namespace {
 
-double stressSeconds() {
-    const char* text = std::getenv("PX_STRESS_SECONDS");
-    const double seconds = text ? std::atof(text) : 0.0;
-    return seconds > 0.0 ? seconds : 4.0;
-}
+using StressKit::stressSeconds;
 
 std::unique_ptr<PaintWireJob> jobFor(PX_WireCache& cache, int32_t round) {
     auto job = std::make_unique<PaintWireJob>();

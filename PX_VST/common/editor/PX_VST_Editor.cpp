@@ -1,4 +1,5 @@
 #include "PX_VST/common/editor/PX_VST_Editor.h"
+#include "PX_VST/common/PX_AdapterCommon.h"
 
 #include "PX_VST/common/editor/PX_EditorSupport.h"
 #include "PX_View/core/PX_ProductFormatters.h"
@@ -95,10 +96,10 @@ bool PX_VST_Editor::openEditor(void* parent) {
     viewInterface = std::make_unique<PX_VST_View_Interface>(effect, this);
     PX_ProductFormatters::install(); // the product skin names the product's formatters
     viewMan = std::make_unique<PX_AGG_ViewMan>(viewInterface.get(), 0, this, parent);
-    if (const PX_PluginInfo* info = core->getPluginInfo()) {
-        PX_EditorSupport::setResourceFolders(*viewMan, *info);
-        viewMan->setPluginInfo(info);
-    }
+    // A copy taken whole: blocks running meanwhile may change the reported latency.
+    const PX_PluginInfo info = PX_AdapterCommon::copyPluginInfo(*core);
+    PX_EditorSupport::setResourceFolders(*viewMan, info);
+    viewMan->setPluginInfo(&info);
     PX_STD::print("Before ViewMan->initialize()");
     PX_Rect bounds{0.0f, 0.0f, static_cast<float>(kStartWidth), static_cast<float>(kStartHeight)};
     viewMan->initialize(&bounds);
