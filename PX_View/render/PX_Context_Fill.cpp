@@ -80,6 +80,17 @@ void fillPixels(PX_Pixel* dst, int32_t n, const PX_Pixel& pixel) {
     }
 }
 
+// Drops the finished edges from `start` on in one pass, keeping the order of the others; answers
+// how many are left (they now start at 0).
+template <class E>
+int32_t dropFinishedEdges(E* edges, int32_t start, int32_t count) {
+    int32_t kept = 0;
+    for (int32_t e = start; e < count; ++e) {
+        if (!edges[e].finished) edges[kept++] = edges[e];
+    }
+    return kept;
+}
+
 // The polynomial sine of the circle, for 0 <= a <= pi / 2.
 float polySin(float a) {
     const float a2 = a * a;
@@ -262,12 +273,7 @@ void PX_Context::fillPolygon(const PX_Point* pts, int32_t n, PathShader* shader)
         }
         while (start < count && edges[start].finished) ++start;
         if (finished > 100) {
-            // Drops the finished edges in one pass, keeping the order of the others.
-            int32_t kept = 0;
-            for (int32_t e = start; e < count; ++e) {
-                if (!edges[e].finished) edges[kept++] = edges[e];
-            }
-            count = kept;
+            count = dropFinishedEdges(edges, start, count);
             writeEndMarkers(count);
             start = 0;
             finished = 0;
@@ -348,11 +354,7 @@ void PX_Context::fillByRuns(int32_t count, int32_t first, int32_t last, int32_t 
         }
         while (start < count && edges[start].finished) ++start;
         if (finished > 100) {
-            int32_t kept = 0;
-            for (int32_t e = start; e < count; ++e) {
-                if (!edges[e].finished) edges[kept++] = edges[e];
-            }
-            count = kept;
+            count = dropFinishedEdges(edges, start, count);
             writeEndMarkers(count);
             start = 0;
             finished = 0;
