@@ -1,7 +1,8 @@
 // Fuzz target of the AAX state chunk reader (PX_AAX_Parameters::setChunkRecord): the input is the
 // chunk record as the host holds it, header and data, of exactly the input's length. Properties:
-// the answer is success or the size error; a record is taken exactly when its header is whole and
-// its size lies within the record and the cap; a refused record leaves the state text unchanged.
+// the answer is success or the size error; a record is taken only when its header is whole, its
+// size lies within the record and the cap, and its text holds something of a state; a refused
+// record leaves the state text unchanged.
 #include "tests/fuzz/FuzzSupport.h"
 
 #include "PX_AAX/PX_AAX_Parameters.h"
@@ -74,8 +75,8 @@ PX_FUZZ_TARGET(aax_chunk) {
     const AAX_Result result = instance->model.setChunkRecord(kNavo, size ? chunk : nullptr, size);
     FuzzSupport::check(result == AAX_SUCCESS || result == AAX_ERROR_INCORRECT_CHUNK_SIZE, kName,
                        "SetChunk answers success or the size error");
-    FuzzSupport::check((result == AAX_SUCCESS) == wellFormed, kName,
-                       "a record is taken exactly when its header and size are whole");
+    FuzzSupport::check(result != AAX_SUCCESS || wellFormed, kName,
+                       "a record is taken only when its header and size are whole");
     if (result != AAX_SUCCESS)
         FuzzSupport::check(instance->stateText() == instance->restored, kName,
                            "a refused chunk leaves the state unchanged");
