@@ -80,6 +80,33 @@ void fillPixels(PX_Pixel* dst, int32_t n, const PX_Pixel& pixel) {
     }
 }
 
+// One sub-row at height y of both scans: the edges in groups of four from the first unfinished one,
+// until a group starts below y. A crossing left of column 0 goes to onLeft(direction), one in a
+// column before `right` to onColumn(x, column, direction) (column = floor(x)), in edge order; an
+// edge that ended above y is marked finished and counted; then `start` skips the finished edges.
+template <class E, class Left, class Column>
+void walkSubRow(E* edges, int32_t& start, int32_t count, int32_t& finished, float y, int32_t right,
+                Left&& onLeft, Column&& onColumn) {
+    for (int32_t g = start; g < count && y > edges[g].y0; g += 4) {
+        for (int32_t e = g; e < g + 4; ++e) {
+            E& edge = edges[e];
+            if (crosses(edge.y0, edge.y1, y)) {
+                const float x = crossingX(edge.x0, edge.y0, edge.x1, edge.y1, y);
+                const float column = std::floor(x);
+                if (!(column < static_cast<float>(right))) continue;
+                if (column < 0.0f)
+                    onLeft(edge.direction);
+                else
+                    onColumn(x, column, edge.direction);
+            } else if (e < count && !edge.finished && edge.y1 < y) {
+                edge.finished = true;
+                ++finished;
+            }
+        }
+    }
+    while (start < count && edges[start].finished) ++start;
+}
+
 // Drops the finished edges from `start` on in one pass, keeping the order of the others; answers
 // how many are left (they now start at 0).
 template <class E>
@@ -248,30 +275,18 @@ void PX_Context::fillPolygon(const PX_Point* pts, int32_t n, PathShader* shader)
         float running = 0.0f;
         int32_t numCrossed = 0;
         // Groups of four edges from the first unfinished one, until a group starts below y.
-        for (int32_t g = start; g < count && y > edges[g].y0; g += 4) {
-            for (int32_t e = g; e < g + 4; ++e) {
-                Edge& edge = edges[e];
-                if (crosses(edge.y0, edge.y1, y)) {
-                    const float x = crossingX(edge.x0, edge.y0, edge.x1, edge.y1, y);
-                    const float column = std::floor(x);
-                    if (!(column < static_cast<float>(right))) continue;
-                    if (column < 0.0f) {
-                        running += edge.direction;
-                        if (numCrossed == 0)
-                            crossed[numCrossed++] = {-1.0f, 0.0f}; // marks the row as crossed
-                    } else {
-                        const int32_t px = static_cast<int32_t>(column);
-                        partial[px] += (1.0f - (x - column)) * edge.direction;
-                        full[px] += edge.direction;
-                        crossed[numCrossed++] = {column, edge.direction};
-                    }
-                } else if (e < count && !edge.finished && edge.y1 < y) {
-                    edge.finished = true;
-                    ++finished;
-                }
-            }
-        }
-        while (start < count && edges[start].finished) ++start;
+        walkSubRow(
+            edges, start, count, finished, y, right,
+            [&](float direction) {
+                running += direction;
+                if (numCrossed == 0) crossed[numCrossed++] = {-1.0f, 0.0f}; // marks the row as crossed
+            },
+            [&](float x, float column, float direction) {
+                const int32_t px = static_cast<int32_t>(column);
+                partial[px] += (1.0f - (x - column)) * direction;
+                full[px] += direction;
+                crossed[numCrossed++] = {column, direction};
+            });
         if (finished > 100) {
             count = dropFinishedEdges(edges, start, count);
             writeEndMarkers(count);
@@ -333,26 +348,12 @@ void PX_Context::fillByRuns(int32_t count, int32_t first, int32_t last, int32_t 
         const float y = (static_cast<float>(r) + 0.5f) * 0.25f;
         float running = 0.0f;
         int32_t numHits = 0;
-        for (int32_t g = start; g < count && y > edges[g].y0; g += 4) {
-            for (int32_t e = g; e < g + 4; ++e) {
-                Edge& edge = edges[e];
-                if (crosses(edge.y0, edge.y1, y)) {
-                    const float x = crossingX(edge.x0, edge.y0, edge.x1, edge.y1, y);
-                    const float column = std::floor(x);
-                    if (!(column < static_cast<float>(right))) continue;
-                    if (column < 0.0f) {
-                        running += edge.direction;
-                    } else {
-                        hits[numHits++] = {static_cast<int32_t>(column),
-                                           (1.0f - (x - column)) * edge.direction, edge.direction};
-                    }
-                } else if (e < count && !edge.finished && edge.y1 < y) {
-                    edge.finished = true;
-                    ++finished;
-                }
-            }
-        }
-        while (start < count && edges[start].finished) ++start;
+        walkSubRow(
+            edges, start, count, finished, y, right, [&](float direction) { running += direction; },
+            [&](float x, float column, float direction) {
+                hits[numHits++] = {static_cast<int32_t>(column), (1.0f - (x - column)) * direction,
+                                   direction};
+            });
         if (finished > 100) {
             count = dropFinishedEdges(edges, start, count);
             writeEndMarkers(count);
