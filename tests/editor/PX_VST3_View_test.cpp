@@ -63,6 +63,17 @@ struct ViewFixture : PX_Test::InitializedProcessor {
     }
 
     ProbeView* createView() { return static_cast<ProbeView*>(processor->createView("editor")); }
+    // A view attached in the host window, its editor window open and three ticks run.
+    ProbeView* openInHost(EditorTest::HostWindow& host) {
+        BOOST_REQUIRE(host.display());
+        ProbeView* view = createView();
+        BOOST_REQUIRE(view);
+        view->setFrame(&frame);
+        BOOST_REQUIRE_EQUAL(view->attached(host.parent(), kPlatformTypeX11EmbedWindowID), kResultOk);
+        BOOST_REQUIRE(view->getWindow() && view->getWindow()->isOpen());
+        frame.runLoop.tick(3);
+        return view;
+    }
     // An internal parameter with or without the published flag, not complex.
     int32_t findParameter(bool automatable) {
         PX_AudioMan* core = processor->getCore();
@@ -589,14 +600,8 @@ BOOST_FIXTURE_TEST_CASE(the_marlo_skin_in_the_host_window, ViewFixture,
     EditorTest::InstalledSkin skin;
     BOOST_REQUIRE(skin.installed());
     EditorTest::HostWindow host(1900, 1400); // room for the editor at 200 %
-    BOOST_REQUIRE(host.display());
-    ProbeView* view = createView();
-    BOOST_REQUIRE(view);
-    view->setFrame(&frame);
-    BOOST_REQUIRE_EQUAL(view->attached(host.parent(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    ProbeView* view = openInHost(host);
     PX_WindowsWindow* window = view->getWindow();
-    BOOST_REQUIRE(window && window->isOpen());
-    frame.runLoop.tick(3);
     int w = 0, h = 0;
     host.sizeOf(window->getWindow(), w, h);
     BOOST_CHECK_EQUAL(w, 920);
@@ -685,14 +690,8 @@ BOOST_FIXTURE_TEST_CASE(no_traces_stay_in_the_window, ViewFixture,
     EditorTest::InstalledSkin skin;
     BOOST_REQUIRE(skin.installed());
     EditorTest::HostWindow host(1900, 1400); // room for the editor at 200 %
-    BOOST_REQUIRE(host.display());
-    ProbeView* view = createView();
-    BOOST_REQUIRE(view);
-    view->setFrame(&frame);
-    BOOST_REQUIRE_EQUAL(view->attached(host.parent(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    ProbeView* view = openInHost(host);
     PX_WindowsWindow* window = view->getWindow();
-    BOOST_REQUIRE(window && window->isOpen());
-    frame.runLoop.tick(3);
     for (const std::string& mismatch : EditorTest::traceScenarios(
              host, window,
              [this] {
