@@ -3,6 +3,8 @@
 // its drawing context, text antialiasing as its preference sets it:
 // - BM_FullRepaint/page/percent: the whole editor (`paintAll`) on page 0, 1 or 2 ("mode" Studio,
 //   Delay, Flange) at 100 % (920 x 680) or 200 % (1840 x 1360);
+// - BM_FirstPaint/page/percent: the same with nothing kept of what earlier paints rasterised (the
+//   context's coverage cache off), as the first paint of a page costs;
 // - BM_KnobChange/percent: the input gain knob dragged by the mouse to a new value and the view
 //   manager's paint of every rectangle that change made dirty (`paint` of the pending ones).
 // The yardstick is a warm memcpy of the context's pixels: each round times one paint, then
@@ -118,6 +120,14 @@ void BM_FullRepaint(benchmark::State& state) {
     measure(state, viewMan.context, [&] { viewMan.paintAll(); });
 }
 
+void BM_FirstPaint(benchmark::State& state) {
+    SkinnedEditor editor;
+    if (!open(state, editor, state.range(0), state.range(1))) return;
+    PaintingViewMan& viewMan = *editor.viewMan;
+    viewMan.context.setCoverageCacheBudget(0);
+    measure(state, viewMan.context, [&] { viewMan.paintAll(); });
+}
+
 void BM_KnobChange(benchmark::State& state) {
     SkinnedEditor editor;
     if (!open(state, editor, 0, state.range(0))) return;
@@ -127,9 +137,14 @@ void BM_KnobChange(benchmark::State& state) {
         state.SkipWithError("no knob ingain");
         return;
     }
+    // The ticks after opening, as the editor's timer runs them: until they pass, the header's
+    // status display holds what opening showed and ignores a parameter's change.
+    for (int32_t tick = 0; tick < 20; ++tick) viewMan.idle();
+    viewMan.paint(nullptr);
     // The user's hand: a press on the knob, then drags 20 pixels up and back, each followed by
-    // the view manager's paint of every rectangle made dirty (the knob, and whatever shows its
-    // value; the tick's timer chain, which runs whether a knob moved or not, is left out).
+    // the view manager's paint of every rectangle made dirty (the knob, its value below it and
+    // the header's status display with the parameter's name and value; the tick's timer chain,
+    // which runs whether a knob moved or not, is left out).
     const float s = viewMan.getScale();
     const PX_Rect bounds = knob->getBounds();
     const PX_Point pressed{(bounds.x + bounds.w * 0.5f) * s, (bounds.y + bounds.h * 0.5f) * s};
@@ -155,6 +170,11 @@ void BM_KnobChange(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FullRepaint)
+    ->ArgNames({"page", "percent"})
+    ->ArgsProduct({{0, 1, 2}, {100, 200}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_FirstPaint)
     ->ArgNames({"page", "percent"})
     ->ArgsProduct({{0, 1, 2}, {100, 200}})
     ->Unit(benchmark::kMillisecond)

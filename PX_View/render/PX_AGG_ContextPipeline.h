@@ -5,6 +5,7 @@
 #pragma once
 
 #include "PX_View/render/PX_AGG_ViewGraphic.h"
+#include "PX_View/render/PX_CoverageCache.h"
 
 #include <agg_conv_stroke.h>
 #include <agg_path_storage.h>
@@ -18,6 +19,7 @@
 #include <agg_span_allocator.h>
 
 #include <cstdint>
+#include <vector>
 
 // The plain alpha blend of the renderer: per colour byte c' = c + (((s - c) x a) >> 8), alpha
 // a' = a + d - ((a x d + 255) >> 8), where a is the source alpha scaled by the coverage as
@@ -72,4 +74,60 @@ struct PX_AGG_Context::Pipeline {
 // The packed paint colour 0xRRGGBBAA as AGG's colour.
 inline agg::rgba8 colourOf(uint32_t packed) {
     return agg::rgba8(packed >> 24, (packed >> 16) & 255, (packed >> 8) & 255, packed & 255);
+}
+
+// Ends a coverage key with the renderer's clip box, which the rasteriser's follows (applyClip).
+inline void addClipBox(PX_CoverageCache& cache, const RendererBase& renderer) {
+    for (const int v : {renderer.xmin(), renderer.ymin(), renderer.xmax(), renderer.ymax()}) cache.add(v);
+}
+
+// Sweeps the rasteriser's scanlines into the renderer in the colour, span by span as AGG's solid
+// scanline renderer does; with `record`, each scanline is appended to it as its row, its number of
+// spans and each span's start, length (negative: one cover for all) and covers.
+template <class Rasteriser>
+void renderSolidSpans(Rasteriser& rasteriser, agg::scanline_p8& scanline, RendererBase& renderer,
+                      const agg::rgba8& colour, std::vector<uint8_t>* record) {
+    if (!rasteriser.rewind_scanlines()) return;
+    scanline.reset(rasteriser.min_x(), rasteriser.max_x());
+    while (rasteriser.sweep_scanline(scanline)) {
+        const int y = scanline.y();
+        const unsigned numSpans = scanline.num_spans();
+        if (record) {
+            PX_CoverageWriter writer(*record);
+            writer.put(static_cast<int32_t>(y));
+            writer.put(static_cast<int32_t>(numSpans));
+        }
+        auto span = scanline.begin();
+        for (unsigned i = 0; i < numSpans; ++i, ++span) {
+            const int x = span->x, len = span->len;
+            if (len > 0)
+                renderer.blend_solid_hspan(x, y, static_cast<unsigned>(len), colour, span->covers);
+            else
+                renderer.blend_hline(x, y, static_cast<unsigned>(x - len - 1), colour, *span->covers);
+            if (!record) continue;
+            PX_CoverageWriter writer(*record);
+            writer.put(static_cast<int32_t>(x));
+            writer.put(static_cast<int32_t>(len));
+            writer.putBytes(span->covers, len > 0 ? static_cast<size_t>(len) : 1);
+        }
+    }
+}
+
+// Blends scanlines that renderSolidSpans recorded, in the colour, as it blended them.
+inline void replaySolidSpans(RendererBase& renderer, const std::vector<uint8_t>& recorded,
+                             const agg::rgba8& colour) {
+    PX_CoverageReader reader(recorded);
+    while (reader.more()) {
+        const auto y = reader.get<int32_t>();
+        const auto numSpans = reader.get<int32_t>();
+        for (int32_t i = 0; i < numSpans; ++i) {
+            const auto x = reader.get<int32_t>();
+            const auto len = reader.get<int32_t>();
+            const uint8_t* covers = reader.take(len > 0 ? static_cast<size_t>(len) : 1);
+            if (len > 0)
+                renderer.blend_solid_hspan(x, y, static_cast<unsigned>(len), colour, covers);
+            else
+                renderer.blend_hline(x, y, static_cast<unsigned>(x - len - 1), colour, *covers);
+        }
+    }
 }

@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -135,6 +136,11 @@ struct PX_AGG_Context::TextEngine {
     int knownStamp = -1;
     // What select() last brought the engine to (valid while `selected`), and the gamma last given.
     bool selected = false;
+    // Measured widths by font file, kind of glyphs, size, kerning, hinting and text (widthKey is
+    // the key being written); forgotten whole when they pass kMaxWidths.
+    static constexpr size_t kMaxWidths = 4096;
+    std::unordered_map<std::string, float> widths;
+    std::string widthKey;
     std::string selectedPath;
     bool selectedOutline = false;
     double selectedMatrix[6] = {};
@@ -351,9 +357,20 @@ float PX_AGG_Context::getTextWidth(const char* textToMeasure) {
     const TextCall call = takeTextCall(liveFont(), 0, loads);
     const double size = call.textSize * (outline ? kOutlineFactor : 1.0);
     if (!(size * scale > 0.0 && size * scale <= kLargestGlyph)) return 0.0f;
+    // A text's width is the same every time it is measured in the same font: the glyphs are
+    // walked once.
+    const double height = size * scale;
+    std::string& key = t.widthKey;
+    key.assign(call.path);
+    key.push_back('\0');
+    const bool flags[3] = {outline, t.kerning, t.hinting};
+    key.append(reinterpret_cast<const char*>(flags), sizeof flags);
+    key.append(reinterpret_cast<const char*>(&height), sizeof height);
+    key.append(textToMeasure);
+    if (const auto known = t.widths.find(key); known != t.widths.end()) return known->second;
     agg::trans_affine glyphTransform;
     if (outline) glyphTransform *= agg::trans_affine_scaling(1.0 / kOutlineFactor);
-    if (!*call.path || !t.select(call.path, outline, glyphTransform, size * scale, size * scale)) return 0.0f;
+    if (!*call.path || !t.select(call.path, outline, glyphTransform, height, height)) return 0.0f;
     GlyphCache& g = t.current();
     g.curves.approximation_scale(0.1);
     g.contour.width(fontWeight * size * 0.01);
@@ -365,6 +382,8 @@ float PX_AGG_Context::getTextWidth(const char* textToMeasure) {
         if (t.kerning) g.cache.add_kerning(&x, &y);
         x += glyph->advance_x;
     }
+    if (t.widths.size() >= TextEngine::kMaxWidths) t.widths.clear();
+    t.widths.emplace(key, static_cast<float>(x));
     return static_cast<float>(x);
 }
 
@@ -388,8 +407,32 @@ void PX_AGG_Context::drawText(const char* textToDraw, const PX_Rect& rect, int32
     if (outline) glyphTransform *= agg::trans_affine_scaling(1.0 / kOutlineFactor);
     fontWeight = static_cast<float>(kDrawWeight);
     fontGamma = static_cast<float>(kDrawGamma);
-    if (!*call.path ||
-        !t.select(call.path, outline, glyphTransform, std::trunc(size * scale), std::trunc(size * scale))) {
+    const double glyphSize = std::trunc(size * scale);
+    const PX_Point origin =
+        textOrigin(rect, bounds.x, bounds.y, textWidth, call.textSize, alignment, centred);
+    const double penX0 = std::trunc(scale * static_cast<double>(origin.x));
+    const double penY0 = std::trunc(scale * static_cast<double>(origin.y));
+    // A pen beyond a million pixels would take AGG's integer coordinates out of range.
+    if (!(std::fabs(penX0) <= 1.0e6 && std::fabs(penY0) <= 1.0e6)) return;
+    Pipeline& p = *pipeline;
+    // Outlined glyphs are rasterised: a text drawn before in the same font, size and weight from
+    // the same pen under the same clip is blended from what that rasterised.
+    PX_CoverageCache* cache = outline ? coverageCache() : nullptr;
+    if (cache) {
+        cache->beginKey('T');
+        cache->addText(call.path);
+        const bool flags[2] = {t.kerning, t.hinting};
+        cache->add(flags);
+        for (const double v : {glyphSize, static_cast<double>(fontWeight) * size * 0.01, penX0, penY0})
+            cache->add(v);
+        cache->addText(fitted);
+        addClipBox(*cache, p.renderer);
+        if (const std::vector<uint8_t>* recorded = cache->find()) {
+            replaySolidSpans(p.renderer, *recorded, colour);
+            return;
+        }
+    }
+    if (!*call.path || !t.select(call.path, outline, glyphTransform, glyphSize, glyphSize)) {
         PX_STD::print("No load font, arrrgh!");
         return;
     }
@@ -398,14 +441,10 @@ void PX_AGG_Context::drawText(const char* textToDraw, const PX_Rect& rect, int32
     g.curves.approximation_scale(0.1);
     g.contour.width(fontWeight * size * 0.01);
 
-    const PX_Point origin =
-        textOrigin(rect, bounds.x, bounds.y, textWidth, call.textSize, alignment, centred);
-    const double penX0 = std::trunc(scale * static_cast<double>(origin.x));
-    const double penY0 = std::trunc(scale * static_cast<double>(origin.y));
-    // A pen beyond a million pixels would take AGG's integer coordinates out of range.
-    if (!(std::fabs(penX0) <= 1.0e6 && std::fabs(penY0) <= 1.0e6)) return;
     double penX = penX0, penY = penY0;
-    Pipeline& p = *pipeline;
+    // What the glyphs rasterise, kept when every glyph was an outline.
+    std::vector<uint8_t> record;
+    bool recordable = cache != nullptr;
     agg::renderer_scanline_bin_solid<RendererBase> binary(p.renderer);
     agg::renderer_scanline_aa_solid<RendererBase> solid(p.renderer);
     binary.color(colour);
@@ -415,6 +454,7 @@ void PX_AGG_Context::drawText(const char* textToDraw, const PX_Rect& rect, int32
         const agg::glyph_cache* glyph = g.cache.glyph(static_cast<unsigned char>(*c));
         if (!glyph) {
             PX_STD::print("no glyph...");
+            recordable = false;
             continue;
         }
         if (t.kerning) g.cache.add_kerning(&penX, &penY);
@@ -426,9 +466,11 @@ void PX_AGG_Context::drawText(const char* textToDraw, const PX_Rect& rect, int32
                                                                      : glyph->data_type) {
         case agg::glyph_data_mono:
             agg::render_scanlines(g.cache.mono_adaptor(), g.cache.mono_scanline(), binary);
+            recordable = false;
             break;
         case agg::glyph_data_gray8:
             agg::render_scanlines(g.cache.gray8_adaptor(), g.cache.gray8_scanline(), solid);
+            recordable = false;
             break;
         case agg::glyph_data_outline:
             p.rasteriser.reset();
@@ -439,7 +481,7 @@ void PX_AGG_Context::drawText(const char* textToDraw, const PX_Rect& rect, int32
                 if (!pathInRange(g.curves)) break;
                 p.rasteriser.add_path(g.curves);
             }
-            agg::render_scanlines(p.rasteriser, p.packed, solid);
+            renderSolidSpans(p.rasteriser, p.packed, p.renderer, colour, recordable ? &record : nullptr);
             break;
         default:
             break;
@@ -448,4 +490,5 @@ void PX_AGG_Context::drawText(const char* textToDraw, const PX_Rect& rect, int32
         penY += glyph->advance_y;
     }
     p.rasteriser.gamma(agg::gamma_none());
+    if (recordable) cache->store(std::move(record));
 }

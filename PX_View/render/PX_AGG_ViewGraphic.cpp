@@ -230,6 +230,17 @@ void PX_AGG_Context::drawLine(const PX_Point& from, const PX_Point& to, float li
     const double w = lineWidth * s;
     if (!(inRange(x1) && inRange(y1) && inRange(x2) && inRange(y2) && inRange(w)) || !prepare()) return;
     Pipeline& p = *pipeline;
+    const agg::rgba8 colour = colourOf(packedColour());
+    PX_CoverageCache* cache = coverageCache();
+    if (cache) {
+        cache->beginKey('L');
+        for (const double v : {x1, y1, x2, y2, w}) cache->add(v);
+        addClipBox(*cache, p.renderer);
+        if (const std::vector<uint8_t>* recorded = cache->find()) {
+            replaySolidSpans(p.renderer, *recorded, colour);
+            return;
+        }
+    }
     p.path.remove_all();
     p.path.move_to(x1, y1);
     p.path.line_to(x2, y2);
@@ -237,7 +248,9 @@ void PX_AGG_Context::drawLine(const PX_Point& from, const PX_Point& to, float li
     p.stroke.line_cap(agg::butt_cap);
     p.rasteriser.reset();
     p.rasteriser.add_path(p.stroke);
-    agg::render_scanlines_aa_solid(p.rasteriser, p.packed, p.renderer, colourOf(packedColour()));
+    std::vector<uint8_t> record;
+    renderSolidSpans(p.rasteriser, p.packed, p.renderer, colour, cache ? &record : nullptr);
+    if (cache) cache->store(std::move(record));
 }
 
 void PX_AGG_Context::fillRect(const PX_Rect& rect) {
@@ -287,6 +300,17 @@ void PX_AGG_Context::drawArc(const PX_Point& centre, float innerRadius, float ou
         p.primitives.solid_ellipse(truncInt(cx), truncInt(cy), radius, radius);
         return;
     }
+    PX_CoverageCache* cache = coverageCache();
+    if (cache) {
+        cache->beginKey('A');
+        for (const double v : {cx, cy, inner, outer}) cache->add(v);
+        for (const float v : {startAngle, endAngle}) cache->add(v);
+        addClipBox(*cache, p.renderer);
+        if (const std::vector<uint8_t>* recorded = cache->find()) {
+            replaySolidSpans(p.renderer, *recorded, colour);
+            return;
+        }
+    }
     // A span beyond a full turn is drawn as one turn in its direction.
     double start = startAngle, end = endAngle;
     if (std::fabs(end - start) > 360.0) end = start + (end > start ? 360.0 : -360.0);
@@ -313,7 +337,9 @@ void PX_AGG_Context::drawArc(const PX_Point& centre, float innerRadius, float ou
         p.rasteriser.line_to_d(x, y);
     }
     p.rasteriser.close_polygon();
-    agg::render_scanlines_aa_solid(p.rasteriser, p.packed, p.renderer, colour);
+    std::vector<uint8_t> record;
+    renderSolidSpans(p.rasteriser, p.packed, p.renderer, colour, cache ? &record : nullptr);
+    if (cache) cache->store(std::move(record));
 }
 
 //--- images ------------------------------------------------------------------------------------------

@@ -15,6 +15,17 @@ constexpr float kByteToFloat = 0.003921569f;
 
 PX_Context::PX_Context() : scratch(std::make_unique<FillScratch>()) {}
 
+void PX_Context::setCoverageCacheBudget(size_t bytes) {
+    coverageBudget = bytes;
+    if (coverage) coverage->setBudget(bytes);
+}
+
+PX_CoverageCache* PX_Context::coverageCache() {
+    if (coverageBudget == 0) return nullptr;
+    if (!coverage) coverage = std::make_unique<PX_CoverageCache>(coverageBudget);
+    return coverage.get();
+}
+
 PX_Context::~PX_Context() {
     if (pixels) PX_FREE(pixels);
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "PX_View/render/PX_Colour.h"
+#include "PX_View/render/PX_CoverageCache.h"
 #include "PX_View/render/PX_Pixel.h"
 #include "PX_View/render/PX_Rect.h"
 
@@ -113,6 +114,12 @@ public:
     // per pixel row, with the very pixels of its column-by-column scan. Off: every polygon takes
     // that scan (the tests compare the two).
     void setCoverageRuns(bool on) { coverageRuns = on; }
+    // The bytes of rasterised coverage the context keeps to blend shapes it draws again (the
+    // same points, scale, origin and clip) without rasterising them again: the same pixels, less
+    // work. 0 keeps nothing (the tests compare the two).
+    void setCoverageCacheBudget(size_t bytes);
+    // The coverage cache, null until a drawing made it.
+    const PX_CoverageCache* getCoverageCache() const { return coverage.get(); }
 
     //--- drawing (the base leaves these to the AGG context) ---------------------------------------
     virtual void drawLine(const PX_Point& /*from*/, const PX_Point& /*to*/, float /*width*/) {}
@@ -302,6 +309,9 @@ protected:
     float textOffsetY = 0.0f;
     uint8_t textAntialiasing = 0;
 
+    // The coverage cache (made on first use), or null when its budget is 0.
+    PX_CoverageCache* coverageCache();
+
 private:
     static constexpr int32_t kEdgeTableSize = 4000; // the used edges and three end markers
     static constexpr int32_t kMaxEdges = kEdgeTableSize - 3;
@@ -330,6 +340,7 @@ private:
         RunHit hitSorting[kMaxRunEdges];
         CoverageRun runs[4][kRunsPerSubRow];
         int32_t breaks[4 * 2 * kRunsPerSubRow];
+        CoverageRun segments[4 * 2 * kRunsPerSubRow];
         Edge edges[kEdgeTableSize];
         Edge sorting[kEdgeTableSize];
         float coverage[kMaxColumns + 1]; // one beyond: the end of a span may take off its last part there
@@ -362,13 +373,19 @@ private:
     void fillPolygonBySpans(const PX_Point* points, int32_t count, PathShader* shader, bool sortByY);
     // fillPolygon's rows first .. last - 1 of the sorted edge table (count at most kMaxRunEdges)
     // by runs of equal coverage, crossing by crossing as the column scan finds them.
+    // With `record`, every painted row's segments are appended to it (rows alike in a row as one).
     void fillByRuns(int32_t count, int32_t first, int32_t last, int32_t left, int32_t right, float top,
-                    float bottom);
+                    float bottom, std::vector<uint8_t>* record);
     // The runs of coverage the sub-row's hits (and the winding left of column 0) add to the columns
     // from .. right - 1; their count.
     int32_t subRowRuns(int32_t numHits, float running, int32_t from, int32_t right, CoverageRun* runs);
-    // Paints a pixel row from its four sub-rows' runs.
-    void paintRuns(int32_t row, const int32_t* numRuns, float top, float bottom);
+    // The columns of one coverage of a pixel row, in column order, from its four sub-rows' runs
+    // (columns of no coverage left out); their count.
+    int32_t rowSegments(const int32_t* numRuns, CoverageRun* segments);
+    // Paints a pixel row's segments.
+    void paintSegments(int32_t row, const CoverageRun* segments, int32_t count, float top, float bottom);
+    // Paints the rows of a fill that fillByRuns recorded.
+    void replayRuns(const std::vector<uint8_t>& recorded, float top, float bottom);
 
     // Runs fn(first, count, step) over every line of the pass: rows (step +-1) or columns
     // (step +-width), from the end the direction names.
@@ -394,6 +411,8 @@ private:
     // blendContext's column weights, grown to the widest target span drawn so far.
     std::vector<float> columnWeights;
     std::vector<int32_t> columnStarts;
+    std::unique_ptr<PX_CoverageCache> coverage;
+    size_t coverageBudget = PX_CoverageCache::kDefaultBudget;
     uint8_t loggedLimits = 0;
     bool coverageRuns = true;
 };

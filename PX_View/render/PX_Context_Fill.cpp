@@ -253,12 +253,27 @@ void PX_Context::fillPolygon(const PX_Point* pts, int32_t n, PathShader* shader)
     if (!paint->isGradient() && !(255.0f * paint->alpha >= 1.0f)) return;
     if (!(leftmost(pts, n, scale, originX) - 1.0f < static_cast<float>(right))) return;
 
+    // The runs' fill depends on the points, the scale, the origin and the clip's rows and columns
+    // only: a fill drawn before under the same is painted from what it recorded.
+    PX_CoverageCache* cache = !shader && coverageRuns ? coverageCache() : nullptr;
+    if (cache) {
+        cache->beginKey('F');
+        for (const float v : {scale, originX, originY}) cache->add(v);
+        for (const int32_t v : {first, last, left, right, n}) cache->add(v);
+        cache->addBytes(pts, sizeof(PX_Point) * static_cast<size_t>(n));
+        if (const std::vector<uint8_t>* recorded = cache->find()) {
+            replayRuns(*recorded, top, bottom);
+            return;
+        }
+    }
     int32_t count = buildEdges(pts, n, true);
     Edge* edges = scratch->edges;
     stableSort(edges, scratch->sorting, count,
                [](const Edge& a, const Edge& b) { return a.y0 < b.y0 || (a.y0 == b.y0 && a.y1 < b.y1); });
     if (!shader && coverageRuns && count <= kMaxRunEdges) {
-        fillByRuns(count, first, last, left, right, top, bottom);
+        std::vector<uint8_t> record;
+        fillByRuns(count, first, last, left, right, top, bottom, cache ? &record : nullptr);
+        if (cache) cache->store(std::move(record));
         return;
     }
     float* coverage = scratch->coverage;
@@ -335,7 +350,7 @@ void PX_Context::fillPolygon(const PX_Point* pts, int32_t n, PathShader* shader)
 }
 
 void PX_Context::fillByRuns(int32_t count, int32_t first, int32_t last, int32_t left, int32_t right,
-                            float top, float bottom) {
+                            float top, float bottom, std::vector<uint8_t>* record) {
     // The crossings are found exactly as the column scan finds them (the same groups of four
     // edges, the same finished edges); only their coverage is kept as runs of columns.
     Edge* edges = scratch->edges;
@@ -344,6 +359,7 @@ void PX_Context::fillByRuns(int32_t count, int32_t first, int32_t last, int32_t 
     int32_t numRuns[4] = {0, 0, 0, 0};
     int32_t start = 0;
     int32_t finished = 0;
+    int64_t lastRecorded = -1; // where the record's last row begins
     for (int32_t r = 4 * first; r < 4 * last; ++r) {
         const float y = (static_cast<float>(r) + 0.5f) * 0.25f;
         float running = 0.0f;
@@ -361,7 +377,41 @@ void PX_Context::fillByRuns(int32_t count, int32_t first, int32_t last, int32_t 
             finished = 0;
         }
         numRuns[r & 3] = subRowRuns(numHits, running, from, right, scratch->runs[r & 3]);
-        if ((r & 3) == 3) paintRuns(r / 4, numRuns, top, bottom);
+        if ((r & 3) != 3) continue;
+        const int32_t row = r / 4;
+        CoverageRun* segments = scratch->segments;
+        const int32_t numSegments = rowSegments(numRuns, segments);
+        paintSegments(row, segments, numSegments, top, bottom);
+        if (!record || numSegments == 0) continue;
+        // A row of the same segments right below the last recorded one only counts it once more.
+        const size_t bytes = sizeof(CoverageRun) * static_cast<size_t>(numSegments);
+        if (lastRecorded >= 0) {
+            int32_t header[3];
+            std::memcpy(header, record->data() + lastRecorded, sizeof header);
+            if (header[0] + header[1] == row && header[2] == numSegments &&
+                std::memcmp(record->data() + lastRecorded + sizeof header, segments, bytes) == 0) {
+                ++header[1];
+                std::memcpy(record->data() + lastRecorded, header, sizeof header);
+                continue;
+            }
+        }
+        lastRecorded = static_cast<int64_t>(record->size());
+        PX_CoverageWriter writer(*record);
+        for (const int32_t v : {row, 1, numSegments}) writer.put(v);
+        writer.putBytes(segments, bytes);
+    }
+}
+
+void PX_Context::replayRuns(const std::vector<uint8_t>& recorded, float top, float bottom) {
+    PX_CoverageReader reader(recorded);
+    while (reader.more()) {
+        const auto row = reader.get<int32_t>();
+        const auto rows = reader.get<int32_t>();
+        const auto numSegments = reader.get<int32_t>();
+        CoverageRun* segments = scratch->segments;
+        std::memcpy(segments, reader.take(sizeof(CoverageRun) * static_cast<size_t>(numSegments)),
+                    sizeof(CoverageRun) * static_cast<size_t>(numSegments));
+        for (int32_t k = 0; k < rows; ++k) paintSegments(row + k, segments, numSegments, top, bottom);
     }
 }
 
@@ -396,7 +446,7 @@ int32_t PX_Context::subRowRuns(int32_t numHits, float running, int32_t from, int
     return numRuns;
 }
 
-void PX_Context::paintRuns(int32_t row, const int32_t* numRuns, float top, float bottom) {
+int32_t PX_Context::rowSegments(const int32_t* numRuns, CoverageRun* segments) {
     // Every column where a sub-row's run begins or ends.
     int32_t* breaks = scratch->breaks;
     int32_t numBreaks = 0;
@@ -406,12 +456,10 @@ void PX_Context::paintRuns(int32_t row, const int32_t* numRuns, float top, float
             breaks[numBreaks++] = scratch->runs[k][i].to;
         }
     }
-    if (numBreaks == 0) return;
+    if (numBreaks == 0) return 0;
     std::sort(breaks, breaks + numBreaks);
     numBreaks = static_cast<int32_t>(std::unique(breaks, breaks + numBreaks) - breaks);
-    PX_Colour& rowColour = scratch->rowColour;
-    rowColour.setFromGradient(paint, (static_cast<float>(row) - top) / (bottom - top));
-    PX_Pixel* line = pixels + static_cast<size_t>(row) * static_cast<size_t>(width);
+    int32_t numSegments = 0;
     int32_t next[4] = {0, 0, 0, 0};
     for (int32_t b = 0; b + 1 < numBreaks; ++b) {
         const int32_t start = breaks[b], end = breaks[b + 1];
@@ -422,12 +470,25 @@ void PX_Context::paintRuns(int32_t row, const int32_t* numRuns, float top, float
             while (next[k] < numRuns[k] && runs[next[k]].to <= start) ++next[k];
             if (next[k] < numRuns[k] && runs[next[k]].from <= start) covered += runs[next[k]].covered;
         }
+        if (covered != 0.0f) segments[numSegments++] = {start, end, covered};
+    }
+    return numSegments;
+}
+
+void PX_Context::paintSegments(int32_t row, const CoverageRun* segments, int32_t count, float top,
+                               float bottom) {
+    if (count == 0) return;
+    PX_Colour& rowColour = scratch->rowColour;
+    rowColour.setFromGradient(paint, (static_cast<float>(row) - top) / (bottom - top));
+    PX_Pixel* line = pixels + static_cast<size_t>(row) * static_cast<size_t>(width);
+    for (int32_t i = 0; i < count; ++i) {
+        const CoverageRun& segment = segments[i];
         PX_Pixel source;
-        if (covered == 0.0f || !coveredPixel(rowColour, covered, source)) continue;
+        if (!coveredPixel(rowColour, segment.covered, source)) continue;
         if (source.a == 255) {
-            fillPixels(line + start, end - start, source);
+            fillPixels(line + segment.from, segment.to - segment.from, source);
         } else {
-            for (int32_t c = start; c < end; ++c) line[c].blendSourceOver(source);
+            for (int32_t c = segment.from; c < segment.to; ++c) line[c].blendSourceOver(source);
         }
     }
 }

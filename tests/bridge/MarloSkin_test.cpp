@@ -604,4 +604,51 @@ BOOST_AUTO_TEST_CASE(golden_pages_at_100_and_200_percent) {
     }
 }
 
+// What the context keeps of every shape it rasterised (fills, arcs, lines, antialiased text) paints
+// the very pixels of a context that keeps nothing: each page at 100 % and 200 %, drawn whole a
+// second time over a fresh background, then once more through a clip (the repaint of one knob's
+// area, where the shapes are cut), both times compared byte for byte.
+BOOST_AUTO_TEST_CASE(a_repaint_from_kept_coverage_paints_the_same_pixels) {
+    const auto paint = [](SkinnedEditor& editor, PX_AGG_Context& context, const PX_Rect& area) {
+        context.pushClip();
+        context.clipRect(area);
+        context.setPaintColour(0xFFFFFFFFu);
+        context.fillRect(area);
+        editor.viewMan->getRootPane()->drawInRect(&context, &area, true, true, false);
+        context.popClip();
+    };
+    const PX_Rect all{0, 0, MarloSkin::kWidth, MarloSkin::kHeight};
+    for (int32_t mode = 0; mode < 3; ++mode) {
+        SkinnedEditor editor;
+        const float value = static_cast<float>(mode);
+        editor.viewMan->getViewInterface()->view_setParameter(editor.number("Marlo", "mode"), &value);
+        BOOST_TEST_REQUIRE(editor.viewMan->getRootPane() != nullptr);
+        const PX_ViewControl* knob = editor.find("Knob ingain");
+        BOOST_TEST_REQUIRE(knob != nullptr);
+        const PX_Rect knobArea = knob->getBounds();
+        for (const float scale : {1.0f, 2.0f}) {
+            const auto w = static_cast<int32_t>(MarloSkin::kWidth * scale),
+                       h = static_cast<int32_t>(MarloSkin::kHeight * scale);
+            PX_AGG_Context kept(w, h), fresh(w, h);
+            fresh.setCoverageCacheBudget(0);
+            for (PX_AGG_Context* context : {&kept, &fresh}) {
+                context->setScale(scale, static_cast<float>(w), static_cast<float>(h));
+                context->setTextAntialiasing(true);
+                paint(editor, *context, all);
+            }
+            const size_t hits = kept.getCoverageCache()->hits();
+            paint(editor, kept, all);
+            // Text, arcs and fills all come back.
+            BOOST_TEST(kept.getCoverageCache()->hits() > hits + 200);
+            BOOST_TEST(fresh.getCoverageCache() == nullptr);
+            BOOST_TEST(std::memcmp(kept.getPixels(), fresh.getPixels(), sizeof(PX_Pixel) * w * h) == 0,
+                       "mode " << mode << " at " << scale);
+            for (int32_t round = 0; round < 2; ++round) paint(editor, kept, knobArea);
+            paint(editor, fresh, knobArea);
+            BOOST_TEST(std::memcmp(kept.getPixels(), fresh.getPixels(), sizeof(PX_Pixel) * w * h) == 0,
+                       "mode " << mode << " at " << scale << ", the knob's area");
+        }
+    }
+}
+
 BOOST_AUTO_TEST_SUITE_END()

@@ -185,7 +185,9 @@ BOOST_AUTO_TEST_CASE(the_clip_limits_the_fill) {
 // column-by-column scan (switched on for the second context), over a background of every kind of
 // pixel, for a table of fractional rectangles, rings, narrow, slanted and self-crossing shapes,
 // edges at the sampled heights, clips, scales, origins, colours and gradients, and for
-// rectangles, outlines, quadrilaterals and circles drawn at random.
+// rectangles, outlines, quadrilaterals and circles drawn at random. The third context draws each
+// shape twice, the background painted again in between: its second fill comes from the runs the
+// first one kept, and must give the same bytes.
 BOOST_AUTO_TEST_CASE(coverage_runs_give_the_pixels_of_the_column_scan) {
     constexpr int32_t kW = 48, kH = 40;
     PX_Colour gradient;
@@ -199,19 +201,23 @@ BOOST_AUTO_TEST_CASE(coverage_runs_give_the_pixels_of_the_column_scan) {
         PX_Rect clip;
         int32_t colour; // 0 opaque, 1 translucent, 2 nearly invisible, 3 the gradient
     };
+    auto paintBackground = [](PX_Context& context) {
+        for (int32_t y = 0; y < kH; ++y) {
+            for (int32_t x = 0; x < kW; ++x) {
+                const auto a = static_cast<uint8_t>((x * 37 + y * 11) % 256);
+                context.setPixel(x, y, pixel(a / 2, a / 3, a, a));
+            }
+        }
+    };
     auto paintBoth = [&](const Setup& setup, auto&& draw) {
-        std::unique_ptr<PX_Context> contexts[2];
-        for (int32_t k = 0; k < 2; ++k) {
+        std::unique_ptr<PX_Context> contexts[3];
+        for (int32_t k = 0; k < 3; ++k) {
             auto& context = contexts[k];
             context = std::make_unique<PX_Context>();
             context->setSize(kW, kH);
-            context->setCoverageRuns(k == 0);
-            for (int32_t y = 0; y < kH; ++y) {
-                for (int32_t x = 0; x < kW; ++x) {
-                    const auto a = static_cast<uint8_t>((x * 37 + y * 11) % 256);
-                    context->setPixel(x, y, pixel(a / 2, a / 3, a, a));
-                }
-            }
+            context->setCoverageRuns(k != 1);
+            if (k == 0) context->setCoverageCacheBudget(0);
+            paintBackground(*context);
             context->setScale(setup.scale, kW, kH);
             context->setOrigin(setup.originX, setup.originY);
             context->clipRect(setup.clip);
@@ -223,9 +229,13 @@ BOOST_AUTO_TEST_CASE(coverage_runs_give_the_pixels_of_the_column_scan) {
                                         : setup.colour == 1 ? 0.45f
                                                             : 0.0045f);
             draw(*context);
+            if (k != 2) continue;
+            paintBackground(*context);
+            draw(*context);
         }
-        return std::memcmp(contexts[0]->getPixels(), contexts[1]->getPixels(), sizeof(PX_Pixel) * kW * kH) ==
-               0;
+        const size_t bytes = sizeof(PX_Pixel) * kW * kH;
+        return std::memcmp(contexts[0]->getPixels(), contexts[1]->getPixels(), bytes) == 0 &&
+               std::memcmp(contexts[0]->getPixels(), contexts[2]->getPixels(), bytes) == 0;
     };
     const PX_Point kSep{-10000, -10000};
     const std::vector<std::vector<PX_Point>> shapes = {
