@@ -12,7 +12,8 @@
 // under the same machine load. Times are the thread's CPU seconds (a shared machine's other
 // programs taking turns on the core do not count); run it pinned to one core (taskset -c N).
 // "xCopy" is the median paint over the median copy; "dirty_px" the device pixels a knob change
-// repaints (as flushed to the window). The core's user folders go to a temporary HOME.
+// repaints (as flushed to the window); "kept_kB" what the context's coverage cache holds for the
+// page. The core's user folders go to a temporary HOME.
 #include "tests/bridge/BridgeKit.h"
 
 #include "PX_View/core/PX_ProductFormatters.h"
@@ -118,6 +119,8 @@ void BM_FullRepaint(benchmark::State& state) {
     if (!open(state, editor, state.range(0), state.range(1))) return;
     PaintingViewMan& viewMan = *editor.viewMan;
     measure(state, viewMan.context, [&] { viewMan.paintAll(); });
+    if (const PX_CoverageCache* kept = viewMan.context.getCoverageCache())
+        state.counters["kept_kB"] = static_cast<double>(kept->storedBytes()) / 1024.0;
 }
 
 void BM_FirstPaint(benchmark::State& state) {

@@ -18,7 +18,8 @@
 
 class PX_CoverageCache {
 public:
-    static constexpr size_t kDefaultBudget = size_t{24} << 20;
+    // The three pages of Marlo's editor at 100 % and 200 % take about 4 MiB together.
+    static constexpr size_t kDefaultBudget = size_t{8} << 20;
 
     explicit PX_CoverageCache(size_t budget = kDefaultBudget) : budget(budget) {}
 
