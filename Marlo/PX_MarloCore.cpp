@@ -356,8 +356,11 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
     PolePairs hissAsperity(tape.hissLowpass, tape.asperityHighpass);  // [hiss | AH]
     PolePairs bump2Asperity(tape.bumpLowpass2, tape.asperityLowpass); // [B2 | AL]
     PolePairs bump1Gap(tape.bumpLowpass1, tape.gapLowpass);           // [B1 | gap]
-    PolePairs satPlay(tape.saturationLowpass, tape.playbackHighpass); // [SL | playback]
-    PolePairs hysDet(tape.hysteresisHighpass, tape.hissDetector);     // [hysteresis | D]
+    // SL and the playback high-pass each in lanes 0, 1 of a vector of its own: the playback
+    // head's high-pass is the loop's longest recurrence, which a move between lane pairs on
+    // either side of its step would lengthen.
+    OnePolePair saturationLowpass(tape.saturationLowpass), playbackHighpass(tape.playbackHighpass);
+    PolePairs hysDet(tape.hysteresisHighpass, tape.hissDetector); // [hysteresis | D]
     // The hiss and asperity sources [N | A]: both are a draw times a level, made in one product.
     vf noise = _mm_setr_ps(core.hissNoise[0], core.hissNoise[1], core.asperity[0], core.asperity[1]);
     vf hysteresisRet = pairOf(core.hysteresisRet);
@@ -431,7 +434,7 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
                 bump2Asperity.lowpass(_mm_shuffle_ps(bump1Gap.s, clipped, _MM_SHUFFLE(3, 2, 1, 0))));
             // 5. - 9. the sums of the previous sample, and the hiss tail
             const vf sat = saturationRet;
-            const vf headSum = (splat(2.0f) - absolute(sat)) * sat + satPlay.s;
+            const vf headSum = (splat(2.0f) - absolute(sat)) * sat + saturationLowpass.s;
             const vf hissSum = splat(0.05f) * noise + hissTail + previousSum * al;
             storePair(core.headSum, headSum);
             storePair(core.hissSum, hissSum);
@@ -468,7 +471,8 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
             clipped = softClipPair(hysteresis);
             // 20., 21. the playback head's differentiating response, and the hiss detector
             const vf t = splat(0.5f) * pb + gap;
-            playback = (t - upperPair(satPlay.lowpass(joinPairs(saturationRet, t)))) * fade;
+            saturationLowpass.lowpass(saturationRet);
+            playback = (t - playbackHighpass.lowpass(t)) * fade;
             // 22., 23., 25. the bias tone (a third of the oversampled rate) and its fade-in
             if constexpr (bias != BiasTone::Cycle) {
                 const float v = steadyFade ? restingLevel * wave[j] : biasLevel * biasFade * wave[j];
@@ -502,14 +506,15 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
     storePair(core.hissTail, hissTail);
     storePair(core.playback, playback);
     // the four pairs that follow their filters
-    storePair(core.saturationLp, satPlay.s);
+    storePair(core.saturationLp, saturationLowpass.s);
     storePair(core.bump1, bump1Gap.s);
     storePair(core.bump2, bump2Asperity.s);
     storePair(core.hissDetector, upperPair(hysDet.s));
     hissAsperity.store(tape.hissLowpass, tape.asperityHighpass);
     bump2Asperity.store(tape.bumpLowpass2, tape.asperityLowpass);
     bump1Gap.store(tape.bumpLowpass1, tape.gapLowpass);
-    satPlay.store(tape.saturationLowpass, tape.playbackHighpass);
+    saturationLowpass.store(tape.saturationLowpass);
+    playbackHighpass.store(tape.playbackHighpass);
     hysDet.store(tape.hysteresisHighpass, tape.hissDetector);
     core.biasSignal = biasSignal;
     core.biasFade = biasFade;
