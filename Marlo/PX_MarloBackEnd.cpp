@@ -77,6 +77,8 @@ namespace {
     PX_MarloCompander& compander = tape.compander;
     const bool integrate = !block.bypassTape;
     const bool companderOn = tape.compOn != 0;
+    // A decoder that passes the pair through leaves it in the vector (as the front end's encoder).
+    const bool decoderPasses = PX_MarloCompander::passesThrough(compander.decType);
     const bool delayMode = block.mode == kModeDelay;
     const bool cross = block.delayRouting == kRoutingCross;
     const bool meterOut = PX_Relaxed::load(params.mtrsrc) == 1;
@@ -120,7 +122,9 @@ namespace {
         v = reproHighpass.highpass((x - reproShelf.lowpass(x)) * shelfGain[1] + x * shelfGain[0]);
 
         // d. compander decoder, blended by the compander mix
-        if (companderOn) {
+        if (companderOn && decoderPasses) {
+            v = compWet * v + compDry * v;
+        } else if (companderOn) {
             float d[2] = {v[0], v[1]};
             compander.decode(d[0], d[1]);
             v = compWet * pairOf(d[0], d[1]) + compDry * v;

@@ -96,6 +96,9 @@ namespace {
     const bool rms = PX_Relaxed::load(params.mvurms) != 0;
     const bool delayMode = block.mode == kModeDelay;
     const bool companderOn = tape.compOn != 0;
+    // An encoder that passes the pair through leaves it in the vector: the mix then weighs the
+    // pair twice, the same products and sum.
+    const bool encoderPasses = PX_MarloCompander::passesThrough(compander.encType);
     const bool recEq = tape.recEqActive != 0;
     const vf gi = splat(block.inputGain);
     // Both channels in the lanes of one vector, the filters held in it over the block.
@@ -153,7 +156,9 @@ namespace {
         vf p = (t - b) * preEmphasisAmount + c;
 
         // 8. compander encoder, blended by the compander mix
-        if (companderOn) {
+        if (companderOn && encoderPasses) {
+            p = compDry * p + compWet * p;
+        } else if (companderOn) {
             float e[2] = {p[0], p[1]};
             compander.encode(e[0], e[1]);
             p = compDry * p + compWet * pairOf(e[0], e[1]);
