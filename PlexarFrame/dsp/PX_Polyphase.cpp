@@ -91,7 +91,7 @@ namespace {
     checkAlignment(work, &stage2);
     const vf* v = reinterpret_cast<const vf*>(work);
     PX_PolyphaseDown k2(stage2), k1(stage1);
-    vf a0, a1; // stage 2's outputs for the frame stage 1 takes next
+    vf a0 = _mm_setzero_ps(), a1 = a0; // stage 2's outputs for the frame stage 1 takes next
     const auto high = [&](int i) {
         a0 = k2.step(v[2 * i]);
         a1 = k2.step(v[2 * i + 1]);
@@ -117,8 +117,8 @@ namespace {
     checkAlignment(work, &stage3);
     const vf* v = reinterpret_cast<const vf*>(work);
     PX_PolyphaseDown k3(stage3), k2(stage2), k1(stage1);
-    vf a0, a1, a2, a3; // stage 3's outputs for the frame stage 2 takes next
-    vf b0, b1;         // stage 2's outputs for the frame stage 1 takes next
+    vf a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0; // stage 3's outputs for the frame stage 2 takes next
+    vf b0 = a0, b1 = a0;                                 // stage 2's outputs for the frame stage 1 takes next
     const auto high = [&](int i) {
         a0 = k3.step(v[4 * i]);
         a1 = k3.step(v[4 * i + 1]);
