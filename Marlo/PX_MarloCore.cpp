@@ -342,11 +342,12 @@ vf upperPair(vf v) {
 }
 
 // The tape core when the state pairs agree with their filters (coreMatchesFilters): the same
-// steps as runTapeCore, with the ten one-pole pairs packed two to a vector, so that each of their steps is
-// one four-lane operation and the loop holds fewer vectors. Lanes 2, 3 of the single pairs carry values
-// nothing reads. Without Hiss Auto Mute (autoMute false) the mute factor is 1 in lanes 0, 1, and a product
-// with 1 is its other factor, so those products are left out. `bias` says how the run makes the bias tone
-// (BiasTone).
+// steps as runTapeCore, with eight of the ten one-pole pairs packed two to a vector, so that each of their
+// steps is one four-lane operation and the loop holds fewer vectors (the saturation lowpass and the
+// playback high-pass keep a vector each: see runPackedCore's set-up). Lanes 2, 3 of the single pairs carry
+// values nothing reads. Without Hiss Auto Mute (autoMute false) the mute factor is 1 in lanes 0, 1, and a
+// product with 1 is its other factor, so those products are left out. `bias` says how the run makes the bias
+// tone (BiasTone).
 template <bool autoMute, BiasTone bias>
 void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
     constexpr bool steadyFade = bias != BiasTone::Fading;
