@@ -333,6 +333,31 @@ struct PolePairs {
     }
 };
 
+// What the packed core's loop takes of each input sample when the bias tone comes from the
+// recorded cycle, made for a whole stretch ahead of the loop, two samples to a vector: per sample
+// [s | silence], s the soft clip of the input with the bias tone (left, right) and silence the
+// hiss detector's gate on the input, 1 above kHissGate and 0 below (left, right). Each lane makes
+// the loop's own operations on the same words; nothing in them waits on the loop's recurrences.
+// `frames` holds `length` input pairs, `before` the bias signal of each.
+void prepareCycleInputs(vf* out, const float* frames, const float* before, int32_t length) {
+    const vf gate = splat(kHissGate);
+    const vf one = splat(1.0f);
+    int32_t j = 0;
+    for (; j + 2 <= length; j += 2) {
+        const vf w = _mm_loadu_ps(frames + 2 * j); // samples j, j + 1
+        const vf b = loadPair(before + j);
+        const vf s = softClipPair(w + _mm_unpacklo_ps(b, b));
+        const vf silence = _mm_and_ps(_mm_cmpgt_ps(absolute(w), gate), one);
+        out[j] = _mm_movelh_ps(s, silence);
+        out[j + 1] = _mm_movehl_ps(silence, s);
+    }
+    if (j < length) {
+        const vf w = loadPair(frames + 2 * j);
+        const vf s = softClipPair(w + splat(before[j]));
+        out[j] = _mm_movelh_ps(s, _mm_and_ps(_mm_cmpgt_ps(absolute(w), gate), one));
+    }
+}
+
 // Lanes 0, 1 of lo, then lanes 0, 1 of hi; and lanes 2, 3 of v moved to lanes 0, 1.
 vf joinPairs(vf lo, vf hi) {
     return _mm_movelh_ps(lo, hi);
@@ -406,9 +431,11 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
         const float* const wave = tape.biasWave + biasIndex;
         const float* const cycleBefore = tape.biasCycle.before + biasIndex;
         float* const frames = work + 2 * done;
+        [[maybe_unused]] alignas(16) vf cycleInputs[PX_MarloTape::kBiasLength]; // on the cycle only
+        if constexpr (bias == BiasTone::Cycle)
+            prepareCycleInputs(cycleInputs, frames, cycleBefore, run.length);
         for (int32_t j = 0; j < run.length; ++j) {
             float* pair = frames + 2 * j;
-            const vf w = loadPair(pair);
             // Per sample: hiss left and right, then asperity left and right, made 1 + r in [1, 2)
             // four at once (PX_RandomRun::unit lane by lane, before its - 1). Two draws share one
             // 64-bit word, the earlier in the low half: two moves into the vector instead of four.
@@ -422,8 +449,18 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
             const vf crossed =
                 _mm_shuffle_ps(hysteresisRet, hysteresisRet, _MM_SHUFFLE(0, 1, 1, 0)) * keepCross;
             const vf x = crossed + upperPair(crossed);
-            // 1. the input with the bias tone
-            const vf s = softClipPair(w + splat(bias == BiasTone::Cycle ? cycleBefore[j] : biasSignal));
+            // 1. the input with the bias tone (on the cycle as prepareCycleInputs made it, with the
+            // input's gate in lanes 2, 3, where s carries nothing anything reads)
+            vf s;
+            vf hysDetIn; // [s | silence], the hiss detector's gate in lanes 2, 3
+            if constexpr (bias == BiasTone::Cycle) {
+                s = cycleInputs[j];
+                hysDetIn = s;
+            } else {
+                const vf w = loadPair(pair);
+                s = softClipPair(w + splat(biasSignal));
+                hysDetIn = joinPairs(s, _mm_and_ps(_mm_cmpgt_ps(absolute(w), gate), kPairOne));
+            }
             // 3. echo reads: head bump (lanes 0, 1) and gap (lanes 2, 3)
             const vf e = taps.readBoth(run, j);
             // 4., 9. the hiss lowpass with the asperity filter ah = A - lowpass (A) (lanes 2, 3);
@@ -460,8 +497,7 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
             saturationRet = softSquarePair(s + x) * fade;
             hysteresisRet = clipped * hysteresisOutGain;
             const vf mutedLevel = asperityLevel * hysDet.s; // level × D, D of the previous sample
-            const vf silence = _mm_and_ps(_mm_cmpgt_ps(absolute(w), gate), kPairOne);
-            const vf hysDetLp = hysDet.lowpass(joinPairs(s, silence));
+            const vf hysDetLp = hysDet.lowpass(hysDetIn);
             const vf raw = _mm_shuffle_ps(s - hysDetLp, ah, _MM_SHUFFLE(3, 2, 1, 0));
             vf hysteresis;
             if constexpr (autoMute) // (level × D) × ah
