@@ -77,6 +77,8 @@ namespace {
     PX_MarloCompander& compander = tape.compander;
     const bool integrate = !block.bypassTape;
     const bool companderOn = tape.compOn != 0;
+    // A decoder that passes the pair through leaves it in the vector (as the front end's encoder).
+    const bool decoderPasses = PX_MarloCompander::passesThrough(compander.decType);
     const bool delayMode = block.mode == kModeDelay;
     const bool cross = block.delayRouting == kRoutingCross;
     const bool meterOut = PX_Relaxed::load(params.mtrsrc) == 1;
@@ -111,7 +113,9 @@ namespace {
     // frame's, which the tape record keeps.
     vf clippedMax = splat(tracker);
     vf clipped = _mm_setzero_ps();
-    for (int32_t s = 0; s < frames; ++s) {
+    vf c = _mm_setzero_ps(); // the output soft clip's last pair
+    // Steps 1 to e of frame s, up to the output soft clip (c, answered).
+    const auto clipFrame = [&](int32_t s) {
         vf v = pairOf(left[s], right[s]);
         // 1. the playback integrator undoes the playback head's differentiation
         if (integrate) v = integrator.lowpass(v);
@@ -120,17 +124,24 @@ namespace {
         v = reproHighpass.highpass((x - reproShelf.lowpass(x)) * shelfGain[1] + x * shelfGain[0]);
 
         // d. compander decoder, blended by the compander mix
-        if (companderOn) {
+        if (companderOn && decoderPasses) {
+            v = compWet * v + compDry * v;
+        } else if (companderOn) {
             float d[2] = {v[0], v[1]};
             compander.decode(d[0], d[1]);
             v = compWet * pairOf(d[0], d[1]) + compDry * v;
         }
 
-        // e. output soft clip, f. output filters
-        const vf c = softClip3Pair(v * clipGain * splat(0.6942f)) * clipGainInverse;
-        const vf z = outputHighpass.highpass(outputLowpass.lowpass(c * outTapeGain));
+        // e. output soft clip
+        c = softClip3Pair(v * clipGain * splat(0.6942f)) * clipGainInverse;
         clipped = v - c;
         clippedMax = _mm_max_ps(clipped, clippedMax);
+        return c;
+    };
+    // Steps f to l of frame s on its clipped pair.
+    const auto outputFrame = [&](int32_t s, vf soft) {
+        // f. output filters
+        const vf z = outputHighpass.highpass(outputLowpass.lowpass(soft * outTapeGain));
 
         // g. the Delay mode: the filtered wet signal is the feedback send and the echo output
         vf out = z;
@@ -162,7 +173,10 @@ namespace {
         // k., l. output meters (before the reference's mono sum) and the output clip meter
         if (meterOut) meterOutput(state, rms, o[0], o[1]);
         state.meters[kMeterOutClip].stepInstant(std::fabs(overs));
-    }
+    };
+    // A frame apart: pass s clips frame s and finishes frame s − 1 (the meters step in the second
+    // half only, so in frame order as before).
+    runSkewed(frames, clipFrame, outputFrame);
     if (frames > 0) {
         tape.outClipAmount = std::max(clipped[0], clipped[1]);
         tracker = std::max(clippedMax[0], clippedMax[1]);

@@ -91,6 +91,9 @@ struct PX_MarloCompander {
     void encode(float& left, float& right);
     // One frame of the decoder of the stored decoder type, in place on the pair.
     void decode(float& left, float& right);
+    // Whether a type's encode or decode leaves the pair as it is and changes no state: None and
+    // the unknown types.
+    static bool passesThrough(int32_t type) { return type < kCompanderAType || type > kCompanderNvx2; }
 
     // The lowest level (power) the nvx side chains take the logarithm of: a silent side chain
     // reads -100 dB instead of -inf.

@@ -333,6 +333,31 @@ struct PolePairs {
     }
 };
 
+// What the packed core's loop takes of each input sample when the bias tone comes from the
+// recorded cycle, made for a whole stretch ahead of the loop, two samples to a vector: per sample
+// [s | silence], s the soft clip of the input with the bias tone (left, right) and silence the
+// hiss detector's gate on the input, 1 above kHissGate and 0 below (left, right). Each lane makes
+// the loop's own operations on the same words; nothing in them waits on the loop's recurrences.
+// `frames` holds `length` input pairs, `before` the bias signal of each.
+void prepareCycleInputs(vf* out, const float* frames, const float* before, int32_t length) {
+    const vf gate = splat(kHissGate);
+    const vf one = splat(1.0f);
+    int32_t j = 0;
+    for (; j + 2 <= length; j += 2) {
+        const vf w = _mm_loadu_ps(frames + 2 * j); // samples j, j + 1
+        const vf b = loadPair(before + j);
+        const vf s = softClipPair(w + _mm_unpacklo_ps(b, b));
+        const vf silence = _mm_and_ps(_mm_cmpgt_ps(absolute(w), gate), one);
+        out[j] = _mm_movelh_ps(s, silence);
+        out[j + 1] = _mm_movehl_ps(silence, s);
+    }
+    if (j < length) {
+        const vf w = loadPair(frames + 2 * j);
+        const vf s = softClipPair(w + splat(before[j]));
+        out[j] = _mm_movelh_ps(s, _mm_and_ps(_mm_cmpgt_ps(absolute(w), gate), one));
+    }
+}
+
 // Lanes 0, 1 of lo, then lanes 0, 1 of hi; and lanes 2, 3 of v moved to lanes 0, 1.
 vf joinPairs(vf lo, vf hi) {
     return _mm_movelh_ps(lo, hi);
@@ -342,11 +367,12 @@ vf upperPair(vf v) {
 }
 
 // The tape core when the state pairs agree with their filters (coreMatchesFilters): the same
-// steps as runTapeCore, with the ten one-pole pairs packed two to a vector, so that each of their steps is
-// one four-lane operation and the loop holds fewer vectors. Lanes 2, 3 of the single pairs carry values
-// nothing reads. Without Hiss Auto Mute (autoMute false) the mute factor is 1 in lanes 0, 1, and a product
-// with 1 is its other factor, so those products are left out. `bias` says how the run makes the bias tone
-// (BiasTone).
+// steps as runTapeCore, with eight of the ten one-pole pairs packed two to a vector, so that each of their
+// steps is one four-lane operation and the loop holds fewer vectors (the saturation lowpass and the
+// playback high-pass keep a vector each: see runPackedCore's set-up). Lanes 2, 3 of the single pairs carry
+// values nothing reads. Without Hiss Auto Mute (autoMute false) the mute factor is 1 in lanes 0, 1, and a
+// product with 1 is its other factor, so those products are left out. `bias` says how the run makes the bias
+// tone (BiasTone).
 template <bool autoMute, BiasTone bias>
 void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
     constexpr bool steadyFade = bias != BiasTone::Fading;
@@ -356,8 +382,11 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
     PolePairs hissAsperity(tape.hissLowpass, tape.asperityHighpass);  // [hiss | AH]
     PolePairs bump2Asperity(tape.bumpLowpass2, tape.asperityLowpass); // [B2 | AL]
     PolePairs bump1Gap(tape.bumpLowpass1, tape.gapLowpass);           // [B1 | gap]
-    PolePairs satPlay(tape.saturationLowpass, tape.playbackHighpass); // [SL | playback]
-    PolePairs hysDet(tape.hysteresisHighpass, tape.hissDetector);     // [hysteresis | D]
+    // SL and the playback high-pass each in lanes 0, 1 of a vector of its own: the playback
+    // head's high-pass is the loop's longest recurrence, which a move between lane pairs on
+    // either side of its step would lengthen.
+    OnePolePair saturationLowpass(tape.saturationLowpass), playbackHighpass(tape.playbackHighpass);
+    PolePairs hysDet(tape.hysteresisHighpass, tape.hissDetector); // [hysteresis | D]
     // The hiss and asperity sources [N | A]: both are a draw times a level, made in one product.
     vf noise = _mm_setr_ps(core.hissNoise[0], core.hissNoise[1], core.asperity[0], core.asperity[1]);
     vf hysteresisRet = pairOf(core.hysteresisRet);
@@ -402,9 +431,11 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
         const float* const wave = tape.biasWave + biasIndex;
         const float* const cycleBefore = tape.biasCycle.before + biasIndex;
         float* const frames = work + 2 * done;
+        [[maybe_unused]] alignas(16) vf cycleInputs[PX_MarloTape::kBiasLength]; // on the cycle only
+        if constexpr (bias == BiasTone::Cycle)
+            prepareCycleInputs(cycleInputs, frames, cycleBefore, run.length);
         for (int32_t j = 0; j < run.length; ++j) {
             float* pair = frames + 2 * j;
-            const vf w = loadPair(pair);
             // Per sample: hiss left and right, then asperity left and right, made 1 + r in [1, 2)
             // four at once (PX_RandomRun::unit lane by lane, before its - 1). Two draws share one
             // 64-bit word, the earlier in the low half: two moves into the vector instead of four.
@@ -418,8 +449,18 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
             const vf crossed =
                 _mm_shuffle_ps(hysteresisRet, hysteresisRet, _MM_SHUFFLE(0, 1, 1, 0)) * keepCross;
             const vf x = crossed + upperPair(crossed);
-            // 1. the input with the bias tone
-            const vf s = softClipPair(w + splat(bias == BiasTone::Cycle ? cycleBefore[j] : biasSignal));
+            // 1. the input with the bias tone (on the cycle as prepareCycleInputs made it, with the
+            // input's gate in lanes 2, 3, where s carries nothing anything reads)
+            vf s;
+            vf hysDetIn; // [s | silence], the hiss detector's gate in lanes 2, 3
+            if constexpr (bias == BiasTone::Cycle) {
+                s = cycleInputs[j];
+                hysDetIn = s;
+            } else {
+                const vf w = loadPair(pair);
+                s = softClipPair(w + splat(biasSignal));
+                hysDetIn = joinPairs(s, _mm_and_ps(_mm_cmpgt_ps(absolute(w), gate), kPairOne));
+            }
             // 3. echo reads: head bump (lanes 0, 1) and gap (lanes 2, 3)
             const vf e = taps.readBoth(run, j);
             // 4., 9. the hiss lowpass with the asperity filter ah = A - lowpass (A) (lanes 2, 3);
@@ -431,7 +472,7 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
                 bump2Asperity.lowpass(_mm_shuffle_ps(bump1Gap.s, clipped, _MM_SHUFFLE(3, 2, 1, 0))));
             // 5. - 9. the sums of the previous sample, and the hiss tail
             const vf sat = saturationRet;
-            const vf headSum = (splat(2.0f) - absolute(sat)) * sat + satPlay.s;
+            const vf headSum = (splat(2.0f) - absolute(sat)) * sat + saturationLowpass.s;
             const vf hissSum = splat(0.05f) * noise + hissTail + previousSum * al;
             storePair(core.headSum, headSum);
             storePair(core.hissSum, hissSum);
@@ -456,8 +497,7 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
             saturationRet = softSquarePair(s + x) * fade;
             hysteresisRet = clipped * hysteresisOutGain;
             const vf mutedLevel = asperityLevel * hysDet.s; // level × D, D of the previous sample
-            const vf silence = _mm_and_ps(_mm_cmpgt_ps(absolute(w), gate), kPairOne);
-            const vf hysDetLp = hysDet.lowpass(joinPairs(s, silence));
+            const vf hysDetLp = hysDet.lowpass(hysDetIn);
             const vf raw = _mm_shuffle_ps(s - hysDetLp, ah, _MM_SHUFFLE(3, 2, 1, 0));
             vf hysteresis;
             if constexpr (autoMute) // (level × D) × ah
@@ -468,7 +508,8 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
             clipped = softClipPair(hysteresis);
             // 20., 21. the playback head's differentiating response, and the hiss detector
             const vf t = splat(0.5f) * pb + gap;
-            playback = (t - upperPair(satPlay.lowpass(joinPairs(saturationRet, t)))) * fade;
+            saturationLowpass.lowpass(saturationRet);
+            playback = (t - playbackHighpass.lowpass(t)) * fade;
             // 22., 23., 25. the bias tone (a third of the oversampled rate) and its fade-in
             if constexpr (bias != BiasTone::Cycle) {
                 const float v = steadyFade ? restingLevel * wave[j] : biasLevel * biasFade * wave[j];
@@ -502,14 +543,15 @@ void runPackedCore(PX_MarloState& state, float* work, int32_t count) {
     storePair(core.hissTail, hissTail);
     storePair(core.playback, playback);
     // the four pairs that follow their filters
-    storePair(core.saturationLp, satPlay.s);
+    storePair(core.saturationLp, saturationLowpass.s);
     storePair(core.bump1, bump1Gap.s);
     storePair(core.bump2, bump2Asperity.s);
     storePair(core.hissDetector, upperPair(hysDet.s));
     hissAsperity.store(tape.hissLowpass, tape.asperityHighpass);
     bump2Asperity.store(tape.bumpLowpass2, tape.asperityLowpass);
     bump1Gap.store(tape.bumpLowpass1, tape.gapLowpass);
-    satPlay.store(tape.saturationLowpass, tape.playbackHighpass);
+    saturationLowpass.store(tape.saturationLowpass);
+    playbackHighpass.store(tape.playbackHighpass);
     hysDet.store(tape.hysteresisHighpass, tape.hissDetector);
     core.biasSignal = biasSignal;
     core.biasFade = biasFade;

@@ -54,8 +54,10 @@ void echoDelayStage(PX_MarloState& state, int32_t headCount, float* work, int32_
 void studioDelayStage(PX_MarloState& state, float* work, int32_t count);
 
 // The tape core over `count` pairs of the work buffer, in place, at the oversampled rate. Reads
-// the asperity speed factor the delay stage left in the state block.
-void tapeCore(PX_MarloState& state, float* work, int32_t count);
+// the asperity speed factor the delay stage left in the state block. Never inlined: the core's
+// loop holds more values than there are vector registers, and compiled on its own, not inside
+// the block's stage around it, it keeps those of its longest recurrences in registers.
+[[gnu::noinline]] void tapeCore(PX_MarloState& state, float* work, int32_t count);
 
 // The head-modulation meters, once per block: |3 × softClip(P_h / 2)| for each of the four heads.
 void meterHeadModulation(PX_MarloState& state);

@@ -154,6 +154,55 @@ struct OscillatorPair {
 } // namespace
 
 namespace {
+// The wow of both sides, left in lane 0 and right in lane 1, as both delay stages step it: the
+// two oscillators, the smoothers of the wow offsets, and their targets, made of the oscillators'
+// products, their sum and a random flutter: 0.63 u + 0.37 g on the left and 0.37 u + 0.63 g on
+// the right, u = a a b, g = a b b (the right's sum made the other way round, the same word).
+struct WowPair {
+    OscillatorPair oscillators;
+    OnePolePair smoother;
+    vf target;
+    vf offset;
+    vf ab = _mm_setzero_ps(); // the oscillators' last values a, b
+    vf ug = _mm_setzero_ps(); // [u, g] of those
+    vf m = _mm_setzero_ps();  // (a + b) × 0.35 in both lanes
+    const vf depth;
+
+    explicit WowPair(PX_MarloState& state)
+        : oscillators(state.tape.wowLfo), smoother(state.tape.wowSmoother),
+          target(pairOf(state.tape.wowTarget)), offset(pairOf(state.wowOffset)),
+          depth(splat(state.tape.wowDepth)) {}
+    // The oscillators' values of this sample, and the products and sum the targets are made of.
+    [[gnu::always_inline]] void stepOscillators() {
+        ab = oscillators.step();
+        const vf a = _mm_shuffle_ps(ab, ab, _MM_SHUFFLE(0, 0, 0, 0));
+        const vf b = _mm_shuffle_ps(ab, ab, _MM_SHUFFLE(1, 1, 1, 1));
+        m = (a + b) * splat(0.35f);
+        ug = a * ab * b; // [a a, a b] × b
+    }
+    // The offsets one step towards the targets.
+    [[gnu::always_inline]] vf stepOffsets() {
+        offset = smoother.lowpass(target);
+        return offset;
+    }
+    // New targets with two draws of the run, the left's first.
+    [[gnu::always_inline]] void aim(PX_RandomRun& random) {
+        const vf gu = _mm_shuffle_ps(ug, ug, _MM_SHUFFLE(3, 2, 0, 1));
+        const vf r = nextUnitPair(random);
+        target = (splat(0.63f) * ug + splat(0.37f) * gu + m + splat(5.0f) * r) * depth;
+    }
+    // The asperity speed factor the last oscillator value a gives: a × 0.01 + 1.
+    float asperitySpeed() const { return ab[0] * 0.01f + 1.0f; }
+    void store(PX_MarloState& state) const {
+        oscillators.store(state.tape.wowLfo);
+        smoother.store(state.tape.wowSmoother);
+        storePair(state.tape.wowTarget, target);
+        storePair(state.wowOffset, offset);
+    }
+};
+} // namespace
+
+namespace {
 // Two head smoothers in the lanes of a double vector, each the float record's state plus its
 // residual, stepped by the one-pole rule in double so that a long delay arrives at its target.
 struct PreciseSmoothers {
@@ -267,19 +316,20 @@ __m128i truncate(vf v) {
     return _mm_cvttps_epi32(v);
 }
 
-// TableLfo::step in each lane over the lane's own table.
+// TableLfo::step in each lane over the lane's own table. Only the first kLanes lanes (2 or 4)
+// read their tables; the others answer 0.
+template <int kLanes>
 [[gnu::always_inline]] inline vf stepOscillators(HeadLanes& lanes) {
     const vf phase = lanes.phase;
     const __m128i whole = truncate(phase);
     const vf fraction = phase - _mm_cvtepi32_ps(whole);
     alignas(16) int32_t i[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(i), _mm_and_si128(whole, _mm_set1_epi32(TableLfo::kSize - 1)));
-    const vf a =
-        _mm_setr_ps(lanes.table[0][i[0]], lanes.table[1][i[1]], lanes.table[2][i[2]], lanes.table[3][i[3]]);
-    const vf b = _mm_setr_ps(lanes.table[0][(i[0] + 1) & (TableLfo::kSize - 1)],
-                             lanes.table[1][(i[1] + 1) & (TableLfo::kSize - 1)],
-                             lanes.table[2][(i[2] + 1) & (TableLfo::kSize - 1)],
-                             lanes.table[3][(i[3] + 1) & (TableLfo::kSize - 1)]);
+    const auto at = [&lanes, &i](int h, int32_t step) {
+        return h < kLanes ? lanes.table[h][(i[h] + step) & (TableLfo::kSize - 1)] : 0.0f;
+    };
+    const vf a = _mm_setr_ps(at(0, 0), at(1, 0), at(2, 0), at(3, 0));
+    const vf b = _mm_setr_ps(at(0, 1), at(1, 1), at(2, 1), at(3, 1));
     const vf size = splat(static_cast<float>(TableLfo::kSize));
     const vf next = phase + lanes.increment;
     lanes.phase = next - _mm_and_ps(_mm_cmpge_ps(next, size), size);
@@ -287,7 +337,9 @@ __m128i truncate(vf v) {
 }
 
 // PX_SampleDelay::readF in each lane at the lane's delay, on one line; `whole` receives the
-// lanes' whole samples (the line's len after the read).
+// lanes' whole samples (the line's len after the read). Only the first kLanes lanes (2 or 4)
+// read the line; the others answer 0.
+template <int kLanes>
 [[gnu::always_inline]] inline vf readLanes(const Ring& line, vf delay, int32_t (&whole)[4]) {
     constexpr float kLimit = 1073741824.0f; // 2^30, as readF's cut: -2^30 < delay < 2^30
     const vf inRange = _mm_cmplt_ps(absolute(delay), splat(kLimit));
@@ -302,8 +354,9 @@ __m128i truncate(vf v) {
     _mm_store_si128(reinterpret_cast<__m128i*>(ib),
                     _mm_and_si128(_mm_sub_epi32(top, _mm_add_epi32(n, _mm_set1_epi32(1))), mask));
     const float* d = line.data;
-    const vf a = _mm_setr_ps(d[ia[0]], d[ia[1]], d[ia[2]], d[ia[3]]);
-    const vf b = _mm_setr_ps(d[ib[0]], d[ib[1]], d[ib[2]], d[ib[3]]);
+    const auto at = [d](const int32_t(&index)[4], int h) { return h < kLanes ? d[index[h]] : 0.0f; };
+    const vf a = _mm_setr_ps(at(ia, 0), at(ia, 1), at(ia, 2), at(ia, 3));
+    const vf b = _mm_setr_ps(at(ib, 0), at(ib, 1), at(ib, 2), at(ib, 3));
     return a + (b - a) * fraction;
 }
 
@@ -320,12 +373,14 @@ __m128i truncate(vf v) {
 namespace {
 // Inlined into each caller, so that the block's stage compiled for an instruction set runs it
 // compiled for that set too.
-template <class Io>
-[[gnu::always_inline]] inline void runEchoDelayStage(PX_MarloState& state, int32_t headCount, int32_t count,
+// kLanes: the head lanes that run, 2 when at most two heads sound (the Flange mode and the
+// Delay mode's two heads), else 4. The lanes of heads that do not sound are never stored or
+// summed, so leaving lanes 2, 3 out changes nothing that is kept.
+template <int kLanes, class Io>
+[[gnu::always_inline]] inline void runEchoDelayLanes(PX_MarloState& state, int32_t headCount, int32_t count,
                                                      Io& io) {
     PX_MarloTape& tape = state.tape;
     headCount = std::clamp(headCount, 0, static_cast<int32_t>(PX_MarloTape::kHeads));
-    const float wowDepth = tape.wowDepth;
     PX_SampleDelay& lineL = tape.tapeDelay[0];
     PX_SampleDelay& lineR = tape.tapeDelay[1];
     const vf longest = splat(longestRead(lineL, lineR));
@@ -333,12 +388,7 @@ template <class Io>
     HeadLanes heads(state);
     Ring ringL(lineL);
     Ring ringR(lineR);
-    OscillatorPair oscillators(tape.wowLfo);
-    Pole wow[2] = {Pole(tape.wowSmoother[0]), Pole(tape.wowSmoother[1])};
-    float wowTarget[2] = {tape.wowTarget[0], tape.wowTarget[1]};
-    float wL = state.wowOffset[0];
-    float wR = state.wowOffset[1];
-    float asperitySpeed = state.asperitySpeed;
+    WowPair wow(state);
     alignas(16) int32_t wholeL[4] = {};
     alignas(16) int32_t wholeR[4] = {};
 
@@ -346,43 +396,35 @@ template <class Io>
     for (int32_t j = 0; j < count; ++j) {
         float inL, inR;
         io.in(j, inL, inR);
-        // 1. - 3. wow oscillators, wow smoothers, the two random values
-        const vf ab = oscillators.step();
-        const float a = ab[0];
-        const float b = ab[1];
-        wL = wow[0].lowpass(wowTarget[0]);
-        wR = wow[1].lowpass(wowTarget[1]);
-        const float r1 = random.next();
-        const float r2 = random.next();
+        // 1., 2. wow oscillators and wow smoothers (3. the two random values with the targets)
+        wow.stepOscillators();
+        const vf offsets = wow.stepOffsets();
         // 4. - 6.
         ringL.write(inL);
         ringR.write(inR);
-        asperitySpeed = a * 0.01f + 1.0f;
-        const float u = a * a * b;
-        const float g = a * b * b;
-        const float m = (a + b) * 0.35f;
 
         // 7. each head reads at its current smoothed delay, moves towards its target, and
         // aims the target at where head modulation and wow now put it
         const vf base = heads.modValue * modDepth + heads.delay;
-        heads.modValue = stepOscillators(heads) * heads.modAmount;
+        heads.modValue = stepOscillators<kLanes>(heads) * heads.modAmount;
         for (int ch = 0; ch < 2; ++ch) heads.target[ch] = atLeastZero(heads.target[ch]);
-        const vf readL = readLanes(ringL, atMost(heads.current[0], longest), wholeL);
-        const vf readR = readLanes(ringR, atMost(heads.current[1], longest), wholeR);
+        const vf readL = readLanes<kLanes>(ringL, atMost(heads.current[0], longest), wholeL);
+        const vf readR = readLanes<kLanes>(ringR, atMost(heads.current[1], longest), wholeR);
         const float oL = sumHeads(readL * heads.level[0], headCount);
         const float oR = sumHeads(readR * heads.level[1], headCount);
         for (int ch = 0; ch < 2; ++ch) {
             const __m128d lower = heads.smooth[ch][0].step(lowerHalf(heads.target[ch]));
-            const __m128d upper = heads.smooth[ch][1].step(upperHalf(heads.target[ch]));
-            heads.current[ch] = narrow(lower, upper);
+            if constexpr (kLanes == 4)
+                heads.current[ch] = narrow(lower, heads.smooth[ch][1].step(upperHalf(heads.target[ch])));
+            else
+                heads.current[ch] = _mm_cvtpd_ps(lower);
         }
         // Azimuth delays one side of the odd heads and the other side of the even ones.
-        heads.target[0] = base + splat(wL) + heads.azimuth[0];
-        heads.target[1] = base + splat(wR) + heads.azimuth[1];
+        heads.target[0] = base + _mm_shuffle_ps(offsets, offsets, _MM_SHUFFLE(0, 0, 0, 0)) + heads.azimuth[0];
+        heads.target[1] = base + _mm_shuffle_ps(offsets, offsets, _MM_SHUFFLE(1, 1, 1, 1)) + heads.azimuth[1];
 
-        // 8. wow targets: the two oscillators' products, their sum, and a random flutter
-        wowTarget[0] = (0.63f * u + 0.37f * g + m + 5.0f * r1) * wowDepth;
-        wowTarget[1] = (0.37f * u + 0.63f * g + m + 5.0f * r2) * wowDepth;
+        // 8. wow targets
+        wow.aim(random);
 
         // 9.
         io.out(j, pairOf(oL, oR));
@@ -392,19 +434,23 @@ template <class Io>
     heads.store(state, headCount);
     ringL.store(lineL);
     ringR.store(lineR);
-    oscillators.store(tape.wowLfo);
     // Each read left its line's len at its whole samples; the last sounding head's stays.
     if (count > 0 && headCount > 0) {
         lineL.len = wholeL[headCount - 1];
         lineR.len = wholeR[headCount - 1];
     }
-    for (int ch = 0; ch < 2; ++ch) {
-        wow[ch].store(tape.wowSmoother[ch]);
-        tape.wowTarget[ch] = wowTarget[ch];
-    }
-    state.wowOffset[0] = wL;
-    state.wowOffset[1] = wR;
-    state.asperitySpeed = asperitySpeed;
+    wow.store(state);
+    // 4. - 6. the asperity speed of the last sample
+    if (count > 0) state.asperitySpeed = wow.asperitySpeed();
+}
+
+template <class Io> // inlined as runEchoDelayLanes
+[[gnu::always_inline]] inline void runEchoDelayStage(PX_MarloState& state, int32_t headCount, int32_t count,
+                                                     Io& io) {
+    if (headCount <= 2)
+        runEchoDelayLanes<2>(state, headCount, count, io);
+    else
+        runEchoDelayLanes<4>(state, headCount, count, io);
 }
 } // namespace
 
@@ -417,7 +463,6 @@ namespace {
 template <class Io> // inlined as runEchoDelayStage
 [[gnu::always_inline]] inline void runStudioDelayStage(PX_MarloState& state, int32_t count, Io& io) {
     PX_MarloTape& tape = state.tape;
-    const vf wowDepth = splat(tape.wowDepth);
     const vf delay = splat(tape.headDelay[0]);
     const vf level = pairOf(tape.headLevel[0]);
     const vf azimuth = pairOf(tape.azimuthOffset);
@@ -431,44 +476,29 @@ template <class Io> // inlined as runEchoDelayStage
     vf target = pairOf(state.headDelayTarget[0]);
     PreciseSmoothers head(tape.headSmoother[0][0], tape.headSmootherResidual[0][0], tape.headSmoother[0][1],
                           tape.headSmootherResidual[0][1]);
-    OnePolePair wow(tape.wowSmoother);
-    vf wowTarget = pairOf(tape.wowTarget);
-    vf wowOffset = pairOf(state.wowOffset);
-    OscillatorPair oscillators(tape.wowLfo);
-    float asperitySpeed = state.asperitySpeed;
+    WowPair wow(state);
     int32_t whole[2] = {lineL.len, lineR.len};
 
-    vf ab = _mm_setzero_ps(); // the oscillators' last values
     PX_RandomRun random(2 * count);
     for (int32_t j = 0; j < count; ++j) {
         float inL, inR;
         io.in(j, inL, inR);
         // 1. - 3. oscillators, write, read head 1 at its smoothed delay
-        ab = oscillators.step();
+        wow.stepOscillators();
         ringL.write(inL);
         ringR.write(inR);
         const vf o = readPair(ringL, ringR, atMost(current, longest), whole) * level;
         // 4. - 6. (the asperity speed a × 0.01 + 1 is the last sample's, made after the loop)
-        const vf a = _mm_shuffle_ps(ab, ab, _MM_SHUFFLE(0, 0, 0, 0));
-        const vf b = _mm_shuffle_ps(ab, ab, _MM_SHUFFLE(1, 1, 1, 1));
-        const vf m = (a + b) * splat(0.35f);
-        // u = a a b and g = a b b side by side: [a a, a b] × b
-        const vf ug = a * ab * b;
         current = _mm_cvtpd_ps(head.step(lowerHalf(atLeastZero(target))));
-        wowOffset = wow.lowpass(wowTarget);
         // 7. head 1 follows the wow around its fixed delay (the sums are the same either
         // way round: wL + delay, delay + wR)
-        target = wowOffset + delay + azimuth;
-        // 8. wow targets as in the echo modes, with two new random values: 0.63 u + 0.37 g on the
-        // left, 0.37 u + 0.63 g (the same sum the other way round) on the right
-        const vf gu = _mm_shuffle_ps(ug, ug, _MM_SHUFFLE(3, 2, 0, 1));
-        const vf r = nextUnitPair(random);
-        wowTarget = (splat(0.63f) * ug + splat(0.37f) * gu + m + splat(5.0f) * r) * wowDepth;
+        target = wow.stepOffsets() + delay + azimuth;
+        // 8. wow targets as in the echo modes, with two new random values
+        wow.aim(random);
         // 9.
         io.out(j, o);
     }
     random.store();
-    if (count > 0) asperitySpeed = ab[0] * 0.01f + 1.0f;
 
     ringL.store(lineL);
     ringR.store(lineR);
@@ -482,11 +512,8 @@ template <class Io> // inlined as runEchoDelayStage
     state.headDelayTarget[0][1] = target[1];
     head.store(0, tape.headSmoother[0][0], tape.headSmootherResidual[0][0]);
     head.store(1, tape.headSmoother[0][1], tape.headSmootherResidual[0][1]);
-    wow.store(tape.wowSmoother);
-    oscillators.store(tape.wowLfo);
-    storePair(tape.wowTarget, wowTarget);
-    storePair(state.wowOffset, wowOffset);
-    state.asperitySpeed = asperitySpeed;
+    wow.store(state);
+    if (count > 0) state.asperitySpeed = wow.asperitySpeed();
 }
 } // namespace
 

@@ -279,6 +279,23 @@ struct Pole {
     void store(OnePole& p) const { p.state = s; }
 };
 
+// A per-frame loop in two halves run a frame apart: pass s runs first (s), which answers frame
+// s's pair, and then second (s − 1, that of frame s − 1). Each half still steps its filters in
+// frame order; the two halves' chains, each about as long as the other, overlap in time instead
+// of one waiting for the other frame by frame. first (s) runs before second (s − 1): it must not
+// depend on what second does for the frames before s.
+template <class First, class Second>
+[[gnu::always_inline]] inline void runSkewed(int32_t frames, First&& first, Second&& second) {
+    if (frames <= 0) return;
+    vf previous = first(0);
+    for (int32_t s = 1; s < frames; ++s) {
+        const vf current = first(s);
+        second(s - 1, previous);
+        previous = current;
+    }
+    second(frames - 1, previous);
+}
+
 // A left / right pair of one-pole records held in a vector over a run of samples.
 struct OnePolePair {
     vf s;

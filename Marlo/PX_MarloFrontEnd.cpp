@@ -96,6 +96,9 @@ namespace {
     const bool rms = PX_Relaxed::load(params.mvurms) != 0;
     const bool delayMode = block.mode == kModeDelay;
     const bool companderOn = tape.compOn != 0;
+    // An encoder that passes the pair through leaves it in the vector: the mix then weighs the
+    // pair twice, the same products and sum.
+    const bool encoderPasses = PX_MarloCompander::passesThrough(compander.encType);
     const bool recEq = tape.recEqActive != 0;
     const vf gi = splat(block.inputGain);
     // Both channels in the lanes of one vector, the filters held in it over the block.
@@ -116,7 +119,8 @@ namespace {
 
     vf d = _mm_setzero_ps(); // the drive lowpass's and the clip's last outputs
     vf c = _mm_setzero_ps();
-    for (int32_t s = 0; s < frames; ++s) {
+    // Steps 1 to 6 of frame s, up to the compander-input soft clip (c, answered).
+    const auto clipFrame = [&](int32_t s) {
         // 1. input gain, kept as the dry input of the Delay mode
         const vf xv = gi * pairOf(left[s], right[s]);
 
@@ -146,14 +150,20 @@ namespace {
         d = driveLowpass.lowpass(h * drive);
         // 6. compander-input soft clip
         c = softClip3Pair(d * clipGain * splat(0.6942f)) * clipGainInverse;
+        return c;
+    };
+    // Steps 7 to 10 of frame s on its clipped pair.
+    const auto encodeFrame = [&](int32_t s, vf clipped) {
         // 7. pre-emphasis
-        const vf a = preEmphasis1.lowpass(c);
-        const vf t = splat(0.5f) * c + (c - a);
+        const vf a = preEmphasis1.lowpass(clipped);
+        const vf t = splat(0.5f) * clipped + (clipped - a);
         const vf b = preEmphasis2.lowpass(t);
-        vf p = (t - b) * preEmphasisAmount + c;
+        vf p = (t - b) * preEmphasisAmount + clipped;
 
         // 8. compander encoder, blended by the compander mix
-        if (companderOn) {
+        if (companderOn && encoderPasses) {
+            p = compDry * p + compWet * p;
+        } else if (companderOn) {
             float e[2] = {p[0], p[1]};
             compander.encode(e[0], e[1]);
             p = compDry * p + compWet * pairOf(e[0], e[1]);
@@ -165,7 +175,10 @@ namespace {
         // 10.
         left[s] = p[0];
         right[s] = p[1];
-    }
+    };
+    // A frame apart: pass s clips frame s and encodes frame s − 1 (the generator draws in the
+    // first half only, so in frame order as before).
+    runSkewed(frames, clipFrame, encodeFrame);
     random.store();
     // what the clip took off in the last frame, the larger side's
     if (frames > 0) {

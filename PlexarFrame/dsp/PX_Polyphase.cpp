@@ -77,10 +77,12 @@ namespace {
     k1.store(stage1);
 }
 
-// The stages of a 4x and 8x downsampler run host frame by host frame in one loop: each stage
-// steps over the same vectors in the same order as a pass of its own over the block would, so
-// the results are the same, while the stages' filter chains, which do not depend on each other
-// within a frame, overlap in time.
+// The stages of a 4x and 8x downsampler run in one loop, skewed by a host frame from one stage to
+// the next: pass i runs the highest-rate stage on host frame i, the next stage on frame i − 1 and
+// the host-rate stage on frame i − 2 (i − 1 for 4x). Each stage steps over the same vectors in
+// the same order as a pass of its own over the block would, so the results are the same; within
+// a pass the stages depend on nothing of each other, so their filter chains, each a long series
+// of sections, overlap in time instead of waiting for one another frame by frame.
 [[gnu::always_inline]] inline void polyphaseDownsample4xBody(float* left, float* right, float* work, int n,
                                                              PX_PolyphaseState& stage1,
                                                              PX_PolyphaseState& stage2) {
@@ -89,11 +91,18 @@ namespace {
     checkAlignment(work, &stage2);
     const vf* v = reinterpret_cast<const vf*>(work);
     PX_PolyphaseDown k2(stage2), k1(stage1);
-    for (int i = 0; i < n; ++i) {
-        const vf a0 = k2.step(v[2 * i]);
-        const vf a1 = k2.step(v[2 * i + 1]);
-        writeHostFrame(left, right, i, k1.step(lowHalves(a0, a1)), 0.25f);
+    vf a0 = _mm_setzero_ps(), a1 = a0; // stage 2's outputs for the frame stage 1 takes next
+    const auto high = [&](int i) {
+        a0 = k2.step(v[2 * i]);
+        a1 = k2.step(v[2 * i + 1]);
+    };
+    const auto host = [&](int i) { writeHostFrame(left, right, i, k1.step(lowHalves(a0, a1)), 0.25f); };
+    high(0);
+    for (int i = 1; i < n; ++i) {
+        host(i - 1);
+        high(i);
     }
+    host(n - 1);
     k2.store(stage2);
     k1.store(stage1);
 }
@@ -108,15 +117,32 @@ namespace {
     checkAlignment(work, &stage3);
     const vf* v = reinterpret_cast<const vf*>(work);
     PX_PolyphaseDown k3(stage3), k2(stage2), k1(stage1);
-    for (int i = 0; i < n; ++i) {
-        const vf a0 = k3.step(v[4 * i]);
-        const vf a1 = k3.step(v[4 * i + 1]);
-        const vf a2 = k3.step(v[4 * i + 2]);
-        const vf a3 = k3.step(v[4 * i + 3]);
-        const vf b0 = k2.step(lowHalves(a0, a1));
-        const vf b1 = k2.step(lowHalves(a2, a3));
-        writeHostFrame(left, right, i, k1.step(lowHalves(b0, b1)), 0.125f);
+    vf a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0; // stage 3's outputs for the frame stage 2 takes next
+    vf b0 = a0, b1 = a0;                                 // stage 2's outputs for the frame stage 1 takes next
+    const auto high = [&](int i) {
+        a0 = k3.step(v[4 * i]);
+        a1 = k3.step(v[4 * i + 1]);
+        a2 = k3.step(v[4 * i + 2]);
+        a3 = k3.step(v[4 * i + 3]);
+    };
+    const auto middle = [&] {
+        b0 = k2.step(lowHalves(a0, a1));
+        b1 = k2.step(lowHalves(a2, a3));
+    };
+    const auto host = [&](int i) { writeHostFrame(left, right, i, k1.step(lowHalves(b0, b1)), 0.125f); };
+    high(0);
+    if (n > 1) {
+        middle();
+        high(1);
     }
+    for (int i = 2; i < n; ++i) {
+        host(i - 2);
+        middle();
+        high(i);
+    }
+    if (n > 1) host(n - 2);
+    middle();
+    host(n - 1);
     k3.store(stage3);
     k2.store(stage2);
     k1.store(stage1);

@@ -112,8 +112,12 @@ void polyphaseUpsampleStage(float* work, int m, PX_PolyphaseState& state);
 
 // 2n, 4n or 8n interleaved frames of the work buffer become n frames in the two host channels.
 // The work buffer is only read. stage1 delivers host-rate frames, stage3 receives 8x frames.
-void polyphaseDownsample2x(float* left, float* right, float* work, int n, PX_PolyphaseState& stage1);
-void polyphaseDownsample4x(float* left, float* right, float* work, int n, PX_PolyphaseState& stage1,
-                           PX_PolyphaseState& stage2);
-void polyphaseDownsample8x(float* left, float* right, float* work, int n, PX_PolyphaseState& stage1,
-                           PX_PolyphaseState& stage2, PX_PolyphaseState& stage3);
+// Never inlined: a caller's loops around them would take vector registers their filter states
+// need (every state of the 8x stages is loop-carried).
+[[gnu::noinline]] void polyphaseDownsample2x(float* left, float* right, float* work, int n,
+                                             PX_PolyphaseState& stage1);
+[[gnu::noinline]] void polyphaseDownsample4x(float* left, float* right, float* work, int n,
+                                             PX_PolyphaseState& stage1, PX_PolyphaseState& stage2);
+[[gnu::noinline]] void polyphaseDownsample8x(float* left, float* right, float* work, int n,
+                                             PX_PolyphaseState& stage1, PX_PolyphaseState& stage2,
+                                             PX_PolyphaseState& stage3);
