@@ -76,11 +76,6 @@ inline agg::rgba8 colourOf(uint32_t packed) {
     return agg::rgba8(packed >> 24, (packed >> 16) & 255, (packed >> 8) & 255, packed & 255);
 }
 
-// Ends a coverage key with the renderer's clip box, which the rasteriser's follows (applyClip).
-inline void addClipBox(PX_CoverageCache& cache, const RendererBase& renderer) {
-    for (const int v : {renderer.xmin(), renderer.ymin(), renderer.xmax(), renderer.ymax()}) cache.add(v);
-}
-
 // Sweeps the rasteriser's scanlines into the renderer in the colour, span by span as AGG's solid
 // scanline renderer does; with `record`, each scanline is appended to it as its row, its number of
 // spans and each span's start, length (negative: one cover for all) and covers.
@@ -130,4 +125,16 @@ inline void replaySolidSpans(RendererBase& renderer, const std::vector<uint8_t>&
                 renderer.blend_hline(x, y, static_cast<unsigned>(x - len - 1), colour, *covers);
         }
     }
+}
+
+// Ends the cache's key (the drawing's own inputs written) with the renderer's clip box, which the
+// rasteriser's follows (applyClip), and blends what the cache holds under it in the colour: true,
+// or false when it holds nothing (or there is no cache) and the drawing must be rasterised.
+inline bool replayKept(PX_CoverageCache* cache, RendererBase& renderer, const agg::rgba8& colour) {
+    if (!cache) return false;
+    for (const int v : {renderer.xmin(), renderer.ymin(), renderer.xmax(), renderer.ymax()}) cache->add(v);
+    const std::vector<uint8_t>* recorded = cache->find();
+    if (!recorded) return false;
+    replaySolidSpans(renderer, *recorded, colour);
+    return true;
 }

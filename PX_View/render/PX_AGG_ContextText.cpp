@@ -426,12 +426,8 @@ void PX_AGG_Context::drawText(const char* textToDraw, const PX_Rect& rect, int32
         for (const double v : {glyphSize, static_cast<double>(fontWeight) * size * 0.01, penX0, penY0})
             cache->add(v);
         cache->addText(fitted);
-        addClipBox(*cache, p.renderer);
-        if (const std::vector<uint8_t>* recorded = cache->find()) {
-            replaySolidSpans(p.renderer, *recorded, colour);
-            return;
-        }
     }
+    if (replayKept(cache, p.renderer, colour)) return;
     if (!*call.path || !t.select(call.path, outline, glyphTransform, glyphSize, glyphSize)) {
         PX_STD::print("No load font, arrrgh!");
         return;

@@ -235,12 +235,8 @@ void PX_AGG_Context::drawLine(const PX_Point& from, const PX_Point& to, float li
     if (cache) {
         cache->beginKey('L');
         for (const double v : {x1, y1, x2, y2, w}) cache->add(v);
-        addClipBox(*cache, p.renderer);
-        if (const std::vector<uint8_t>* recorded = cache->find()) {
-            replaySolidSpans(p.renderer, *recorded, colour);
-            return;
-        }
     }
+    if (replayKept(cache, p.renderer, colour)) return;
     p.path.remove_all();
     p.path.move_to(x1, y1);
     p.path.line_to(x2, y2);
@@ -305,12 +301,8 @@ void PX_AGG_Context::drawArc(const PX_Point& centre, float innerRadius, float ou
         cache->beginKey('A');
         for (const double v : {cx, cy, inner, outer}) cache->add(v);
         for (const float v : {startAngle, endAngle}) cache->add(v);
-        addClipBox(*cache, p.renderer);
-        if (const std::vector<uint8_t>* recorded = cache->find()) {
-            replaySolidSpans(p.renderer, *recorded, colour);
-            return;
-        }
     }
+    if (replayKept(cache, p.renderer, colour)) return;
     // A span beyond a full turn is drawn as one turn in its direction.
     double start = startAngle, end = endAngle;
     if (std::fabs(end - start) > 360.0) end = start + (end > start ? 360.0 : -360.0);
