@@ -22,7 +22,24 @@ namespace EditorTest {
 
 namespace {
 bool serverRunning = false;
+
+// A press or release of the first button at (x, y) in the window, (rootX, rootY) on the screen.
+XEvent buttonEvent(Display* display, Window window, int type, int x, int y, int rootX, int rootY) {
+    XEvent event{};
+    event.xbutton.type = type;
+    event.xbutton.display = display;
+    event.xbutton.window = window;
+    event.xbutton.root = DefaultRootWindow(display);
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.x_root = rootX;
+    event.xbutton.y_root = rootY;
+    event.xbutton.button = Button1;
+    event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+    event.xbutton.same_screen = True;
+    return event;
 }
+} // namespace
 
 XServer::XServer() {
     ::unsetenv("DISPLAY"); // never the display of whoever runs the tests
@@ -91,16 +108,7 @@ void HostWindow::sizeOf(unsigned long window, int& width, int& height) const {
 }
 
 void HostWindow::button(unsigned long window, int type, int x, int y) const {
-    XEvent event{};
-    event.xbutton.type = type;
-    event.xbutton.display = connection;
-    event.xbutton.window = window;
-    event.xbutton.root = DefaultRootWindow(connection);
-    event.xbutton.x = x;
-    event.xbutton.y = y;
-    event.xbutton.button = Button1;
-    event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-    event.xbutton.same_screen = True;
+    XEvent event = buttonEvent(connection, window, type, x, y, 0, 0);
     XSendEvent(connection, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
 }
 
@@ -344,17 +352,8 @@ void UserAtTheMenu::act(int presses) {
     }
     ::usleep(50000); // the menu paints itself first, as a user sees it before acting
     if (menuWindow && how == Close::ClickOutside) {
-        XEvent event{};
-        event.xbutton.type = ButtonPress;
-        event.xbutton.display = display;
-        event.xbutton.window = menuWindow;
-        event.xbutton.root = DefaultRootWindow(display);
-        event.xbutton.x_root = clickX;
-        event.xbutton.y_root = clickY;
-        event.xbutton.x = clickX - shown[0];
-        event.xbutton.y = clickY - shown[1];
-        event.xbutton.button = Button1;
-        event.xbutton.same_screen = True;
+        XEvent event = buttonEvent(display, menuWindow, ButtonPress, clickX - shown[0], clickY - shown[1],
+                                   clickX, clickY);
         XSendEvent(display, menuWindow, False, NoEventMask, &event); // the grab takes the click
         XSync(display, False);
     }
